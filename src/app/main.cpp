@@ -1,0 +1,6 @@
+#include "platform/Log.h"
+
+int main() {
+    orbitune::Log::Info("orbitune");
+    return 0;
+}

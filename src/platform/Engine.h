@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/DelayedCalls.h"
+#include "platform/Event.h"
+#include "platform/Input.h"
+#include "platform/MainThreadDispatcher.h"
+#include "platform/RoutineScheduler.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+namespace orbitune {
+
+// Owns the scene, the clock, input, routines and the dispatcher, and runs one frame:
+//   dispatcher -> Start -> fixed steps -> Update -> delayed calls -> routines ->
+//   LateUpdate -> render hook -> end-of-frame routines -> destruction -> frame-end hook
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Scene& scene() { return *_scene; }
+    Time& time() { return _time; }
+    Input& input() { return _input; }
+    MainThreadDispatcher& dispatcher() { return _dispatcher; }
+    RoutineScheduler& routines() { return _routines; }
+    DelayedCalls& delayedCalls() { return _delayedCalls; }
+
+    // Services reached by type (preferences, audio device, HTTP client, settings, ...).
+    // The engine does not own them.
+    template <class T>
+    void Provide(T* service) {
+        _services[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* Get() const {
+        auto it = _services.find(std::type_index(typeid(T)));
+        return it == _services.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    void RunFrame(double unscaledDeltaSeconds);
+    // Headless convenience: frames of a fixed length.
+    void RunFrames(int count, double frameSeconds = 1.0 / 60.0);
+
+    // Raised after LateUpdate, where a window backend draws.
+    Event<> onRender;
+    // Raised last in every frame (the preferences store commits here).
+    Event<> onFrameEnd;
+    // Raised once when the game quits (final flushes).
+    Event<> onQuit;
+
+    void RequestQuit() { _quitRequested = true; }
+    bool quitRequested() const { return _quitRequested; }
+    // Tears the scene down, raising onQuit first.
+    void Shutdown();
+
+private:
+    void SyncRoutineClock(bool inEndOfFrame);
+
+    Time _time;
+    Input _input;
+    MainThreadDispatcher _dispatcher;
+    RoutineScheduler _routines;
+    DelayedCalls _delayedCalls;
+    std::unique_ptr<Scene> _scene;
+    std::unordered_map<std::type_index, void*> _services;
+    bool _quitRequested = false;
+    bool _shutDown = false;
+};
+
+}  // namespace orbitune

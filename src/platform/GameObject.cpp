@@ -1,0 +1,89 @@
+#include "platform/GameObject.h"
+
+#include "platform/Component.h"
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+
+namespace orbitune {
+
+GameObject::GameObject(Scene& scene, std::string objectName)
+    : name(std::move(objectName)), _scene(&scene), _transform(*this) {}
+
+GameObject::~GameObject() = default;
+
+Engine& GameObject::engine() const { return _scene->engine(); }
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &_transform; t; t = t->parent()) {
+        if (!t->gameObject()._activeSelf) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == _activeSelf) {
+        return;
+    }
+    bool was = activeInHierarchy();
+    _activeSelf = active;
+    OnHierarchyChanged(was);
+}
+
+void GameObject::OnHierarchyChanged(bool wasActiveInHierarchy) {
+    bool now = activeInHierarchy();
+    if (now != wasActiveInHierarchy) {
+        PropagateActivation(now);
+    }
+}
+
+void GameObject::PropagateActivation(bool nowActive) {
+    Engine& eng = engine();
+    // Components may be added while these steps run: walk by index.
+    for (size_t i = 0; i < _components.size(); ++i) {
+        Component& c = *_components[i];
+        if (c._destroyed) {
+            continue;
+        }
+        if (nowActive) {
+            if (!c._awoken) {
+                c._awoken = true;
+                c.Awake();
+            }
+            if (c._enabled && !c._enabledStepDone && activeInHierarchy()) {
+                c._enabledStepDone = true;
+                c.OnEnable();
+            }
+        } else {
+            if (c._enabledStepDone) {
+                c._enabledStepDone = false;
+                c.OnDisable();
+            }
+            eng.routines().StopAllOwnedBy(c);
+        }
+    }
+    for (int i = 0; i < _transform.childCount(); ++i) {
+        GameObject& child = _transform.GetChild(i)->gameObject();
+        if (child._activeSelf && activeInHierarchy() == nowActive) {
+            child.PropagateActivation(nowActive);
+        }
+    }
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->_gameObject = this;
+    _components.push_back(std::move(component));
+    _scene->Register(c);
+    if (activeInHierarchy()) {
+        c->_awoken = true;
+        c->Awake();
+        if (c->_enabled && !c->_destroyed && activeInHierarchy() && !c->_enabledStepDone) {
+            c->_enabledStepDone = true;
+            c->OnEnable();
+        }
+    }
+}
+
+}  // namespace orbitune

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/GameObject.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace orbitune {
+
+class Component;
+class Engine;
+
+// Maps the objects and components of a template to their copies, so copied components
+// can point their references into the copy.
+class CloneMap {
+public:
+    void Add(const GameObject* original, GameObject* copy) { _objects[original] = copy; }
+    void Add(const Component* original, Component* copy) { _components[original] = copy; }
+
+    GameObject* Remap(GameObject* original) const;
+    template <class T>
+    T* Remap(T* original) const {
+        if constexpr (std::is_same_v<std::remove_const_t<T>, GameObject>) {
+            return Remap(static_cast<GameObject*>(original));
+        } else {
+            auto it = _components.find(original);
+            return it == _components.end() ? original : static_cast<T*>(it->second);
+        }
+    }
+    Transform* RemapTransform(Transform* original) const;
+
+private:
+    std::unordered_map<const GameObject*, GameObject*> _objects;
+    std::unordered_map<const Component*, Component*> _components;
+};
+
+// The one scene: owns its objects and runs the component steps in creation order.
+class Scene {
+public:
+    explicit Scene(Engine& engine);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return *_engine; }
+
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Copies a template object with its children and components (those that can be
+    // copied); the copy keeps the template's active flags.
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    // Destroyed at the end of the frame, with its children.
+    void Destroy(GameObject* object);
+    void DestroyImmediate(GameObject* object);
+
+    GameObject* Find(std::string_view name) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : _components) {
+            if (auto* t = dynamic_cast<T*>(c); t && Usable(*c, includeInactive)) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> found;
+        for (Component* c : _components) {
+            if (auto* t = dynamic_cast<T*>(c); t && Usable(*c, includeInactive)) {
+                found.push_back(t);
+            }
+        }
+        return found;
+    }
+    size_t ObjectCount() const { return _objects.size(); }
+
+    // Frame steps, called by the engine.
+    void RunFixedUpdate();
+    void RunStart();
+    void RunUpdate();
+    void RunLateUpdate();
+    void FlushDestroyed();
+    void DestroyAll();
+
+private:
+    friend class GameObject;
+    void Register(Component* component) { _components.push_back(component); }
+    void Unregister(Component* component);
+    static bool Usable(const Component& c, bool includeInactive);
+    template <class Step>
+    void RunStep(Step step);
+    GameObject* CopyHierarchy(const GameObject& original, Transform* parent, CloneMap& map,
+                              std::vector<std::pair<Component*, Component*>>& copies);
+    void Free(GameObject* object);
+    static void RestoreActiveFlags(const GameObject& original, GameObject& copy);
+
+    Engine* _engine;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _components;
+    std::vector<GameObject*> _pendingDestroy;
+    bool _hasDeadComponents = false;
+};
+
+}  // namespace orbitune

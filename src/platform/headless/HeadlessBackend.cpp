@@ -1,0 +1,56 @@
+#include "platform/headless/HeadlessBackend.h"
+
+namespace orbitune {
+
+void HeadlessBackend::At(std::int64_t frame, std::function<void(Input&)> action) {
+    _script.emplace(frame, std::move(action));
+}
+
+void HeadlessBackend::PointerDown(glm::vec2 position) {
+    _pointerDown = true;
+    _pointer = position;
+    _engine.input().SetPointer(true, position, 1);
+}
+
+void HeadlessBackend::PointerMove(glm::vec2 position) {
+    _pointer = position;
+    _engine.input().SetPointer(_pointerDown, position, _pointerDown ? 1 : 0);
+}
+
+void HeadlessBackend::PointerUp() {
+    _pointerDown = false;
+    _engine.input().SetPointer(false, _pointer, 0);
+}
+
+void HeadlessBackend::TapKey(KeyCode key) { _engine.input().TapKey(key); }
+
+void HeadlessBackend::RunFrame() {
+    ++_framesRun;
+    auto [first, last] = _script.equal_range(_framesRun);
+    for (auto it = first; it != last; ++it) {
+        it->second(_engine.input());
+    }
+    _script.erase(first, last);
+    for (auto& tick : _tickers) {
+        tick(_frameSeconds);
+    }
+    _engine.RunFrame(_frameSeconds);
+}
+
+void HeadlessBackend::RunFrames(int count) {
+    for (int i = 0; i < count && !_engine.quitRequested(); ++i) {
+        RunFrame();
+    }
+}
+
+bool HeadlessBackend::RunUntil(const std::function<bool()>& condition, int maxFrames) {
+    for (int i = 0; i < maxFrames && !_engine.quitRequested(); ++i) {
+        RunFrame();
+        if (condition()) {
+            return true;
+        }
+    }
+    return condition();
+}
+
+}  // namespace orbitune

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Engine.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace orbitune {
+
+// Runs the engine on a virtual clock: every frame lasts exactly frameSeconds, devices
+// (the virtual audio device) advance by that much, and input comes from a script.
+class HeadlessBackend {
+public:
+    explicit HeadlessBackend(Engine& engine, double frameSeconds = 1.0 / 60.0)
+        : _engine(engine), _frameSeconds(frameSeconds) {}
+
+    double frameSeconds() const { return _frameSeconds; }
+    std::int64_t framesRun() const { return _framesRun; }
+
+    // Called before each frame with the frame length (advance virtual devices here).
+    void AddTicker(std::function<void(double)> ticker) { _tickers.push_back(std::move(ticker)); }
+
+    // Input script: an action applied just before the frame numbered `frame` (counted
+    // from 1 by this backend) runs.
+    void At(std::int64_t frame, std::function<void(Input&)> action);
+    // Pointer helpers in viewport coordinates, applied before the next frame.
+    void PointerDown(glm::vec2 position);
+    void PointerMove(glm::vec2 position);
+    void PointerUp();
+    void TapKey(KeyCode key);
+
+    void RunFrame();
+    void RunFrames(int count);
+    // Runs until the condition holds (checked after each frame) or maxFrames pass;
+    // returns whether it held.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames);
+
+private:
+    Engine& _engine;
+    double _frameSeconds;
+    std::int64_t _framesRun = 0;
+    std::vector<std::function<void(double)>> _tickers;
+    std::multimap<std::int64_t, std::function<void(Input&)>> _script;
+    bool _pointerDown = false;
+    glm::vec2 _pointer{0.5f, 0.5f};
+};
+
+}  // namespace orbitune
