@@ -1,6 +1,21 @@
-#include "platform/Log.h"
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
 
-int main() {
-    orbitune::Log::Info("orbitune");
-    return 0;
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    orbitune::CommandLine cl = orbitune::CommandLine::Parse(args);
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "orbitune: %s (see --help)\n", cl.error.c_str());
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(orbitune::CommandLine::HelpText().c_str(), stdout);
+        return 0;
+    }
+    orbitune::GameApp app(cl);
+    return app.Run();
 }

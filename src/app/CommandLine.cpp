@@ -1,0 +1,129 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace orbitune {
+namespace {
+
+std::optional<int> ParseCount(const std::string& text, int minimum) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < minimum) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string CommandLine::HelpText() {
+    return R"(Usage: orbitune [options]
+
+Plays Orbitune: turn the ball to meet each ring's score arc in time with the song.
+
+General:
+  --help                 show this text and exit
+  --data-dir DIR         where the player's store and other user data live
+  --settings FILE        read settings from FILE (over assets/settings.json)
+  --set KEY=VALUE        override one setting (repeatable)
+  --assets-dir DIR       use the game's assets from DIR
+
+Network and content:
+  --offline | --online   force the network reachability the game sees
+  --content-base URL     base address of the song content (file://, http://, https://)
+
+Running:
+  --headless             no window, no sound card: a virtual clock of 1/60 s frames
+  --autoplay             a bot plays through the real input path and prints a summary line
+  --song N               with --autoplay: play song N of the catalogue from run start to its end
+  --runs K               with --autoplay: play K runs from launch through the real buttons
+  --no-steer             with --autoplay: the bot keeps still
+  --frames N             stop after N frames
+  --screenshot FILE      with --frames: write a PNG of frame N
+  --fullscreen           open the window full screen
+  --analytics-events     print the stored analytics events, one JSON object per line, and exit
+)";
+}
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+    CommandLine cl;
+    using Setter = std::function<bool(const std::string&)>;
+    const std::map<std::string, std::function<void()>> switches = {
+        {"--help", [&] { cl.help = true; }},
+        {"-h", [&] { cl.help = true; }},
+        {"--headless", [&] { cl.headless = true; }},
+        {"--autoplay", [&] { cl.autoplay = true; }},
+        {"--no-steer", [&] { cl.noSteer = true; }},
+        {"--offline", [&] { cl.reachability = "offline"; }},
+        {"--online", [&] { cl.reachability = "online"; }},
+        {"--fullscreen", [&] { cl.fullscreen = true; }},
+        {"--analytics-events", [&] { cl.analyticsEvents = true; }},
+    };
+    const std::map<std::string, Setter> options = {
+        {"--data-dir", [&](const std::string& v) { return !(cl.dataDir = v)->empty(); }},
+        {"--settings", [&](const std::string& v) { return !(cl.settingsFile = v)->empty(); }},
+        {"--assets-dir", [&](const std::string& v) { return !(cl.assetsDir = v)->empty(); }},
+        {"--set",
+         [&](const std::string& v) {
+             if (v.find('=') == std::string::npos || v.front() == '=') {
+                 return false;
+             }
+             cl.settingOverrides.push_back(v);
+             return true;
+         }},
+        {"--song", [&](const std::string& v) { return (cl.song = ParseCount(v, 0)).has_value(); }},
+        {"--runs",
+         [&](const std::string& v) {
+             auto n = ParseCount(v, 1);
+             cl.runs = n.value_or(1);
+             cl.runsGiven = true;
+             return n.has_value();
+         }},
+        {"--content-base", [&](const std::string& v) { return !(cl.contentBase = v)->empty(); }},
+        {"--frames", [&](const std::string& v) { return (cl.frames = ParseCount(v, 1)).has_value(); }},
+        {"--screenshot", [&](const std::string& v) { return !(cl.screenshot = v)->empty(); }},
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        if (auto s = switches.find(arg); s != switches.end() && !inlineValue) {
+            s->second();
+            continue;
+        }
+        auto o = options.find(arg);
+        if (o == options.end()) {
+            cl.error = "unknown option '" + args[i] + "'";
+            return cl;
+        }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            cl.error = "option '" + arg + "' needs a value";
+            return cl;
+        }
+        if (!o->second(value)) {
+            cl.error = "bad value '" + value + "' for option '" + arg + "'";
+            return cl;
+        }
+    }
+    if (cl.screenshot && !cl.frames) {
+        cl.error = "--screenshot needs --frames N";
+    } else if ((cl.song || cl.noSteer || cl.runsGiven) && !cl.autoplay) {
+        cl.error = "--song, --runs and --no-steer go with --autoplay";
+    } else if (cl.song && cl.runsGiven) {
+        cl.error = "--song and --runs cannot be combined";
+    }
+    return cl;
+}
+
+}  // namespace orbitune

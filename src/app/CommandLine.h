@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orbitune {
+
+// What the command line asks for. Parsing never exits: the caller prints `error` or the
+// help text and picks the exit status.
+struct CommandLine {
+    bool help = false;
+    std::string error;  // set when the command line is not understood (exit status 2)
+
+    std::optional<std::string> dataDir;
+    std::optional<std::string> settingsFile;
+    std::optional<std::string> assetsDir;
+    std::vector<std::string> settingOverrides;  // "KEY=VALUE"
+
+    bool headless = false;
+    bool autoplay = false;
+    bool noSteer = false;
+    std::optional<int> song;
+    int runs = 1;
+    bool runsGiven = false;
+    std::optional<std::string> reachability;  // "offline" or "online"
+    std::optional<std::string> contentBase;
+    std::optional<int> frames;
+    std::optional<std::string> screenshot;
+    bool fullscreen = false;
+    bool analyticsEvents = false;
+
+    static CommandLine Parse(const std::vector<std::string>& args);
+    static std::string HelpText();
+};
+
+}  // namespace orbitune

@@ -1,0 +1,25 @@
+#pragma once
+
+// Names of the game's settings (assets/settings.json; --set KEY=VALUE overrides one).
+namespace orbitune::SettingKeys {
+
+inline constexpr const char* ContentBaseUrl = "content.baseUrl";
+inline constexpr const char* HouseAdFeedUrl = "content.houseAdFeedUrl";
+inline constexpr const char* FileHostDownloadUrl = "content.fileHostDownloadUrl";
+inline constexpr const char* HttpConnectTimeout = "http.connectTimeoutSeconds";
+inline constexpr const char* HttpLowSpeedLimit = "http.lowSpeedLimitBytesPerSecond";
+inline constexpr const char* HttpLowSpeedTime = "http.lowSpeedTimeSeconds";
+inline constexpr const char* Reachability = "network.reachability";  // auto | online | offline
+inline constexpr const char* StorePath = "store.path";
+inline constexpr const char* BannerAdUnit = "ads.bannerUnitId";
+inline constexpr const char* InterstitialAdUnit = "ads.interstitialUnitId";
+inline constexpr const char* RewardedAdUnit = "ads.rewardedUnitId";
+inline constexpr const char* RewardedInterstitialAdUnit = "ads.rewardedInterstitialUnitId";
+inline constexpr const char* AppOpenAdUnit = "ads.appOpenUnitId";
+inline constexpr const char* TestDeviceIds = "ads.testDeviceIds";
+inline constexpr const char* TargetingKeyword = "ads.targetingKeyword";
+inline constexpr const char* AdLoadDelay = "ads.loadDelaySeconds";
+inline constexpr const char* AdFillRate = "ads.fillRate";
+inline constexpr const char* AnalyticsCollectorUrl = "analytics.collectorUrl";
+
+}  // namespace orbitune::SettingKeys

@@ -1,0 +1,54 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+
+using orbitune::CommandLine;
+
+TEST(CommandLine, AcceptsEveryOptionForm) {
+    CommandLine cl = CommandLine::Parse({"--data-dir", "/tmp/x", "--set", "ads.fillRate=0.5",
+                                         "--set=a.b=c", "--settings", "s.json", "--headless",
+                                         "--autoplay", "--song", "3", "--no-steer", "--offline",
+                                         "--content-base=http://127.0.0.1:1/"});
+    ASSERT_TRUE(cl.error.empty()) << cl.error;
+    EXPECT_EQ(*cl.dataDir, "/tmp/x");
+    EXPECT_EQ(*cl.settingsFile, "s.json");
+    EXPECT_EQ(cl.settingOverrides, (std::vector<std::string>{"ads.fillRate=0.5", "a.b=c"}));
+    EXPECT_TRUE(cl.headless && cl.autoplay && cl.noSteer);
+    EXPECT_EQ(*cl.song, 3);
+    EXPECT_EQ(*cl.reachability, "offline");
+    EXPECT_EQ(*cl.contentBase, "http://127.0.0.1:1/");
+}
+
+TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--data-dir"}, "option '--data-dir' needs a value"},
+        {{"--set", "novalue"}, "bad value 'novalue' for option '--set'"},
+        {{"--autoplay", "--song", "-1"}, "bad value '-1' for option '--song'"},
+        {{"--autoplay", "--runs", "0"}, "bad value '0' for option '--runs'"},
+        {{"--frames", "10x"}, "bad value '10x' for option '--frames'"},
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
+        {{"--song", "1"}, "--song, --runs and --no-steer go with --autoplay"},
+        {{"--headless=yes"}, "unknown option '--headless=yes'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CommandLine::Parse(c.args).error, c.error) << c.args.front();
+    }
+}
+
+TEST(CommandLine, ExecutableExitsWithStatusTwoOnAnUnknownFlag) {
+    std::string command = std::string(ORBITUNE_EXE) + " --no-such-flag 2>/dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    status = std::system((std::string(ORBITUNE_EXE) + " --help >/dev/null").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
