@@ -1,3 +1,4 @@
+#include "platform/Component.h"
 #include "platform/Engine.h"
 
 #include <benchmark/benchmark.h>

@@ -1,0 +1,48 @@
+#include "data/PrefKeys.h"
+
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+
+#include <fmt/format.h>
+
+namespace orbitune {
+
+namespace PrefKeys {
+
+std::string BallOwned(int ball) {
+    if (ball < 0 || ball >= BallIndexLimit) {
+        Log::Error(fmt::format(
+            "Ball index {} has no ownership key: ball keys run from 0 to {}, song keys follow",
+            ball, BallIndexLimit - 1));
+        return "";
+    }
+    return std::to_string(ball);
+}
+
+std::string SongOwned(int position) {
+    if (position < 0) {
+        Log::Error(fmt::format("Song position {} has no ownership key", position));
+        return "";
+    }
+    return std::to_string(static_cast<int64_t>(position) + SongKeyOffset);
+}
+
+}  // namespace PrefKeys
+
+int32_t ReadPref(const PlayerPrefs& prefs, const IntKey& key) {
+    return prefs.GetInt(key.name, key.absent);
+}
+
+std::string ReadPref(const PlayerPrefs& prefs, const StringKey& key) {
+    return prefs.GetString(key.name, key.absent);
+}
+
+void WritePref(PlayerPrefs& prefs, const IntKey& key, int32_t value) {
+    prefs.SetInt(key.name, value);
+}
+
+void WritePref(PlayerPrefs& prefs, const StringKey& key, std::string_view value) {
+    prefs.SetString(key.name, value);
+}
+
+}  // namespace orbitune

@@ -1,0 +1,73 @@
+#include "gameplay/DiskCollisionControl.h"
+
+#include "gameplay/GameManager.h"
+#include "gameplay/ParticleManager.h"
+#include "gameplay/Player.h"
+#include "gameplay/PlayerCollider.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "themes/PipeMaterialChanger.h"
+#include "ui/UIManager.h"
+
+namespace orbitune {
+
+void DiskCollisionControl::Vibrate(int milliseconds) const {
+    if (Device* device = engine().Get<Device>()) {
+        device->Vibrate(milliseconds);
+    }
+}
+
+void DiskCollisionControl::CollidedWithColorChanger(PlayerCollider* playerCollider,
+                                                    int nextPlayerColor) {
+    Vibrate(HitVibrationMs);
+    if (ParticleManager* particles = ParticleManager::Instance) {
+        particles->currentParticleColor = nextPlayerColor;
+        if (playerCollider) {
+            particles->GenerateBlastParticle(playerCollider->transform());
+        }
+    }
+    if (Player::Instance) {
+        if (PlayerCollider* current = Player::Instance->GetCurrentPlayerCollider()) {
+            current->CreatePlayerColor(nextPlayerColor);
+        }
+    }
+    if (PipeMaterialChanger::Instance) {
+        PipeMaterialChanger::Instance->ChangePipeMaterialColor(nextPlayerColor, true);
+    }
+}
+
+void DiskCollisionControl::CollidedWithAngle(Transform* ballTransform) {
+    Vibrate(HitVibrationMs);
+    if (ParticleManager::Instance && ballTransform) {
+        ParticleManager::Instance->GenerateBlastParticle(*ballTransform);
+    }
+    if (GameManager::instance) {
+        GameManager::instance->IncreaseScore();
+    }
+}
+
+void DiskCollisionControl::CollidedObstacle() {
+    Vibrate(MissVibrationMs);
+    if (GameManager::instance) {
+        GameManager::instance->ReduceHealth();
+    }
+}
+
+void DiskCollisionControl::CollidedMiss() {
+    Vibrate(MissVibrationMs);
+    UIManager* ui = UIManager::Instance;
+    if (!ui) {
+        return;
+    }
+    if (ui->Perfect_Image) {
+        ui->Perfect_Image->gameObject().SetActive(false);
+    }
+    if (ui->Miss_Image) {
+        // Off and on again, so its appearance restarts.
+        ui->Miss_Image->gameObject().SetActive(false);
+        ui->Miss_Image->gameObject().SetActive(true);
+    }
+}
+
+}  // namespace orbitune

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/Component.h"
+
+#include <cstdint>
+
+namespace orbitune {
+
+class ParticleSystem;
+class PlayerPrefs;
+
+// The state of a run: score, health, whether a run is in progress, the game-over
+// countdown and the flag that holds the game still while a continue takes effect. It
+// also owns the stored diamond total and high score, and the device settings made at
+// start.
+class GameManager : public Component {
+  public:
+    static inline GameManager* instance = nullptr;
+
+    static constexpr int32_t MaxHealth = 7;
+    static constexpr float PickupSpeed = 40.0f;
+    // Game-over countdown: seconds shown at the start and the length of one step.
+    static constexpr float CountdownSeconds = 4.0f;
+    static constexpr float CountdownStep = 0.05f;
+    static constexpr float CountdownTickInterval = 1.25f;
+    static constexpr int GameOverVibrationMs = 75;
+    static constexpr int TargetFrameRate = 60;
+    static constexpr float ScreenBrightness = 0.75f;
+
+    // Fields in declaration order.
+    int32_t score = 0;
+    bool newhigh = false;  // not read
+    bool iscountdownOn = false;
+    // No run in progress: before the first run, after a game over, after a song's end.
+    bool isgameover = true;
+    bool ishighscore = false;  // not read
+    float speed = PickupSpeed;
+    ParticleSystem* WinParticles = nullptr;  // scene-set; not read
+    ParticleSystem* Player_trail = nullptr;  // scene-set: the ball's trail
+    // Set by a continue, cleared when the song resumes; while true nothing is released
+    // and no disk moves.
+    bool isRecoveringFromGameOver = false;
+    int32_t health = MaxHealth;
+
+    void IncreaseScore();
+    void ReduceHealth();
+    void ResetHealth();
+    int32_t GetHealth() const { return health; }
+    // Adds a signed amount to the stored total and notifies the diamond labels.
+    void IncreaseDiamond(int Amount);
+    void OnGameOver();
+    Routine GameOverCountDown(float time);
+    Routine CountdownSound(float time);
+    Routine TurnoffPerfect(float time);
+    void ChangeBall();
+    void StartAnimation_Hand();
+    // The run-state reset: runs before the first frame and whenever the game flow resets
+    // a run.
+    void ResetRunState();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    PlayerPrefs* Prefs() const;
+    void Vibrate(int milliseconds) const;
+};
+
+}  // namespace orbitune

@@ -1,0 +1,153 @@
+#include "gameplay/Lane.h"
+
+#include "content/SongsDataUpdater.h"
+#include "data/NewDiskData.h"
+#include "data/NewLevelData.h"
+#include "data/PrefKeys.h"
+#include "gameplay/Disk.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/LevelGenerator.h"
+#include "gameplay/ParticleManager.h"
+#include "gameplay/SongManager.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "themes/ColorSelector.h"
+#include "themes/PipeMaterialChanger.h"
+#include "ui/UIManager.h"
+#include "ui/ViewController.h"
+
+#include <fmt/format.h>
+
+namespace orbitune {
+
+bool Lane::isPreparing() const {
+    return _preparation && engine().routines().IsRunning(_preparation);
+}
+
+void Lane::SetCurrentLevelTimeStamps() {
+    if (isPreparing()) {
+        StopCoroutine(_preparation);
+    }
+    _preparation = StartCoroutine(PrepareLevel());
+    if (!_preparation && !gameObject().activeInHierarchy()) {
+        Log::Error("Lane " + gameObject().name + " is inactive; the level cannot be prepared");
+    }
+}
+
+void Lane::ClearAllTimeStamps() {
+    timeStamps.clear();
+}
+
+// Sets every disk of the level up once, one record per frame, so that no disk is built
+// during play; then restores the colour set the run starts with and shows the play screen.
+Routine Lane::PrepareLevel() {
+    PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
+    const int32_t keptColorSet = prefs ? ReadPref(*prefs, PrefKeys::ColorSetIndex) : 0;
+    if (SongManager::Instance) {
+        SongManager::Instance->laneIndex = 0;
+    }
+    timeStamps.clear();
+
+    const NewLevelData* song =
+        SongsDataUpdater::Instance ? SongsDataUpdater::Instance->GetCurrentSongData() : nullptr;
+    if (!song) {
+        Log::Error("Level preparation: there is no current song to prepare");
+        co_return;
+    }
+    const std::vector<NewDiskData> records = song->allDiskData;
+    if (!PoolCanHold(records)) {
+        Log::Error(fmt::format(
+            "Level \"{}\" has {} disks but lane {} has a pool of {}; the level is not prepared",
+            song->Name, records.size(), index, notes.size()));
+        co_return;
+    }
+    DeactivatePool();
+
+    for (size_t i = 0; i < records.size(); ++i) {
+        const NewDiskData& record = records[i];
+        Disk* disk = notes[i];
+        disk->SetDiskData(record.type, record.color, record.supplyNumber, record.supplySpace,
+                          record.areaAngle);
+        disk->CreateDisk();
+        timeStamps.push_back(static_cast<double>(record.timeStamp));
+        co_await NextFrame();
+    }
+
+    if (prefs) {
+        WritePref(*prefs, PrefKeys::ColorSetIndex, keptColorSet);
+    }
+    Log::Info(fmt::format("Current Color Value is {}", keptColorSet));
+    ApplyLevelLook();
+
+    const NewLevelData* current =
+        SongsDataUpdater::Instance ? SongsDataUpdater::Instance->GetCurrentSongData() : nullptr;
+    if (SongManager::Instance && current) {
+        SongManager::Instance->noteTime = current->NoteTime;
+    }
+    if (ViewController::Instance) {
+        ViewController::Instance->SwitchPanel(Screen::PlayScreen);
+    }
+    if (UIManager::Instance) {
+        UIManager::Instance->CheckAndShowRewardOffer();
+    }
+}
+
+bool Lane::PoolCanHold(const std::vector<NewDiskData>& records) const {
+    if (records.size() > notes.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!notes[i]) {
+            Log::Error(fmt::format("Lane {}: pool entry {} holds no disk", index, i));
+            return false;
+        }
+    }
+    return true;
+}
+
+void Lane::DeactivatePool() {
+    for (Disk* disk : notes) {
+        if (disk) {
+            disk->gameObject().SetActive(false);
+        }
+    }
+}
+
+// The run starts with the colour set that was current before the preparation; the
+// colour changers set up on the way have given theirs back.
+void Lane::ApplyLevelLook() {
+    ColorSelector* selector = ColorSelector::Instance;
+    if (!selector) {
+        return;
+    }
+    selector->SetCurrentColorSet();
+    const ColorSet& set = *selector->currentColorSet;
+    if (ParticleManager::Instance) {
+        ParticleManager::Instance->currentParticleColor = set.playerColor;
+    }
+    if (PipeMaterialChanger* pipes = PipeMaterialChanger::Instance) {
+        pipes->ChangePipeMaterial(set.pipeMaterialIndex);
+        pipes->ChangePipeMaterialColor(set.playerColor, false);
+    }
+}
+
+bool Lane::IsReleaseDue() const {
+    if (spawnIndex < 0 || static_cast<size_t>(spawnIndex) >= timeStamps.size()) {
+        return false;
+    }
+    const float clock = SongManager::GetAudioSourceTime();
+    const double noteTime = SongManager::Instance ? SongManager::Instance->noteTime : 0.0;
+    const bool recovering =
+        GameManager::instance && GameManager::instance->isRecoveringFromGameOver;
+    return timeStamps[static_cast<size_t>(spawnIndex)] - noteTime <= static_cast<double>(clock) &&
+           clock != 0.0f && !recovering;
+}
+
+void Lane::Update() {
+    if (IsReleaseDue() && LevelGenerator::Instance) {
+        LevelGenerator::Instance->GenerateDisk(*this);
+    }
+}
+
+}  // namespace orbitune

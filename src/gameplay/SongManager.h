@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/Component.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace orbitune {
+
+class AudioSource;
+class Lane;
+
+// Owns the song's audio source and offers the one clock every rhythm rule uses: the
+// song's playback position (0 while stopped or without a clip). Frame time only ever
+// drives visual motion. Each frame it also fills the level bar and its three stars from
+// the played fraction and ends the song at 0.999 of the clip.
+class SongManager : public Component {
+  public:
+    static inline SongManager* Instance = nullptr;
+
+    static constexpr float MaxSongTime = 60.0f;  // not read
+    // Played fraction at which the song counts as finished.
+    static constexpr float SongEndFraction = 0.999f;
+    // Diamonds paid per step of the stored "Reward".
+    static constexpr int32_t RewardDiamondsPerStep = 100;
+
+    int32_t clipIndex = 0;  // shop entry whose preview plays
+    // Position in the lane's pool of the next disk to hand out.
+    int32_t laneIndex = 0;
+    // The song player; taken from the start-up loader before the first frame when the
+    // scene has not set it.
+    AudioSource* audioSource = nullptr;
+    // Scene-set: all lanes; a run start resets their spawnIndex.
+    std::vector<Lane*> lanes;
+    double songDelayInSeconds = 0.0;  // not read
+    // Song position saved by PauseSong.
+    double AudioSourceTime = 0.0;
+    double marginOfError = 0.0;            // not read
+    int32_t inputDelayInMilliseconds = 0;  // not read
+    // Flight time of a disk in seconds: the level's NoteTime.
+    float noteTime = 0.0f;
+    // Scene-set local z of a flight's spawn point and of the tap line.
+    float noteSpawnY = 0.0f;
+    float noteTapY = 0.0f;
+
+    // As far beyond the tap line as the spawn point lies before it: where flights end
+    // and disks are judged.
+    float NoteDespawnY() const { return noteTapY - (noteSpawnY - noteTapY); }
+
+    // The song clock in seconds.
+    static float GetAudioSourceTime();
+
+    void StartSong();
+    // Saves the position and stops (not pauses), so the clock reads 0 until a resume.
+    void PauseSong();
+    // Back to the saved position; clears the game's recovering flag.
+    void ResumeSong();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    float PlayedFraction() const;
+    void EndSong();
+    void UpdateStars(float played);
+};
+
+}  // namespace orbitune

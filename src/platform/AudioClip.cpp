@@ -1,0 +1,45 @@
+#include "platform/AudioClip.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace orbitune {
+
+namespace {
+
+constexpr float FullScale = 32768.0f;
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int frequency, int channels,
+                     std::vector<int16_t> interleaved)
+    : _name(std::move(name)), _frequency(frequency), _channels(channels) {
+    if (frequency < 1 || channels < 1) {
+        throw std::invalid_argument("AudioClip needs a positive frequency and channel count");
+    }
+    _frames = static_cast<int64_t>(interleaved.size()) / channels;
+    interleaved.resize(static_cast<size_t>(_frames * channels));
+    _data = std::move(interleaved);
+}
+
+float AudioClip::Sample(int64_t frame, int channel) const {
+    if (frame < 0 || frame >= _frames || channel < 0 || channel >= _channels) {
+        return 0.0f;
+    }
+    return static_cast<float>(_data[static_cast<size_t>(frame * _channels + channel)]) / FullScale;
+}
+
+void AudioClip::GetData(std::span<float> out, int64_t offsetFrames) const {
+    std::fill(out.begin(), out.end(), 0.0f);
+    // Values of the clip that fall inside `out`: from index `first` on.
+    int64_t firstValue = offsetFrames * _channels;
+    int64_t begin = std::max<int64_t>(0, -firstValue);
+    int64_t end = std::min<int64_t>(static_cast<int64_t>(out.size()),
+                                    static_cast<int64_t>(_data.size()) - firstValue);
+    for (int64_t i = begin; i < end; ++i) {
+        out[static_cast<size_t>(i)] =
+            static_cast<float>(_data[static_cast<size_t>(firstValue + i)]) / FullScale;
+    }
+}
+
+}  // namespace orbitune

@@ -1,0 +1,331 @@
+#include "platform/AudioDecoder.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+
+namespace orbitune {
+
+namespace {
+
+// The bytes of one stream, read by mpg123 through its reader callbacks. A seekable
+// reader lets mpg123 read the LAME tag and the ID3v1 tag at the end.
+struct MemoryStream {
+    std::span<const std::uint8_t> bytes;
+    std::int64_t position = 0;
+};
+
+mpg123_ssize_t ReadMemory(void* handle, void* buffer, size_t count) {
+    auto* stream = static_cast<MemoryStream*>(handle);
+    auto size = static_cast<std::int64_t>(stream->bytes.size());
+    std::int64_t available = std::max<std::int64_t>(0, size - stream->position);
+    auto n = std::min<std::int64_t>(available, static_cast<std::int64_t>(count));
+    if (n > 0) {
+        std::memcpy(buffer, stream->bytes.data() + stream->position, static_cast<size_t>(n));
+        stream->position += n;
+    }
+    return static_cast<mpg123_ssize_t>(n);
+}
+
+off_t SeekMemory(void* handle, off_t offset, int whence) {
+    auto* stream = static_cast<MemoryStream*>(handle);
+    std::int64_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = stream->position;
+    } else if (whence == SEEK_END) {
+        base = static_cast<std::int64_t>(stream->bytes.size());
+    }
+    std::int64_t target = base + offset;
+    if (target < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    stream->position = target;
+    return static_cast<off_t>(target);
+}
+
+// Four bytes that form a plausible MPEG audio frame header of the given rate.
+bool LooksLikeFrameHeader(std::span<const std::uint8_t> bytes, long rate) {
+    if (bytes.size() < 4 || bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) {
+        return false;
+    }
+    int version = (bytes[1] >> 3) & 0x3;  // 1 is reserved
+    int layer = (bytes[1] >> 1) & 0x3;    // 0 is reserved
+    int bitrate = (bytes[2] >> 4) & 0xF;  // 15 is invalid
+    int rateIndex = (bytes[2] >> 2) & 0x3;
+    if (version == 1 || layer == 0 || bitrate == 15 || rateIndex == 3) {
+        return false;
+    }
+    static constexpr long BaseRates[3] = {44100, 48000, 32000};
+    long headerRate = BaseRates[rateIndex];
+    if (version == 2) {
+        headerRate /= 2;  // MPEG 2
+    } else if (version == 0) {
+        headerRate /= 4;  // MPEG 2.5
+    }
+    return headerRate == rate;
+}
+
+std::string Named(const std::string& name, const std::string& reason) {
+    return name.empty() ? reason : name + ": " + reason;
+}
+
+DecodeResult Failure(const std::string& name, const std::string& reason) {
+    return DecodeResult{nullptr, Named(name, reason)};
+}
+
+struct HandleDeleter {
+    void operator()(mpg123_handle* handle) const {
+        mpg123_close(handle);
+        mpg123_delete(handle);
+    }
+};
+using Mpg123Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+Mpg123Handle OpenDecoder(MemoryStream& stream, std::string& error) {
+    int code = MPG123_OK;
+    Mpg123Handle handle(mpg123_new(nullptr, &code));
+    if (!handle) {
+        error = fmt::format("cannot start the MP3 decoder ({})", mpg123_plain_strerror(code));
+        return nullptr;
+    }
+    mpg123_param(handle.get(), MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_NO_FRANKENSTEIN,
+                 0.0);
+    // 16-bit output at the stream's own rate and channel count.
+    mpg123_format_none(handle.get());
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i) {
+        mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    }
+    if (mpg123_replace_reader_handle(handle.get(), ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle.get(), &stream) != MPG123_OK) {
+        error = fmt::format("cannot open the MP3 stream ({})", mpg123_strerror(handle.get()));
+        return nullptr;
+    }
+    return handle;
+}
+
+// The length in frames the stream's LAME tag promises, or -1 when it has none (then
+// mpg123's length is only an estimate from the byte count).
+std::int64_t PromisedFrames(mpg123_handle* handle) {
+    long encoderDelay = -1;
+    if (mpg123_getstate(handle, MPG123_ENC_DELAY, &encoderDelay, nullptr) != MPG123_OK ||
+        encoderDelay < 0) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(mpg123_length(handle));
+}
+
+// True when the bytes after the last whole frame begin another frame: the stream was
+// cut inside it.
+bool EndsInsideFrame(mpg123_handle* handle, std::span<const std::uint8_t> bytes, long rate) {
+    mpg123_frameinfo info{};
+    off_t lastFrame = mpg123_framepos(handle);
+    if (lastFrame < 0 || mpg123_info(handle, &info) != MPG123_OK || info.framesize <= 0) {
+        return false;
+    }
+    auto end = static_cast<std::int64_t>(lastFrame) + info.framesize;
+    if (end >= static_cast<std::int64_t>(bytes.size())) {
+        return false;
+    }
+    return LooksLikeFrameHeader(bytes.subspan(static_cast<size_t>(end)), rate);
+}
+
+std::string Seconds(std::int64_t frames, long rate) {
+    return fmt::format("{:.2f} s", static_cast<double>(frames) / static_cast<double>(rate));
+}
+
+// Room for the whole clip, so the decode does not copy it while growing. The promise
+// of a tag (or the estimate from the byte count) is capped by what the bytes can hold:
+// no MPEG audio layer carries more than 16 frames of sound per byte.
+void ReserveFor(std::vector<int16_t>& pcm, mpg123_handle* handle, std::int64_t promised,
+                int channels, size_t byteCount) {
+    std::int64_t frames =
+        promised > 0 ? promised : static_cast<std::int64_t>(mpg123_length(handle));
+    frames = std::min<std::int64_t>(frames, static_cast<std::int64_t>(byteCount) * 16);
+    if (frames > 0) {
+        pcm.reserve(static_cast<size_t>(frames * channels));
+    }
+}
+
+// Decodes every frame into `pcm`. Returns mpg123's last code; a change of rate or
+// channels and a cancellation are reported in `damage`.
+int ReadAll(mpg123_handle* handle, long rate, int channels, const std::atomic<bool>* cancel,
+            std::vector<int16_t>& pcm, std::string& damage) {
+    std::vector<int16_t> buffer(32 * 1024);
+    while (true) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            damage = "MP3 decode cancelled";
+            return MPG123_ERR;
+        }
+        size_t done = 0;
+        int code = mpg123_read(handle, reinterpret_cast<unsigned char*>(buffer.data()),
+                               buffer.size() * sizeof(int16_t), &done);
+        pcm.insert(pcm.end(), buffer.begin(),
+                   buffer.begin() + static_cast<std::ptrdiff_t>(done / sizeof(int16_t)));
+        if (code == MPG123_NEW_FORMAT) {
+            long newRate = 0;
+            int newChannels = 0;
+            int encoding = 0;
+            mpg123_getformat(handle, &newRate, &newChannels, &encoding);
+            if (newRate != rate || newChannels != channels) {
+                damage = "MP3 stream changes its format midway";
+                return MPG123_ERR;
+            }
+            continue;
+        }
+        if (code != MPG123_OK) {
+            return code;
+        }
+    }
+}
+
+DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string& name,
+                          const std::atomic<bool>* cancel) {
+    if (bytes.empty()) {
+        return Failure(name, "MP3 stream is empty");
+    }
+    MemoryStream stream{bytes, 0};
+    std::string error;
+    Mpg123Handle handle = OpenDecoder(stream, error);
+    if (!handle) {
+        return Failure(name, error);
+    }
+
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK) {
+        return Failure(name, "not an MP3 stream");
+    }
+
+    const std::int64_t promised = PromisedFrames(handle.get());
+    std::vector<int16_t> pcm;
+    ReserveFor(pcm, handle.get(), promised, channels, bytes.size());
+    std::string damage;
+    int code = ReadAll(handle.get(), rate, channels, cancel, pcm, damage);
+    if (!damage.empty()) {
+        return Failure(name, damage);
+    }
+    const auto decoded = static_cast<std::int64_t>(pcm.size()) / channels;
+    if (code != MPG123_DONE) {
+        if (decoded == 0) {
+            return Failure(name, "not an MP3 stream");
+        }
+        return Failure(name, fmt::format("damaged MP3 stream after {} ({})", Seconds(decoded, rate),
+                                         mpg123_strerror(handle.get())));
+    }
+    if (decoded == 0) {
+        return Failure(name, "not an MP3 stream");
+    }
+    if (promised > 0 && decoded < promised) {
+        return Failure(name, fmt::format("incomplete MP3 stream ({} of {})", Seconds(decoded, rate),
+                                         Seconds(promised, rate)));
+    }
+    if (EndsInsideFrame(handle.get(), bytes, rate)) {
+        return Failure(name, fmt::format("truncated MP3 stream (ends inside a frame after {})",
+                                         Seconds(decoded, rate)));
+    }
+    pcm.shrink_to_fit();
+    auto clip = std::make_shared<AudioClip>(name, static_cast<int>(rate), channels, std::move(pcm));
+    return DecodeResult{std::move(clip), {}};
+}
+
+}  // namespace
+
+DecodeResult AudioDecoder::DecodeMp3(std::span<const std::uint8_t> bytes, const std::string& name) {
+    return Decode(bytes, name, nullptr);
+}
+
+DecodeResult AudioDecoder::Decode(std::span<const std::uint8_t> bytes, const std::string& name,
+                                  const std::atomic<bool>* cancel) {
+    try {
+        return DecodeStream(bytes, name, cancel);
+    } catch (const std::exception& e) {
+        // Running out of memory for a huge stream, say: a failure like any other.
+        return Failure(name, fmt::format("cannot decode the MP3 stream ({})", e.what()));
+    }
+}
+
+DecodeResult AudioDecoder::LoadMp3File(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return Failure(name, fmt::format("cannot open {} ({})", path, std::strerror(errno)));
+    }
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()))) {
+        return Failure(name, fmt::format("cannot read {}", path));
+    }
+    return DecodeMp3(bytes, name);
+}
+
+AsyncOp<DecodeResult> AudioDecoder::DecodeMp3Async(std::vector<std::uint8_t> bytes,
+                                                   MainThreadDispatcher& dispatcher,
+                                                   std::string name) {
+    AsyncOp<DecodeResult> op;
+    {
+        std::lock_guard lock(_mutex);
+        _jobs.push_back(Job{std::move(bytes), std::move(name), &dispatcher, op});
+        if (!_worker.joinable()) {
+            _worker = std::thread([this] { RunWorker(); });
+        }
+    }
+    _wake.notify_one();
+    return op;
+}
+
+AudioDecoder::~AudioDecoder() {
+    std::deque<Job> abandoned;
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+        abandoned.swap(_jobs);
+        _cancel.store(true);
+    }
+    _wake.notify_all();
+    if (_worker.joinable()) {
+        _worker.join();
+    }
+    for (const Job& job : abandoned) {
+        Deliver(job, Failure(job.name, "MP3 decode cancelled"));
+    }
+}
+
+void AudioDecoder::RunWorker() {
+    while (true) {
+        Job job;
+        {
+            std::unique_lock lock(_mutex);
+            _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+            if (_stopping) {
+                return;
+            }
+            job = std::move(_jobs.front());
+            _jobs.pop_front();
+        }
+        Deliver(job, Decode(job.bytes, job.name, &_cancel));
+    }
+}
+
+void AudioDecoder::Deliver(const Job& job, DecodeResult result) {
+    job.dispatcher->Enqueue([op = job.op, result = std::move(result)]() mutable {
+        if (!op.IsDone()) {
+            op.Complete(std::move(result));
+        }
+    });
+}
+
+}  // namespace orbitune

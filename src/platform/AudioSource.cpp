@@ -1,0 +1,203 @@
+#include "platform/AudioSource.h"
+
+#include "platform/AudioClip.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orbitune {
+
+AudioSource::AudioSource(const AudioSource& other)
+    : Component(other),
+      playOnAwake(other.playOnAwake),
+      _clip(other._clip),
+      _volume(other._volume),
+      _mute(other._mute),
+      _loop(other._loop) {}
+
+AudioSource::~AudioSource() = default;
+
+void AudioSource::Awake() {
+    _awake = true;
+    Voice();
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake) {
+        Play();
+    }
+}
+
+// A source that is switched off falls silent and rewinds.
+void AudioSource::OnDisable() {
+    Stop();
+}
+
+void AudioSource::OnDestroy() {
+    ReleaseVoice();
+}
+
+AudioVoiceId AudioSource::Voice() {
+    if (_voice != 0 || !_awake) {
+        return _voice;
+    }
+    _device = engine().Get<AudioDevice>();
+    if (_device == nullptr) {
+        if (!_missingDeviceLogged) {
+            Log::Warning("No audio device: the audio source on " + gameObject().name +
+                         " stays silent");
+            _missingDeviceLogged = true;
+        }
+        return 0;
+    }
+    _voice = _device->CreateVoice();
+    _device->SetClip(_voice, _clip);
+    _device->SetVolume(_voice, _volume);
+    _device->SetMute(_voice, _mute);
+    _device->SetLoop(_voice, _loop);
+    return _voice;
+}
+
+void AudioSource::ReleaseVoice() {
+    if (_voice != 0) {
+        _device->DestroyVoice(_voice);
+        _voice = 0;
+        _device = nullptr;
+    }
+}
+
+void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
+    _clip = std::move(clip);
+    _seekedSincePlay = false;
+    if (AudioVoiceId voice = Voice()) {
+        _device->SetClip(voice, _clip);
+    }
+}
+
+double AudioSource::time() const {
+    if (_voice == 0 || !_clip) {
+        return 0.0;
+    }
+    return _device->PlaybackPosition(_voice);
+}
+
+void AudioSource::SetTime(double seconds) {
+    if (!_clip) {
+        return;
+    }
+    SetTimeSamples(static_cast<int64_t>(std::floor(seconds * _clip->frequency() + 1e-6)));
+}
+
+int64_t AudioSource::timeSamples() const {
+    if (_voice == 0 || !_clip) {
+        return 0;
+    }
+    return _device->PlaybackFrame(_voice);
+}
+
+void AudioSource::SetTimeSamples(int64_t frame) {
+    if (!_clip) {
+        return;
+    }
+    if (AudioVoiceId voice = Voice()) {
+        _device->Seek(voice, frame);
+        _seekedSincePlay = true;
+    }
+}
+
+bool AudioSource::isPlaying() const {
+    return _voice != 0 && _device->State(_voice) == VoiceState::Playing;
+}
+
+void AudioSource::Play() {
+    AudioVoiceId voice = Voice();
+    if (voice == 0 || !_clip) {
+        return;
+    }
+    if (!_seekedSincePlay) {
+        _device->Seek(voice, 0);
+    }
+    _seekedSincePlay = false;
+    _device->Play(voice);
+}
+
+void AudioSource::Pause() {
+    if (AudioVoiceId voice = Voice()) {
+        _device->Pause(voice);
+    }
+}
+
+void AudioSource::UnPause() {
+    if (AudioVoiceId voice = Voice()) {
+        _device->Resume(voice);
+    }
+}
+
+void AudioSource::Stop() {
+    _seekedSincePlay = false;
+    if (AudioVoiceId voice = Voice()) {
+        _device->Stop(voice);
+    }
+}
+
+void AudioSource::SetMute(bool mute) {
+    _mute = mute;
+    if (AudioVoiceId voice = Voice()) {
+        _device->SetMute(voice, mute);
+    }
+}
+
+void AudioSource::SetVolume(float volume) {
+    _volume = std::clamp(volume, 0.0f, 1.0f);
+    if (AudioVoiceId voice = Voice()) {
+        _device->SetVolume(voice, _volume);
+    }
+}
+
+void AudioSource::SetLoop(bool loop) {
+    _loop = loop;
+    if (AudioVoiceId voice = Voice()) {
+        _device->SetLoop(voice, loop);
+    }
+}
+
+void AudioSource::GetOutputData(std::span<float> samples, int channel) const {
+    std::fill(samples.begin(), samples.end(), 0.0f);
+    if (!isPlaying() || channel < 0 || channel >= _clip->channels()) {
+        return;
+    }
+    const auto count = static_cast<int64_t>(samples.size());
+    const int64_t first = timeSamples() - count;
+    for (int64_t i = 0; i < count; ++i) {
+        samples[static_cast<size_t>(i)] = _clip->Sample(first + i, channel);
+    }
+}
+
+void AudioSource::GetSpectrumData(std::span<float> spectrum, int channel, FFTWindow window) {
+    std::fill(spectrum.begin(), spectrum.end(), 0.0f);
+    const int bins = static_cast<int>(spectrum.size());
+    if (!SpectrumAnalyzer::IsValidBinCount(bins)) {
+        Log::Error("GetSpectrumData needs a power of two from 64 to 8192 values, not " +
+                   std::to_string(spectrum.size()));
+        return;
+    }
+    if (_clip && (channel < 0 || channel >= _clip->channels())) {
+        Log::Error("GetSpectrumData: clip " + _clip->name() + " has no channel " +
+                   std::to_string(channel));
+        return;
+    }
+    if (!isPlaying()) {
+        return;
+    }
+    if (!_analyzer || _analyzer->bins() != bins) {
+        _analyzer = std::make_unique<SpectrumAnalyzer>(bins);
+    }
+    _spectrumBlock.resize(static_cast<size_t>(_analyzer->blockSize()));
+    GetOutputData(_spectrumBlock, channel);
+    _analyzer->Analyze(_spectrumBlock, window, spectrum);
+}
+
+}  // namespace orbitune

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/AudioDevice.h"
+#include "platform/Component.h"
+#include "platform/SpectrumAnalyzer.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace orbitune {
+
+class AudioClip;
+
+// Plays a clip through the engine's AudioDevice (engine.Get<AudioDevice>()).
+//
+// Position: time() is what the listener hears, in seconds of the clip. A stopped
+// source reads 0 (Stop, the end of a non-looping clip and a new clip all rewind);
+// a paused one keeps its position. Setting the time seeks in any state; Play() starts
+// from a time set since the last Play or Stop, otherwise from 0 (so Play on a playing
+// source restarts it).
+//
+// Before Awake (an object not yet active) the source only keeps its settings.
+// Without an audio device (none provided, or the output failed to open) the source
+// stays silent and stopped and reads 0; this is logged once.
+// The device must outlive the scene that holds its sources.
+class AudioSource : public Component {
+  public:
+    ORBITUNE_CLONABLE(AudioSource)
+
+    AudioSource() = default;
+    // Copies the settings and the clip, not the playback.
+    AudioSource(const AudioSource& other);
+    ~AudioSource() override;
+
+    // Scene-set: starts playing each time the source becomes active and enabled.
+    bool playOnAwake = false;
+
+    const std::shared_ptr<AudioClip>& clip() const { return _clip; }
+    // Stops the source and rewinds it.
+    void SetClip(std::shared_ptr<AudioClip> clip);
+
+    // Playback position in seconds; 0 without a clip. (Hides Component::time(), the
+    // engine clock, which a source has no use for.)
+    double time() const;
+    // Seeks (clamped into the clip); ignored without a clip.
+    void SetTime(double seconds);
+    // The same position in frames of the clip.
+    int64_t timeSamples() const;
+    void SetTimeSamples(int64_t frame);
+
+    // True while playing; false when paused, stopped or ended.
+    bool isPlaying() const;
+
+    void Play();
+    void Pause();
+    void UnPause();
+    void Stop();
+
+    bool mute() const { return _mute; }
+    void SetMute(bool mute);
+    float volume() const { return _volume; }
+    // Clamped into 0..1.
+    void SetVolume(float volume);
+    bool loop() const { return _loop; }
+    void SetLoop(bool loop);
+
+    // Magnitude spectrum of the most recent 2 * spectrum.size() samples of `channel`
+    // before the play position (the clip's signal, before volume and mute), as
+    // SpectrumAnalyzer describes. spectrum.size() must be a power of two from 64 to
+    // 8192. All zeros while the source is not playing; an invalid size or channel is
+    // logged and gives zeros.
+    void GetSpectrumData(std::span<float> spectrum, int channel, FFTWindow window);
+    // The most recent samples.size() samples of `channel` before the play position,
+    // oldest first, in -1..1; zeros while not playing.
+    void GetOutputData(std::span<float> samples, int channel) const;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+  private:
+    // The voice on the device, made on first need after Awake; 0 before Awake and
+    // when there is no device.
+    AudioVoiceId Voice();
+    void ReleaseVoice();
+
+    std::shared_ptr<AudioClip> _clip;
+    float _volume = 1.0f;
+    bool _mute = false;
+    bool _loop = false;
+    // A position was set since the last Play or Stop: Play starts from it.
+    bool _seekedSincePlay = false;
+
+    bool _awake = false;
+    AudioDevice* _device = nullptr;
+    AudioVoiceId _voice = 0;
+    bool _missingDeviceLogged = false;
+    std::unique_ptr<SpectrumAnalyzer> _analyzer;
+    std::vector<float> _spectrumBlock;
+};
+
+}  // namespace orbitune

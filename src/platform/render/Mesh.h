@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/render/MeshData.h"
+
+namespace orbitune {
+
+// Geometry on the GPU: a vertex array with positions (attribute 0), normals (1) and
+// texture coordinates (2), drawn as indexed triangles. Needs a current GL context for its
+// whole life.
+class Mesh {
+  public:
+    explicit Mesh(const MeshData& data);
+    ~Mesh();
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    void Draw() const;
+    int indexCount() const { return _indexCount; }
+
+  private:
+    unsigned _vertexArray = 0;
+    unsigned _vertexBuffer = 0;
+    unsigned _indexBuffer = 0;
+    int _indexCount = 0;
+};
+
+}  // namespace orbitune

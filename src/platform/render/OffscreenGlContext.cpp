@@ -1,0 +1,117 @@
+#include "platform/render/OffscreenGlContext.h"
+
+#include "platform/Log.h"
+
+#include <dlfcn.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdio>
+
+namespace orbitune {
+
+namespace {
+
+std::string EglErrorText(const char* what) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(eglGetError()));
+    return std::string(what) + " failed (EGL error " + code + ")";
+}
+
+// Mesa unloads its software rasteriser when the last display goes, and LeakSanitizer then
+// reports the driver's own allocations as leaks with no symbols to suppress them by.
+// Keeping the driver loaded for the life of the process avoids that.
+void PinSoftwareRasterizer() {
+    static const bool pinned = [] {
+        constexpr std::array<const char*, 3> paths = {
+            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+            "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+            "/usr/lib/dri/swrast_dri.so",
+        };
+        for (const char* path : paths) {
+            if (dlopen(path, RTLD_NOW | RTLD_NODELETE)) {
+                return true;
+            }
+        }
+        return false;
+    }();
+    (void)pinned;
+}
+
+EGLDisplay OpenSurfacelessDisplay() {
+    if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_base") ||
+        epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+        EGLDisplay display =
+            eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display != EGL_NO_DISPLAY) {
+            return display;
+        }
+    }
+    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+}
+
+}  // namespace
+
+std::unique_ptr<OffscreenGlContext> OffscreenGlContext::Create(std::string& error) {
+    PinSoftwareRasterizer();
+    EGLDisplay display = OpenSurfacelessDisplay();
+    if (display == EGL_NO_DISPLAY) {
+        error = EglErrorText("eglGetPlatformDisplayEXT(surfaceless)");
+        return nullptr;
+    }
+    EGLint major = 0;
+    EGLint minor = 0;
+    if (!eglInitialize(display, &major, &minor)) {
+        error = EglErrorText("eglInitialize");
+        return nullptr;
+    }
+    std::unique_ptr<OffscreenGlContext> context(new OffscreenGlContext());
+    context->_display = display;
+
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+        error = EglErrorText("eglBindAPI(OpenGL ES)");
+        return nullptr;
+    }
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configCount = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) ||
+        configCount < 1) {
+        error = EglErrorText("eglChooseConfig(OpenGL ES 3)");
+        return nullptr;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION,
+                                        0, EGL_NONE};
+    EGLContext egl = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (egl == EGL_NO_CONTEXT) {
+        error = EglErrorText("eglCreateContext(OpenGL ES 3.0)");
+        return nullptr;
+    }
+    context->_context = egl;
+    if (!context->MakeCurrent()) {
+        error = EglErrorText("eglMakeCurrent(no surface)");
+        return nullptr;
+    }
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    context->_description = std::string(version ? version : "?") + " on " +
+                            std::string(renderer ? renderer : "?");
+    return context;
+}
+
+OffscreenGlContext::~OffscreenGlContext() {
+    if (_display) {
+        eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (_context) {
+            eglDestroyContext(_display, _context);
+        }
+        eglTerminate(_display);
+    }
+}
+
+bool OffscreenGlContext::MakeCurrent() {
+    return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
+}
+
+}  // namespace orbitune

@@ -1,0 +1,96 @@
+#include "platform/render/RenderTarget.h"
+
+#include "platform/Log.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace orbitune {
+
+namespace {
+
+GLuint MakeRenderbuffer(GLenum format, int width, int height, int samples) {
+    GLuint buffer = 0;
+    glGenRenderbuffers(1, &buffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+    if (samples > 0) {
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    } else {
+        glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    }
+    return buffer;
+}
+
+}  // namespace
+
+RenderTarget::RenderTarget(int width, int height, int samples)
+    : _width(std::max(1, width)), _height(std::max(1, height)), _samples(std::max(0, samples)) {
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    _samples = std::min(_samples, static_cast<int>(maxSamples));
+
+    glGenFramebuffers(1, &_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    _colour = MakeRenderbuffer(GL_RGBA8, _width, _height, _samples);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
+    _depth = MakeRenderbuffer(GL_DEPTH24_STENCIL8, _width, _height, _samples);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              _depth);
+    _valid = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+
+    if (_valid && _samples > 0) {
+        glGenFramebuffers(1, &_resolveFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, _resolveFramebuffer);
+        _resolveColour = MakeRenderbuffer(GL_RGBA8, _width, _height, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  _resolveColour);
+        _valid = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!_valid) {
+        Log::Error("Off-screen render target " + std::to_string(_width) + "x" +
+                   std::to_string(_height) + " could not be made complete");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+}
+
+RenderTarget::~RenderTarget() { Release(); }
+
+void RenderTarget::Release() {
+    GLuint framebuffers[] = {_framebuffer, _resolveFramebuffer};
+    GLuint renderbuffers[] = {_colour, _depth, _resolveColour};
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteRenderbuffers(3, renderbuffers);
+}
+
+void RenderTarget::Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    glViewport(0, 0, _width, _height);
+}
+
+std::vector<std::uint8_t> RenderTarget::ReadPixels() const {
+    const size_t rowBytes = static_cast<size_t>(_width) * 4;
+    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<size_t>(_height));
+    if (_samples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
+        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFramebuffer);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+
+    std::vector<std::uint8_t> topDown(bottomUp.size());
+    for (int row = 0; row < _height; ++row) {
+        std::memcpy(&topDown[static_cast<size_t>(row) * rowBytes],
+                    &bottomUp[static_cast<size_t>(_height - 1 - row) * rowBytes], rowBytes);
+    }
+    return topDown;
+}
+
+}  // namespace orbitune
