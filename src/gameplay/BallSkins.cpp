@@ -33,7 +33,8 @@ BallSkins BallSkins::Load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         BallSkins result;
-        result.Error("Ball skins file " + file.string() + " cannot be read; using the built-in skins");
+        result.Error("Ball skins file " + file.string() +
+                     " cannot be read; using the built-in skins");
         result.skins = BuiltIn();
         return result;
     }
@@ -47,14 +48,15 @@ BallSkins BallSkins::Parse(std::string_view json, std::string_view sourceName) {
     const std::string source(sourceName);
     auto parsed = JsonNode::Parse(json);
     if (!parsed) {
-        result.Error("Ball skins file " + source + " is not valid JSON (" + parsed.error() +
+        result.Error("Ball skins file " + source + " is not valid JSON (" + parsed.error +
                      "); using the built-in skins");
         result.skins = BuiltIn();
         return result;
     }
-    JsonNode list = parsed.value()["skins"];
+    JsonNode list = (*parsed)["skins"];
     if (!list.IsArray()) {
-        result.Error("Ball skins file " + source + " has no \"skins\" list; using the built-in skins");
+        result.Error("Ball skins file " + source +
+                     " has no \"skins\" list; using the built-in skins");
         result.skins = BuiltIn();
         return result;
     }
@@ -91,8 +93,8 @@ std::vector<PlayerCollider*> BallSkins::Build(Scene& scene, Transform& ball) con
     std::vector<PlayerCollider*> colliders;
     for (const Skin& skin : skins) {
         GameObject* object = scene.CreateObject(skin.name, &ball);
-        auto* renderer =
-            object->AddComponent<Renderer>(std::make_shared<Material>(skin.shader, skin.name), skin.mesh);
+        auto* renderer = object->AddComponent<Renderer>(
+            std::make_shared<Material>(skin.shader, skin.name), skin.mesh);
         auto* collider = object->AddComponent<PlayerCollider>();
         collider->meshRenderer = renderer;
         if (skin.character) {

@@ -20,7 +20,7 @@ class Transform;
 // or one without a usable skin gives the built-in list; an entry without a name or mesh
 // is dropped; entries past the 50th are dropped (ownership keys "50" and up are songs').
 class BallSkins {
-public:
+  public:
     static constexpr int MaxSkins = 50;
 
     struct Skin {
@@ -43,7 +43,7 @@ public:
     // colliders in skin order, ready for Player::allPlayerColliders.
     std::vector<PlayerCollider*> Build(Scene& scene, Transform& ball) const;
 
-private:
+  private:
     void Error(std::string message);
 };
 

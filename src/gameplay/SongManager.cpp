@@ -59,8 +59,6 @@ void SongManager::OnDestroy() {
     ReleaseSingleInstance(Instance, this);
 }
 
-void SongManager::Start() {}
-
 float SongManager::GetAudioSourceTime() {
     const SongManager* self = Instance;
     if (!self || !self->audioSource || !self->audioSource->clip()) {
@@ -75,10 +73,13 @@ void SongManager::StartSong() {
     }
     audioSource->SetTime(0.0);
     audioSource->Play();
+    _songStarted = true;
+    _lastClock = 0.0f;
 }
 
 void SongManager::PauseSong() {
     AudioSourceTime = GetAudioSourceTime();
+    _songStarted = false;
     if (audioSource) {
         audioSource->Stop();
     }
@@ -94,6 +95,7 @@ void SongManager::ResumeSong() {
     if (audioSource) {
         audioSource->Play();
     }
+    _songStarted = true;
 }
 
 float SongManager::PlayedFraction() const {
@@ -104,12 +106,20 @@ float SongManager::PlayedFraction() const {
     return GetAudioSourceTime() / static_cast<float>(length);
 }
 
+// A clip that ran out by itself: a long frame near the end (or a short song) can step
+// over the last thousandth of the clip, after which the stopped source reads 0.
+bool SongManager::ClipPlayedOut() const {
+    return _songStarted && _lastClock > 0.0f && audioSource && audioSource->clip() &&
+           !audioSource->isPlaying();
+}
+
 void SongManager::Update() {
     const GameManager* game = GameManager::instance;
     if (!game || game->isgameover) {
         return;
     }
-    const float played = PlayedFraction();
+    const float played = ClipPlayedOut() ? 1.0f : PlayedFraction();
+    _lastClock = GetAudioSourceTime();
     UIManager* ui = UIManager::Instance;
     if (ui && ui->fillerbar) {
         ui->fillerbar->fillAmount = played;

@@ -27,8 +27,7 @@ class SongManager : public Component {
     int32_t clipIndex = 0;  // shop entry whose preview plays
     // Position in the lane's pool of the next disk to hand out.
     int32_t laneIndex = 0;
-    // The song player; taken from the start-up loader before the first frame when the
-    // scene has not set it.
+    // The song player: the start-up loader's song source.
     AudioSource* audioSource = nullptr;
     // Scene-set: all lanes; a run start resets their spawnIndex.
     std::vector<Lane*> lanes;
@@ -57,14 +56,19 @@ class SongManager : public Component {
     void ResumeSong();
 
     void Awake() override;
-    void Start() override;
     void Update() override;
     void OnDestroy() override;
 
   private:
     float PlayedFraction() const;
+    bool ClipPlayedOut() const;
     void EndSong();
     void UpdateStars(float played);
+
+    // The song was started or resumed and not paused since.
+    bool _songStarted = false;
+    // The clock of the previous frame.
+    float _lastClock = 0.0f;
 };
 
 }  // namespace orbitune

@@ -126,19 +126,20 @@ std::int64_t PromisedFrames(mpg123_handle* handle) {
     return static_cast<std::int64_t>(mpg123_length(handle));
 }
 
-// True when the bytes after the last whole frame begin another frame: the stream was
-// cut inside it.
+// True when the bytes after the last whole frame begin a frame that is cut short: a
+// frame header followed by less than the largest frame any MPEG audio layer makes.
+// More than that are whole frames past the end the LAME tag announced, left undecoded.
 bool EndsInsideFrame(mpg123_handle* handle, std::span<const std::uint8_t> bytes, long rate) {
+    constexpr std::int64_t LargestFrameBytes = 1729;  // layer II, 384 kbps at 32 kHz, padded
     mpg123_frameinfo info{};
     off_t lastFrame = mpg123_framepos(handle);
     if (lastFrame < 0 || mpg123_info(handle, &info) != MPG123_OK || info.framesize <= 0) {
         return false;
     }
     auto end = static_cast<std::int64_t>(lastFrame) + info.framesize;
-    if (end >= static_cast<std::int64_t>(bytes.size())) {
-        return false;
-    }
-    return LooksLikeFrameHeader(bytes.subspan(static_cast<size_t>(end)), rate);
+    auto rest = static_cast<std::int64_t>(bytes.size()) - end;
+    return rest > 0 && rest < LargestFrameBytes &&
+           LooksLikeFrameHeader(bytes.subspan(static_cast<size_t>(end)), rate);
 }
 
 std::string Seconds(std::int64_t frames, long rate) {

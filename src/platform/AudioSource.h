@@ -17,9 +17,9 @@ class AudioClip;
 //
 // Position: time() is what the listener hears, in seconds of the clip. A stopped
 // source reads 0 (Stop, the end of a non-looping clip and a new clip all rewind);
-// a paused one keeps its position. Setting the time seeks in any state; Play() starts
-// from a time set since the last Play or Stop, otherwise from 0 (so Play on a playing
-// source restarts it).
+// a paused one keeps its position. Setting the time seeks in any state (a stopped
+// source then reads the time set, its cue). Play() starts from a time set since the
+// last Play or Stop, otherwise from 0, so Play on a playing source restarts it.
 //
 // Before Awake (an object not yet active) the source only keeps its settings.
 // Without an audio device (none provided, or the output failed to open) the source

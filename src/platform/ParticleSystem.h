@@ -12,8 +12,8 @@ namespace orbitune {
 //
 // Like its object's other parts it follows activation: with playOnAwake it starts
 // playing before its first frame and then each time it becomes active and enabled
-// again, so deactivating and activating the object restarts the effect. A non-looping effect stops emitting after `duration`
-// seconds of game time.
+// again, so deactivating and activating the object restarts the effect. A non-looping
+// effect stops emitting after `duration` seconds of game time.
 class ParticleSystem : public Component {
   public:
     ORBITUNE_CLONABLE(ParticleSystem)

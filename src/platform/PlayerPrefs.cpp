@@ -429,6 +429,11 @@ void PlayerPrefs::Close() {
                                _dirty.size()));
         _dirty.clear();
     }
+    CloseDatabase();
+}
+
+void PlayerPrefs::CloseDatabase() {
+    // Statements go before the connection they belong to.
     _begin.reset();
     _commit.reset();
     _rollback.reset();
@@ -438,12 +443,7 @@ void PlayerPrefs::Close() {
 }
 
 void PlayerPrefs::Forget() {
-    _begin.reset();
-    _commit.reset();
-    _rollback.reset();
-    _upsert.reset();
-    _delete.reset();
-    _db.reset();
+    CloseDatabase();
     _values.clear();
     _stored.clear();
     _dirty.clear();

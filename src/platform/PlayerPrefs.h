@@ -67,7 +67,7 @@ class PlayerPrefs {
     bool isPersistent() const { return _db != nullptr; }
     // Transactions committed since Open().
     int64_t commitCount() const { return _commitCount; }
-    // Keys whose value differs from what the file holds.
+    // Keys written since the last successful commit.
     size_t pendingChanges() const { return _dirty.size(); }
 
   private:
@@ -95,6 +95,7 @@ class PlayerPrefs {
     int LoadValues(std::string& reason);
     static std::optional<Value> ReadRow(sqlite3_stmt* row);
     int PrepareStatements(std::string& reason);
+    void CloseDatabase();
     void Forget();
 
     const Value* Find(std::string_view key) const;

@@ -185,7 +185,8 @@ struct AsyncOpAwaiter {
         detail::Suspend(h, WaitKind::Condition, 0.0,
                         [state] { return state->result.has_value(); });
     }
-    T& await_resume() { return op.Result(); }
+    // A copy: the awaited op may be a temporary that dies with the co_await expression.
+    T await_resume() { return op.Result(); }
 };
 
 template <class T>

@@ -135,6 +135,16 @@ TEST(AudioDecoderTest, TagsAroundTheAudioAreSkipped) {
     EXPECT_EQ(result.clip->samples(), 44100);
 }
 
+// Two streams glued together: the first one's tag says where its audio ends.
+TEST(AudioDecoderTest, FramesPastTheAnnouncedEndAreLeftOut) {
+    std::vector<uint8_t> mp3 = EncodeSineMp3(1.0);
+    std::vector<uint8_t> second = EncodeSineMp3(0.5);
+    mp3.insert(mp3.end(), second.begin(), second.end());
+    DecodeResult result = AudioDecoder::DecodeMp3(mp3, "glued.mp3");
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.clip->samples(), 44100);
+}
+
 struct BadInput {
     const char* label;
     std::vector<uint8_t> bytes;
@@ -250,7 +260,7 @@ class DecodeWaiter : public Component {
         // The op is held here: the result lives in it.
         AsyncOp<DecodeResult> op =
             decoder.DecodeMp3Async(std::move(bytes), engine().dispatcher(), "routine");
-        DecodeResult& result = co_await op;
+        DecodeResult result = co_await op;
         clip = result.clip;
         error = result.error;
         doneOnFrame = time().frameCount();

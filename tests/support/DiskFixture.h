@@ -13,7 +13,8 @@
 namespace orbitune::testing {
 
 // The theme scene plus pooled disks: each an inactive ring object with its renderer (a
-// per-object instance of one shared ring material), its Note, its DiskCollisionControl and its Disk of 72 slots.
+// per-object instance of one shared ring material), its Note, its DiskCollisionControl and its Disk
+// of 72 slots.
 class DiskFixture : public ThemesFixture {
   protected:
     std::shared_ptr<Material> ringMaterial = std::make_shared<Material>("Orbitune/Ring", "Ring");

@@ -270,6 +270,7 @@ void GameplayScene::StartRun() {
     engine.time().SetTimeScale(1.0f);
     ui->LevelBar->gameObject().SetActive(true);
     game->ResetHealth();
+    pipeChanger->pipe->TogglePipeMovement(true);
 }
 
 float GameplayScene::clock() const {

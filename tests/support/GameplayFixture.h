@@ -1,12 +1,40 @@
 #pragma once
 
+// The scene's parts are included here so that tests reach every one of them.
+#include "content/SongsDataUpdater.h"
 #include "data/NewDiskData.h"
 #include "data/NewLevelData.h"
+#include "gameplay/AudioManager.h"
+#include "gameplay/Disk.h"
+#include "gameplay/DiskCollisionControl.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/Lane.h"
+#include "gameplay/LevelGenerator.h"
+#include "gameplay/Note.h"
+#include "gameplay/ParticleManager.h"
+#include "gameplay/Pipe.h"
+#include "gameplay/Plateform.h"
+#include "gameplay/Player.h"
+#include "gameplay/PlayerCollider.h"
+#include "gameplay/SongManager.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioSource.h"
 #include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/Material.h"
+#include "platform/ParticleSystem.h"
 #include "platform/PlayerPrefs.h"
+#include "platform/Renderer.h"
+#include "platform/Text.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessDevice.h"
+#include "services/AnalyticsController.h"
+#include "services/NetworkAdManager.h"
+#include "themes/ColorSelector.h"
+#include "themes/PipeMaterialChanger.h"
+#include "ui/UIManager.h"
+#include "ui/ViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -14,32 +42,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace orbitune {
-class AnalyticsController;
-class AudioClip;
-class AudioManager;
-class AudioSource;
-class ColorSelector;
-class Disk;
-class GameManager;
-class GameObject;
-class Image;
-class Lane;
-class LevelGenerator;
-class NetworkAdManager;
-class Note;
-class ParticleManager;
-class PipeMaterialChanger;
-class Plateform;
-class Player;
-class PlayerCollider;
-class SongManager;
-class SongsDataUpdater;
-class Text;
-class UIManager;
-class ViewController;
-}  // namespace orbitune
 
 namespace orbitune::testing {
 

@@ -73,7 +73,9 @@ std::unique_ptr<OffscreenGlContext> OffscreenGlContext::Create(std::string& erro
         error = EglErrorText("eglBindAPI(OpenGL ES)");
         return nullptr;
     }
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
+    // No surface will be made, so any surface type will do (the default asks for windows).
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES3_BIT, EGL_RED_SIZE, 8, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configCount = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) ||

@@ -1,0 +1,80 @@
+#include "app/PlatformServices.h"
+
+#include "data/SettingKeys.h"
+#include "platform/DataPaths.h"
+#include "platform/Log.h"
+#include "platform/headless/HeadlessAudioDevice.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/HeadlessDevice.h"
+
+#include <chrono>
+
+namespace orbitune {
+namespace {
+
+HttpOptions HttpOptionsFrom(const Settings& settings) {
+    HttpOptions options;
+    options.connectTimeout = std::chrono::milliseconds(
+        static_cast<long long>(settings.GetDouble(SettingKeys::HttpConnectTimeout, 15.0) * 1000));
+    options.lowSpeedLimit = settings.GetInt(SettingKeys::HttpLowSpeedLimit, 1);
+    options.lowSpeedTime = std::chrono::seconds(settings.GetInt(SettingKeys::HttpLowSpeedTime, 30));
+    return options;
+}
+
+}  // namespace
+
+PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options options)
+    : _engine(engine), _settings(settings) {
+    _dataDir = DataPaths::DataDir(options.dataDir);
+    std::string storePath = settings.GetString(SettingKeys::StorePath);
+    if (storePath.empty() || !options.dataDir.empty()) {
+        storePath = DataPaths::PrefsFilePath(_dataDir);
+    }
+    _prefs = std::make_unique<PlayerPrefs>(storePath);
+    _http = std::make_unique<HttpClient>(engine.dispatcher(), HttpOptionsFrom(settings));
+    _reachability = std::make_unique<Reachability>();
+    std::string mode = settings.GetString(SettingKeys::Reachability, "auto");
+    if (auto parsed = Reachability::ParseMode(mode)) {
+        _reachability->SetForced(*parsed);
+    } else {
+        Log::Warning("Setting " + std::string(SettingKeys::Reachability) + " has an unknown value '" +
+                     mode + "'; using auto");
+    }
+    _audio = std::make_unique<HeadlessAudioDevice>();
+    _device = std::make_unique<HeadlessDevice>(540, 960, &engine.time());
+    (void)options.headlessAudio;
+    ProvideAll();
+    _commitListener = engine.onFrameEnd.AddListener([this] { _prefs->CommitFrame(); });
+    _quitListener = engine.onQuit.AddListener([this] { _prefs->CommitFrame(); });
+}
+
+PlatformServices::~PlatformServices() {
+    _engine.onFrameEnd.RemoveListener(_commitListener);
+    _engine.onQuit.RemoveListener(_quitListener);
+    _prefs->Close();
+}
+
+void PlatformServices::ProvideAll() {
+    _engine.Provide<Settings>(&_settings);
+    _engine.Provide<PlayerPrefs>(_prefs.get());
+    _engine.Provide<HttpClient>(_http.get());
+    _engine.Provide<Reachability>(_reachability.get());
+    _engine.Provide<AudioDevice>(_audio.get());
+    _engine.Provide<Device>(_device.get());
+}
+
+void PlatformServices::UseAudioDevice(std::unique_ptr<AudioDevice> device) {
+    _audio = std::move(device);
+    _engine.Provide<AudioDevice>(_audio.get());
+}
+
+void PlatformServices::UseDevice(std::unique_ptr<Device> device) {
+    _device = std::move(device);
+    _engine.Provide<Device>(_device.get());
+}
+
+void PlatformServices::AttachTo(HeadlessBackend& backend) {
+    backend.AddTicker([this](double seconds) { _audio->Advance(seconds); });
+}
+
+}  // namespace orbitune

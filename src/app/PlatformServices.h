@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/AudioDevice.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/HttpClient.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Reachability.h"
+#include "platform/Settings.h"
+
+#include <memory>
+#include <string>
+
+namespace orbitune {
+
+class HeadlessBackend;
+
+// The services the game reaches through the engine (store, HTTP, reachability, audio
+// output, device), built from the settings and handed to the engine by type.
+class PlatformServices {
+public:
+    struct Options {
+        std::string dataDir;  // empty: the user's data directory
+        bool headlessAudio = true;
+    };
+
+    PlatformServices(Engine& engine, Settings& settings, Options options);
+    ~PlatformServices();
+    PlatformServices(const PlatformServices&) = delete;
+    PlatformServices& operator=(const PlatformServices&) = delete;
+
+    PlayerPrefs& prefs() { return *_prefs; }
+    HttpClient& http() { return *_http; }
+    Reachability& reachability() { return *_reachability; }
+    AudioDevice& audio() { return *_audio; }
+    Device& device() { return *_device; }
+    const std::string& dataDir() const { return _dataDir; }
+
+    // Replaces the audio output (the window backend brings a real one).
+    void UseAudioDevice(std::unique_ptr<AudioDevice> device);
+    void UseDevice(std::unique_ptr<Device> device);
+    // Advances the virtual audio device with the headless frames.
+    void AttachTo(HeadlessBackend& backend);
+
+private:
+    void ProvideAll();
+
+    Engine& _engine;
+    Settings& _settings;
+    std::string _dataDir;
+    std::unique_ptr<PlayerPrefs> _prefs;
+    std::unique_ptr<HttpClient> _http;
+    std::unique_ptr<Reachability> _reachability;
+    std::unique_ptr<AudioDevice> _audio;
+    std::unique_ptr<Device> _device;
+    ListenerId _commitListener = 0;
+    ListenerId _quitListener = 0;
+};
+
+}  // namespace orbitune

@@ -1,0 +1,375 @@
+#include "platform/render/SceneRenderer.h"
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Material.h"
+#include "platform/ParticleSystem.h"
+#include "platform/RenderSettings.h"
+#include "platform/Renderer.h"
+#include "platform/Scene.h"
+#include "platform/Texture.h"
+#include "platform/Transform.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orbitune {
+
+namespace {
+
+constexpr int kTransparentFrom = 2500;
+constexpr int kParticleQueue = Material::kTransparentQueue;
+constexpr const char* kParticleShader = "Orbitune/Particle";
+
+glm::vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+bool IsTransparent(const ShaderProgram& program, int queue) {
+    using Blend = ShaderRenderState::Blend;
+    switch (program.renderState.blend) {
+        case Blend::Opaque:
+            return false;
+        case Blend::Alpha:
+        case Blend::Additive:
+            return true;
+        case Blend::Auto:
+            break;
+    }
+    return queue >= kTransparentFrom;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(std::string shaderDir)
+    : _shaders(std::move(shaderDir)), _textures(std::make_unique<TextureCache>()) {
+    glGenVertexArrays(1, &_emptyVertexArray);
+}
+
+SceneRenderer::~SceneRenderer() { glDeleteVertexArrays(1, &_emptyVertexArray); }
+
+void SceneRenderer::Render(const Scene& scene, int width, int height, float frameSeconds) {
+    const Camera* camera = Camera::main(scene);
+    if (!camera) {
+        for (Camera* candidate : scene.FindObjectsOfType<Camera>()) {
+            if (candidate->isActiveAndEnabled()) {
+                camera = candidate;
+                break;
+            }
+        }
+    }
+    if (!camera && _reported.insert("no camera").second) {
+        Log::Warning("The scene has no active camera; the picture stays black");
+    }
+    Render(scene, camera, width, height, frameSeconds);
+}
+
+void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, int height,
+                           float frameSeconds) {
+    frameSeconds = std::max(0.0f, frameSeconds);
+    _time += frameSeconds;
+    _stats = Stats{};
+    _worldMatrices.clear();
+
+    glViewport(0, 0, std::max(1, width), std::max(1, height));
+    glDisable(GL_DITHER);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (!camera) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+
+    _camera = CameraMatrices::For(*camera, static_cast<float>(width) / static_cast<float>(height));
+    const Color background = camera->backgroundColor;
+    const RenderSettings* settings = scene.engine().Get<RenderSettings>();
+    const Material* sky = camera->clearFlags == CameraClearFlags::Skybox && settings
+                              ? settings->skybox.get()
+                              : nullptr;
+    _fogColor = FogColor(sky, background);
+
+    glClearColor(background.r, background.g, background.b, background.a);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (sky) {
+        DrawSky(*sky, background);
+    }
+
+    Collect(scene);
+    AdvanceScrolls(frameSeconds);
+    _particles.Simulate(scene, frameSeconds);
+
+    bool particlesDrawn = false;
+    for (const DrawItem& item : _items) {
+        if (!particlesDrawn && item.queue > kParticleQueue) {
+            DrawParticles();
+            particlesDrawn = true;
+        }
+        DrawItemNow(item);
+    }
+    if (!particlesDrawn) {
+        DrawParticles();
+    }
+    _stats.particles = _particles.liveParticles();
+    _items.clear();
+
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    _textures->Sweep();
+}
+
+const glm::mat4& SceneRenderer::WorldMatrix(const Transform& transform) {
+    if (auto it = _worldMatrices.find(&transform); it != _worldMatrices.end()) {
+        return it->second;
+    }
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), transform.localPosition()) *
+                      glm::mat4_cast(transform.localRotation()) *
+                      glm::scale(glm::mat4(1.0f), transform.localScale());
+    glm::mat4 world = transform.parent() ? WorldMatrix(*transform.parent()) * local : local;
+    return _worldMatrices.emplace(&transform, world).first->second;
+}
+
+void SceneRenderer::Collect(const Scene& scene) {
+    _items.clear();
+    int order = 0;
+    for (Renderer* renderer : scene.FindObjectsOfType<Renderer>()) {
+        if (!renderer->isActiveAndEnabled()) {
+            continue;
+        }
+        const GameObject& object = renderer->gameObject();
+        if (object.GetComponent<ParticleSystem>()) {
+            continue;  // its material is the particles' look
+        }
+        if (renderer->mesh.empty()) {
+            if (_reported.insert("mesh:" + object.name).second) {
+                Log::Warning("Renderer on " + object.name + " names no mesh; not drawn");
+            }
+            continue;
+        }
+        const Mesh* mesh = _meshes.Find(renderer->mesh);
+        if (!mesh) {
+            continue;
+        }
+        const glm::mat4& model = WorldMatrix(object.transform());
+        const float distance = glm::distance(glm::vec3(model[3]), _camera.position);
+        for (int slot = 0; slot < renderer->materialCount(); ++slot) {
+            std::shared_ptr<Material> material = renderer->drawnMaterialAt(slot);
+            if (!material) {
+                continue;
+            }
+            const ShaderProgram* program = _shaders.Get(material->shaderName());
+            if (!program) {
+                continue;
+            }
+            _items.push_back(DrawItem{material->renderQueue(), program, mesh, std::move(material),
+                                      model, distance, order++});
+        }
+    }
+    std::sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) {
+            return a.queue < b.queue;
+        }
+        if (a.queue >= kTransparentFrom) {
+            if (a.distance != b.distance) {
+                return a.distance > b.distance;
+            }
+        } else if (a.program != b.program) {
+            return a.program < b.program;
+        }
+        return a.order < b.order;
+    });
+}
+
+void SceneRenderer::AdvanceScrolls(float seconds) {
+    for (auto& [key, scroll] : _scrolls) {
+        scroll.seen = false;
+    }
+    for (const DrawItem& item : _items) {
+        if (!item.material->HasVector("_ScrollSpeed")) {
+            continue;
+        }
+        Scroll& scroll = _scrolls[item.material.get()];
+        if (scroll.seen) {
+            continue;
+        }
+        if (scroll.material.lock() != item.material) {
+            scroll = Scroll{item.material, glm::vec2(0.0f), false};
+        }
+        scroll.seen = true;
+        const glm::vec2 speed(item.material->GetVector("_ScrollSpeed"));
+        // Patterns repeat at whole texture units, so wrapping keeps the offset precise.
+        scroll.offset = glm::fract(scroll.offset + speed * seconds);
+    }
+    std::erase_if(_scrolls, [](const auto& entry) { return !entry.second.seen; });
+}
+
+Color SceneRenderer::FogColor(const Material* sky, const Color& background) const {
+    if (style.fogColor) {
+        return *style.fogColor;
+    }
+    if (sky) {
+        if (sky->HasColor("_HorizonColor")) {
+            return sky->GetColor("_HorizonColor");
+        }
+        if (sky->HasColor("_BottomColor")) {
+            return sky->GetColor("_BottomColor");
+        }
+    }
+    return background;
+}
+
+void SceneRenderer::SetFrameUniforms(const ShaderProgram& program) {
+    program.Set("u_ViewProj", _camera.viewProjection);
+    program.Set("u_View", _camera.view);
+    program.Set("u_Proj", _camera.projection);
+    program.Set("u_CameraPos", _camera.position);
+    program.Set("u_Time", static_cast<float>(std::fmod(_time, 3600.0)));
+    program.Set("u_FogColor", glm::vec3(_fogColor.r, _fogColor.g, _fogColor.b));
+    program.Set("u_FogRange", glm::vec2(style.fogStart, style.fogEnd));
+    program.Set("u_LightDir", glm::normalize(style.lightDirection));
+    program.Set("u_Brightness", style.brightness);
+}
+
+void SceneRenderer::SetMaterialUniforms(const ShaderProgram& program, const Material& material) {
+    for (const auto& [name, uniform] : program.propertyUniforms()) {
+        glm::vec4 value(0.0f);
+        if (auto d = program.defaults.find(name); d != program.defaults.end()) {
+            value = d->second.value;
+        }
+        switch (uniform.type) {
+            case GL_FLOAT:
+            case GL_INT:
+            case GL_BOOL:
+                if (material.HasFloat(name)) {
+                    value.x = material.GetFloat(name);
+                }
+                if (uniform.type == GL_FLOAT) {
+                    glUniform1f(uniform.location, value.x);
+                } else {
+                    glUniform1i(uniform.location, static_cast<int>(std::lround(value.x)));
+                }
+                break;
+            case GL_FLOAT_VEC2:
+            case GL_FLOAT_VEC3:
+            case GL_FLOAT_VEC4:
+                if (material.HasColor(name)) {
+                    value = ToVec4(material.GetColor(name));
+                } else if (material.HasVector(name)) {
+                    value = material.GetVector(name);
+                }
+                if (uniform.type == GL_FLOAT_VEC2) {
+                    glUniform2f(uniform.location, value.x, value.y);
+                } else if (uniform.type == GL_FLOAT_VEC3) {
+                    glUniform3f(uniform.location, value.x, value.y, value.z);
+                } else {
+                    glUniform4fv(uniform.location, 1, glm::value_ptr(value));
+                }
+                break;
+            case GL_SAMPLER_2D:
+                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(uniform.textureUnit));
+                glBindTexture(GL_TEXTURE_2D, _textures->Get(material.GetTexture(name)));
+                break;
+            default:
+                break;
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glm::vec2 scroll(0.0f);
+    if (auto it = _scrolls.find(&material); it != _scrolls.end()) {
+        scroll = it->second.offset;
+    }
+    program.Set("u_ScrollOffset", scroll);
+}
+
+void SceneRenderer::ApplyRenderState(const ShaderProgram& program, int queue) {
+    const ShaderRenderState& state = program.renderState;
+    const bool transparent = IsTransparent(program, queue);
+    if (transparent) {
+        glEnable(GL_BLEND);
+        if (state.blend == ShaderRenderState::Blend::Additive) {
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        } else {
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+        }
+    } else {
+        glDisable(GL_BLEND);
+    }
+    const bool depthWrite = state.depthWrite >= 0 ? state.depthWrite == 1 : !transparent;
+    glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    if (state.cullBack) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // The view mirrors z, so faces that wind counter-clockwise in the scene's axes
+        // arrive clockwise.
+        glFrontFace(GL_CW);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+}
+
+void SceneRenderer::DrawItemNow(const DrawItem& item) {
+    item.program->Use();
+    ApplyRenderState(*item.program, item.queue);
+    SetFrameUniforms(*item.program);
+    SetMaterialUniforms(*item.program, *item.material);
+    item.program->Set("u_Model", item.model);
+    item.program->Set("u_NormalMatrix", glm::transpose(glm::inverse(item.model)));
+    item.mesh->Draw();
+    ++_stats.drawCalls;
+}
+
+void SceneRenderer::DrawSky(const Material& sky, const Color& background) {
+    const ShaderProgram* program = _shaders.Get(sky.shaderName());
+    if (!program) {
+        return;
+    }
+    program->Use();
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    SetFrameUniforms(*program);
+    SetMaterialUniforms(*program, sky);
+    // Directions only: the sky is infinitely far.
+    const glm::mat4 rotationOnly = glm::mat4(glm::mat3(_camera.view));
+    program->Set("u_InvViewProj", glm::inverse(_camera.projection * rotationOnly));
+    program->Set("u_Background", ToVec4(background));
+    glBindVertexArray(_emptyVertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    ++_stats.drawCalls;
+}
+
+void SceneRenderer::DrawParticles() {
+    if (_particles.liveParticles() == 0) {
+        return;
+    }
+    const ShaderProgram* program = _shaders.Get(kParticleShader);
+    if (!program) {
+        return;
+    }
+    program->Use();
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    SetFrameUniforms(*program);
+    _particles.Draw(*program, _camera);
+    ++_stats.drawCalls;
+}
+
+}  // namespace orbitune

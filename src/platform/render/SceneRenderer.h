@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/render/CameraMatrices.h"
+#include "platform/render/MeshLibrary.h"
+#include "platform/render/ParticleRenderer.h"
+#include "platform/render/RenderStyle.h"
+#include "platform/render/ShaderLibrary.h"
+#include "platform/render/TextureCache.h"
+
+#include <glm/vec2.hpp>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace orbitune {
+
+class Camera;
+class Material;
+class Renderer;
+class Scene;
+class Transform;
+
+// Draws the engine's scene with OpenGL ES 3: what the main camera sees of every active,
+// enabled Renderer (its mesh by name from the MeshLibrary, each material slot with the
+// GLSL program of its shader name), the particle systems, and behind them the camera's
+// clear: the scene's sky material (RenderSettings, a Skybox camera) or its solid
+// background colour.
+//
+// Order: by the material's render queue; below 2500 (opaque) grouped by shader and
+// drawn with depth writes, from 2500 up (transparent) far to near with blending and no
+// depth writes. Particles go after queue 3000 and before higher queues (such as a mask
+// at 3001).
+//
+// Material properties reach the shader as uniforms of the same names ("_Color1",
+// "_SplitPoint", ...); a property the material lacks takes the shader's default. A
+// "_ScrollSpeed" vector is integrated per material instance over the frame times into
+// the uniform u_ScrollOffset, so turning a scroll off stops the texture where it is.
+//
+// Needs a current GL context for its whole life; draws into whatever framebuffer is
+// bound.
+class SceneRenderer {
+  public:
+    explicit SceneRenderer(std::string shaderDir);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    MeshLibrary& meshes() { return _meshes; }
+    ShaderLibrary& shaders() { return _shaders; }
+    TextureCache& textures() { return *_textures; }
+    ParticleRenderer& particles() { return _particles; }
+    RenderStyle style;
+
+    // Advances scrolls, particles and shader time by `frameSeconds` (the time since the
+    // previous picture), then draws the scene as its main camera (Camera::main, else the
+    // first active camera) sees it into the bound framebuffer of width x height pixels.
+    void Render(const Scene& scene, int width, int height, float frameSeconds);
+    // The same from a given camera (null: clear to black).
+    void Render(const Scene& scene, const Camera* camera, int width, int height,
+                float frameSeconds);
+
+    struct Stats {
+        int drawCalls = 0;
+        int particles = 0;
+    };
+    const Stats& stats() const { return _stats; }
+    // Seconds of frame time rendered so far (the shaders' u_Time).
+    double time() const { return _time; }
+    // The camera matrices of the last picture.
+    const CameraMatrices& lastCamera() const { return _camera; }
+
+  private:
+    struct DrawItem {
+        int queue;
+        const ShaderProgram* program;
+        const Mesh* mesh;
+        std::shared_ptr<Material> material;
+        glm::mat4 model;
+        float distance;
+        int order;
+    };
+    struct Scroll {
+        std::weak_ptr<Material> material;
+        glm::vec2 offset{0.0f};
+        bool seen = false;
+    };
+
+    const glm::mat4& WorldMatrix(const Transform& transform);
+    void Collect(const Scene& scene);
+    void AdvanceScrolls(float seconds);
+    void DrawSky(const Material& sky, const Color& background);
+    void DrawItemNow(const DrawItem& item);
+    void DrawParticles();
+    void ApplyRenderState(const ShaderProgram& program, int queue);
+    void SetFrameUniforms(const ShaderProgram& program);
+    void SetMaterialUniforms(const ShaderProgram& program, const Material& material);
+    Color FogColor(const Material* sky, const Color& background) const;
+
+    ShaderLibrary _shaders;
+    MeshLibrary _meshes;
+    std::unique_ptr<TextureCache> _textures;
+    ParticleRenderer _particles;
+    std::vector<DrawItem> _items;
+    std::unordered_map<const Transform*, glm::mat4> _worldMatrices;
+    std::unordered_map<const Material*, Scroll> _scrolls;
+    std::set<std::string> _reported;
+    CameraMatrices _camera;
+    Color _fogColor;
+    double _time = 0.0;
+    Stats _stats;
+    unsigned _emptyVertexArray = 0;
+};
+
+}  // namespace orbitune

@@ -1,0 +1,186 @@
+#include "platform/render/ShaderLibrary.h"
+
+#include "platform/Log.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace orbitune {
+
+namespace {
+
+constexpr int kMaxIncludeDepth = 4;
+
+std::string Trim(std::string_view text) {
+    size_t first = 0;
+    while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) {
+        ++first;
+    }
+    size_t last = text.size();
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) {
+        --last;
+    }
+    return std::string(text.substr(first, last - first));
+}
+
+// "// @key value" lines set how the program blends and culls.
+void ReadPragmas(const std::string& source, ShaderRenderState& state, std::string& vertexName) {
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string text = Trim(line);
+        if (text.rfind("// @", 0) != 0) {
+            continue;
+        }
+        std::istringstream words(text.substr(4));
+        std::string key;
+        std::string value;
+        words >> key >> value;
+        if (key == "blend") {
+            state.blend = value == "opaque"     ? ShaderRenderState::Blend::Opaque
+                          : value == "additive" ? ShaderRenderState::Blend::Additive
+                          : value == "alpha"    ? ShaderRenderState::Blend::Alpha
+                                                : ShaderRenderState::Blend::Auto;
+        } else if (key == "zwrite") {
+            state.depthWrite = value == "on" ? 1 : 0;
+        } else if (key == "cull") {
+            state.cullBack = value == "back";
+        } else if (key == "vertex") {
+            vertexName = value;
+        }
+    }
+}
+
+// `uniform float _Glow; // = 0.35` gives _Glow a default of 0.35.
+void ReadDefaults(const std::string& source, std::map<std::string, UniformDefault, std::less<>>& out) {
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string text = Trim(line);
+        if (text.rfind("uniform ", 0) != 0) {
+            continue;
+        }
+        const size_t semicolon = text.find(';');
+        const size_t marker = text.find("// =");
+        if (semicolon == std::string::npos || marker == std::string::npos) {
+            continue;
+        }
+        std::istringstream declaration(text.substr(8, semicolon - 8));
+        std::string type;
+        std::string name;
+        declaration >> type >> name;
+        if (name.empty()) {
+            continue;
+        }
+        std::string values = text.substr(marker + 4);
+        for (char& c : values) {
+            if (c == ',') {
+                c = ' ';
+            }
+        }
+        std::istringstream numbers(values);
+        UniformDefault value;
+        for (int i = 0; i < 4 && numbers >> value.value[i]; ++i) {
+        }
+        out[name] = value;
+    }
+}
+
+}  // namespace
+
+ShaderLibrary::ShaderLibrary(std::string shaderDir) : _dir(std::move(shaderDir)) {}
+
+std::string ShaderLibrary::FileBaseForShader(std::string_view shaderName) {
+    const size_t slash = shaderName.rfind('/');
+    std::string_view last = slash == std::string_view::npos ? shaderName : shaderName.substr(slash + 1);
+    std::string base;
+    for (size_t i = 0; i < last.size(); ++i) {
+        const auto c = static_cast<unsigned char>(last[i]);
+        if (std::isupper(c) && i > 0 &&
+            (std::islower(static_cast<unsigned char>(last[i - 1])) ||
+             std::isdigit(static_cast<unsigned char>(last[i - 1])))) {
+            base += '_';
+        }
+        base += static_cast<char>(std::tolower(c));
+    }
+    return base;
+}
+
+bool ShaderLibrary::ReadSource(const std::string& file, std::string& source, std::string& error,
+                               int depth) const {
+    std::ifstream in(_dir + "/" + file);
+    if (!in) {
+        error = "cannot read " + _dir + "/" + file;
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string text = Trim(line);
+        if (text.rfind("#include \"", 0) == 0) {
+            const size_t end = text.find('"', 10);
+            if (end == std::string::npos || depth >= kMaxIncludeDepth) {
+                error = "bad #include in " + file;
+                return false;
+            }
+            if (!ReadSource(text.substr(10, end - 10), source, error, depth + 1)) {
+                return false;
+            }
+            continue;
+        }
+        source += line;
+        source += '\n';
+    }
+    return true;
+}
+
+std::unique_ptr<ShaderProgram> ShaderLibrary::Load(std::string_view shaderName,
+                                                   std::string& error) const {
+    const std::string base = FileBaseForShader(shaderName);
+    std::string fragment;
+    if (!ReadSource(base + ".frag", fragment, error)) {
+        return nullptr;
+    }
+    ShaderRenderState state;
+    std::string vertexName = "standard";
+    ReadPragmas(fragment, state, vertexName);
+    if (std::filesystem::exists(_dir + "/" + base + ".vert")) {
+        vertexName = base;
+    }
+    std::string vertex;
+    if (!ReadSource(vertexName + ".vert", vertex, error)) {
+        return nullptr;
+    }
+    auto program = ShaderProgram::Build(std::string(shaderName), vertex, fragment, error);
+    if (!program) {
+        return nullptr;
+    }
+    program->renderState = state;
+    ReadDefaults(fragment, program->defaults);
+    ReadDefaults(vertex, program->defaults);
+    return program;
+}
+
+const ShaderProgram* ShaderLibrary::Get(std::string_view shaderName) {
+    if (auto it = _programs.find(shaderName); it != _programs.end()) {
+        return it->second.get();
+    }
+    if (_failed.find(shaderName) == _failed.end()) {
+        std::string error;
+        if (auto program = Load(shaderName, error)) {
+            const ShaderProgram* raw = program.get();
+            _programs.emplace(std::string(shaderName), std::move(program));
+            return raw;
+        }
+        Log::Error("Shader \"" + std::string(shaderName) + "\" unusable (" + error +
+                   "); drawing with " + kFallbackShader);
+        _failed.insert(std::string(shaderName));
+    }
+    if (shaderName == kFallbackShader) {
+        return nullptr;
+    }
+    return Get(kFallbackShader);
+}
+
+}  // namespace orbitune

@@ -1,0 +1,78 @@
+#include "platform/render/TextureCache.h"
+
+#include "platform/Texture.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <vector>
+
+namespace orbitune {
+
+namespace {
+
+GLuint Upload(int width, int height, const std::uint8_t* rgbaTopDown) {
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(&bottomUp[static_cast<size_t>(row) * rowBytes],
+                    rgbaTopDown + static_cast<size_t>(height - 1 - row) * rowBytes, rowBytes);
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 bottomUp.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return texture;
+}
+
+}  // namespace
+
+TextureCache::TextureCache() {
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    _white = Upload(1, 1, white);
+}
+
+TextureCache::~TextureCache() {
+    for (auto& [key, entry] : _entries) {
+        glDeleteTextures(1, &entry.texture);
+    }
+    glDeleteTextures(1, &_white);
+}
+
+unsigned TextureCache::Get(const std::shared_ptr<const Texture>& texture) {
+    if (!texture || texture->IsEmpty()) {
+        return _white;
+    }
+    auto it = _entries.find(texture.get());
+    if (it != _entries.end()) {
+        if (it->second.source.lock() == texture) {
+            return it->second.texture;
+        }
+        // Another picture now lives at the address of a freed one.
+        glDeleteTextures(1, &it->second.texture);
+        _entries.erase(it);
+    }
+    Entry entry{texture, Upload(texture->Width(), texture->Height(), texture->Pixels().data())};
+    _entries.emplace(texture.get(), entry);
+    return entry.texture;
+}
+
+void TextureCache::Sweep() {
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.texture);
+            it = _entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace orbitune

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/ui/Graphic.h"
+
+#include <string>
+
+namespace orbitune {
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+// A text label: the string it shows, in its element's rectangle. Labels do not take the
+// pointer unless told to (a label on a button lets the press through to the button).
+class Text : public Graphic {
+  public:
+    ORBITUNE_CLONABLE(Text)
+
+    Text() { raycastTarget = false; }
+
+    std::string text;
+    // Font asset name; empty is the game's default font.
+    std::string font;
+    // Height of a line in canvas units.
+    float fontSize = 48.0f;
+    bool bold = false;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+};
+
+}  // namespace orbitune

@@ -1,0 +1,153 @@
+#include "scene/SceneTuning.h"
+
+#include "platform/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace orbitune {
+namespace {
+
+class Reader {
+public:
+    Reader(const nlohmann::json& root, std::string source, std::vector<std::string>& errors)
+        : _root(root), _source(std::move(source)), _errors(errors) {}
+
+    void Number(const char* key, float& out) const {
+        if (!_root.contains(key)) {
+            return;
+        }
+        if (!_root[key].is_number()) {
+            Problem(std::string("\"") + key + "\" must be a number");
+            return;
+        }
+        out = _root[key].get<float>();
+    }
+
+    void Count(const char* key, int& out, int minimum) const {
+        if (!_root.contains(key)) {
+            return;
+        }
+        const auto& v = _root[key];
+        if (!v.is_number_integer() || v.get<long long>() < minimum || v.get<long long>() > 100000) {
+            Problem(std::string("\"") + key + "\" must be a whole number of at least " +
+                    std::to_string(minimum));
+            return;
+        }
+        out = v.get<int>();
+    }
+
+    bool Vector(const nlohmann::json& node, glm::vec3& out, const std::string& what) const {
+        if (!node.is_array() || node.size() != 3 || !node[0].is_number() ||
+            !node[1].is_number() || !node[2].is_number()) {
+            Problem(what + " must be a list of three numbers");
+            return false;
+        }
+        out = {node[0].get<float>(), node[1].get<float>(), node[2].get<float>()};
+        return true;
+    }
+
+    void Placements(const char* key, std::vector<SceneTuning::Placement>& out) const {
+        if (!_root.contains(key)) {
+            return;
+        }
+        if (!_root[key].is_array()) {
+            Problem(std::string("\"") + key + "\" must be a list");
+            return;
+        }
+        std::vector<SceneTuning::Placement> read;
+        for (size_t i = 0; i < _root[key].size(); ++i) {
+            const auto& item = _root[key][i];
+            std::string where = std::string(key) + "[" + std::to_string(i) + "]";
+            SceneTuning::Placement p;
+            if (!item.is_object() || !Vector(item.value("position", nlohmann::json()), p.position,
+                                             where + ".position")) {
+                continue;
+            }
+            p.kind = item.value("kind", std::string());
+            p.scale = item.value("scale", 1.0f);
+            p.radius = item.value("radius", 1.0f);
+            p.length = item.value("length", 1.0f);
+            read.push_back(p);
+        }
+        out = std::move(read);
+    }
+
+    void Problem(const std::string& text) const {
+        std::string line = "Scene tuning " + _source + ": " + text;
+        Log::Error(line);
+        _errors.push_back(line);
+    }
+
+private:
+    const nlohmann::json& _root;
+    std::string _source;
+    std::vector<std::string>& _errors;
+};
+
+}  // namespace
+
+SceneTuning SceneTuning::Load(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        SceneTuning defaults;
+        defaults.errors.push_back("Scene tuning " + path + ": cannot be read; using defaults");
+        Log::Error(defaults.errors.back());
+        return defaults;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), path);
+}
+
+SceneTuning SceneTuning::Parse(const std::string& json, const std::string& sourceName) {
+    SceneTuning t;
+    nlohmann::json root = nlohmann::json::parse(json, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
+        t.errors.push_back("Scene tuning " + sourceName + ": not a JSON object; using defaults");
+        Log::Error(t.errors.back());
+        return t;
+    }
+    Reader r(root, sourceName, t.errors);
+    r.Number("noteSpawnY", t.noteSpawnY);
+    r.Number("noteTapY", t.noteTapY);
+    r.Count("poolSize", t.poolSize, 1);
+    r.Number("ballStartAngle", t.ballStartAngle);
+    r.Number("ballOrbitRadius", t.ballOrbitRadius);
+    r.Number("ballScale", t.ballScale);
+    r.Number("ringRadius", t.ringRadius);
+    r.Number("pipeRadius", t.pipeRadius);
+    r.Number("pipeLength", t.pipeLength);
+    r.Placements("sidePipes", t.sidePipes);
+    r.Placements("decorations", t.decorations);
+    r.Count("platformSlots", t.platformSlots, 1);
+    if (root.contains("camera") && root["camera"].is_object()) {
+        const auto& cam = root["camera"];
+        if (cam.contains("position")) {
+            r.Vector(cam["position"], t.cameraPosition, "camera.position");
+        }
+        if (cam.contains("lookAt")) {
+            r.Vector(cam["lookAt"], t.cameraLookAt, "camera.lookAt");
+        }
+        t.cameraFieldOfView = cam.value("fieldOfView", t.cameraFieldOfView);
+    }
+    if (root.contains("diamonds") && root["diamonds"].is_object()) {
+        const auto& d = root["diamonds"];
+        Reader dr(d, sourceName + " diamonds", t.errors);
+        dr.Count("count", t.diamondCount, 0);
+        dr.Number("spacing", t.diamondSpacing);
+        dr.Number("radius", t.diamondRadius);
+        dr.Number("startZ", t.diamondStartZ);
+    }
+    // Flights must run toward the ball: the spawn point lies beyond the tap line.
+    if (t.noteSpawnY <= t.noteTapY) {
+        r.Problem("\"noteSpawnY\" must lie beyond \"noteTapY\"; using 60 and 30");
+        t.noteSpawnY = 60.0f;
+        t.noteTapY = 30.0f;
+    }
+    return t;
+}
+
+}  // namespace orbitune

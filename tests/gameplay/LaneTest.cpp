@@ -1,0 +1,108 @@
+#include "gameplay/Disk.h"
+#include "gameplay/Lane.h"
+#include "gameplay/Note.h"
+#include "gameplay/SongManager.h"
+#include "support/GameplayFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace orbitune;
+using namespace orbitune::testing;
+
+namespace {
+
+struct ReleaseCase {
+    const char* name;
+    float noteTime;
+    std::vector<float> stamps;
+    // Frames (60 per second, counted from the run start) on which a disk is released.
+    std::vector<int64_t> releaseFrames;
+};
+
+void PrintTo(const ReleaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LaneReleaseTest : public GameplayFixture,
+                        public ::testing::WithParamInterface<ReleaseCase> {};
+
+// Each frame at most one disk leaves; a stamp is due once the clock has reached it less
+// the flight time, and never while the clock reads 0.
+TEST_P(LaneReleaseTest, ReleasesOnTheFrameTheStampLessTheFlightTimeIsReached) {
+    const ReleaseCase& c = GetParam();
+    std::vector<NewDiskData> disks;
+    for (float stamp : c.stamps) {
+        disks.push_back(GameplayScene::DiskRecord(stamp));
+    }
+    GameplayScene& s = Rebuild(c.noteTime, disks);
+    ASSERT_TRUE(s.LoadLevel(10.0));
+    s.StartRun();
+    const int64_t start = s.frame();
+
+    std::vector<int64_t> released;
+    int spawned = 0;
+    while (s.frame() - start < 120) {
+        s.RunFrame();
+        if (s.lane->spawnIndex != spawned) {
+            EXPECT_EQ(s.lane->spawnIndex, spawned + 1) << "two releases in one frame";
+            spawned = s.lane->spawnIndex;
+            released.push_back(s.frame() - start);
+        }
+    }
+    EXPECT_EQ(released, c.releaseFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stamps, LaneReleaseTest,
+    ::testing::Values(
+        // 1.0 - 0.5 is reached at clock 0.5, frame 30.
+        ReleaseCase{"one", 0.5f, {1.0f}, {30}},
+        ReleaseCase{"threeDueTogether", 0.5f, {1.0f, 1.0f, 1.0f}, {30, 31, 32}},
+        // Due before the song starts: released on the first frame the clock is not 0.
+        ReleaseCase{"stampBeforeFlightTime", 0.5f, {0.2f}, {1}},
+        ReleaseCase{"twoApart", 0.5f, {1.0f, 1.5f}, {30, 60}}),
+    [](const ::testing::TestParamInfo<ReleaseCase>& info) { return info.param.name; });
+
+TEST_F(GameplayFixture, AStoppedSongReleasesNothing) {
+    Rebuild(0.5f, {GameplayScene::DiskRecord(0.1f), GameplayScene::DiskRecord(0.2f)});
+    ASSERT_TRUE(scene->LoadLevel(10.0));
+    scene->levelGenerator->ResetCurrentIndex();
+    scene->RunFrames(120);
+    EXPECT_EQ(scene->clock(), 0.0f);
+    EXPECT_EQ(scene->lane->spawnIndex, 0);
+    EXPECT_EQ(scene->ActiveDisks(), 0);
+
+    // Started and stopped again: the clock reads 0 and the second stamp waits.
+    scene->StartRun();
+    scene->RunFrame();
+    EXPECT_EQ(scene->lane->spawnIndex, 1);
+    scene->songManager->PauseSong();
+    scene->RunFrames(60);
+    EXPECT_EQ(scene->lane->spawnIndex, 1);
+}
+
+TEST_F(GameplayFixture, AStampedSongWithoutAClipReleasesNothing) {
+    ASSERT_TRUE(scene->LoadLevel(10.0));
+    scene->song->SetClip(nullptr);
+    scene->StartRun();
+    scene->RunFrames(120);
+    EXPECT_EQ(scene->clock(), 0.0f);
+    EXPECT_EQ(scene->lane->spawnIndex, 0);
+}
+
+// The recovering flag of a continue holds every release back while the clock runs.
+TEST_F(GameplayFixture, NothingIsReleasedWhileRecoveringFromAGameOver) {
+    ASSERT_TRUE(scene->LoadLevel(10.0));
+    scene->StartRun();
+    scene->game->isRecoveringFromGameOver = true;
+    scene->RunFrames(60);
+    EXPECT_GT(scene->clock(), 0.5f);
+    EXPECT_EQ(scene->lane->spawnIndex, 0);
+    scene->game->isRecoveringFromGameOver = false;
+    scene->RunFrame();
+    EXPECT_EQ(scene->lane->spawnIndex, 1);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "content/SongsDataUpdater.h"
+#include "gameplay/Disk.h"
+#include "gameplay/Lane.h"
+#include "gameplay/LevelGenerator.h"
+#include "gameplay/Note.h"
+#include "gameplay/SongManager.h"
+#include "platform/Log.h"
+#include "support/GameplayFixture.h"
+#include "themes/ColorSelector.h"
+#include "ui/UIManager.h"
+#include "ui/ViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace orbitune;
+using namespace orbitune::testing;
+
+namespace {
+
+using LevelGeneratorTest = GameplayFixture;
+
+constexpr int ColorChanger = 360;
+
+// The preparation sets one record up per frame, gives back the colour sets its colour
+// changers took, and ends on the play screen.
+TEST_F(LevelGeneratorTest, PreparesOneRecordPerFrameAndRestoresTheColourSet) {
+    GameplayScene& s = Rebuild(
+        1.25f,
+        {GameplayScene::DiskRecord(2.0f), GameplayScene::DiskRecord(2.5f, ColorChanger, 0, 0),
+         GameplayScene::DiskRecord(3.0f), GameplayScene::DiskRecord(3.5f, ColorChanger, 0, 0)});
+    LogCapture log;
+    s.RunFrame();
+    const int colorSetBefore = s.prefs.GetInt("ColorSetIndex");
+    s.song->SetClip(GameplayScene::SilentClip(10.0));
+    s.levelGenerator->LoadLevelDataByName("Song");
+    ASSERT_TRUE(s.lane->isPreparing());
+    EXPECT_EQ(s.lane->timeStamps.size(), 1u);  // the first record at once, then one a frame
+    for (size_t expected = 2; expected <= 4; ++expected) {
+        s.RunFrame();
+        EXPECT_EQ(s.lane->timeStamps.size(), expected);
+        EXPECT_FALSE(s.view->hasScreen() && s.view->currentScreen() == Screen::PlayScreen);
+    }
+    s.RunFrame();
+    EXPECT_FALSE(s.lane->isPreparing());
+    EXPECT_EQ(s.lane->timeStamps, (std::vector<double>{2.0, 2.5, 3.0, 3.5}));
+    EXPECT_EQ(s.view->currentScreen(), Screen::PlayScreen);
+    EXPECT_EQ(s.ui->calls.back(), "CheckAndShowRewardOffer");
+    EXPECT_EQ(s.songManager->noteTime, 1.25f);
+
+    // Each colour changer took the next set; the run starts with the set from before.
+    EXPECT_EQ(s.NoteOf(1)->nextPlayerColor(), colorSetBefore + 1);
+    EXPECT_EQ(s.NoteOf(3)->nextPlayerColor(), colorSetBefore + 2);
+    EXPECT_EQ(s.prefs.GetInt("ColorSetIndex"), colorSetBefore);
+    EXPECT_EQ(s.selector->currentColorSet->playerColor, colorSetBefore);
+    EXPECT_TRUE(log.Contains("Current Color Value is " + std::to_string(colorSetBefore)));
+    EXPECT_EQ(s.ActiveDisks(), 0);
+}
+
+// The preparation gives record i to pool disk i: a level longer than the pool could only
+// be played in part, so it is refused when it is loaded.
+TEST_F(LevelGeneratorTest, ALevelLongerThanThePoolIsRefusedWhole) {
+    GameplayScene& s = Rebuild(0.5f,
+                               {GameplayScene::DiskRecord(1.0f), GameplayScene::DiskRecord(1.5f),
+                                GameplayScene::DiskRecord(2.0f)},
+                               2);
+    LogCapture log;
+    EXPECT_FALSE(s.LoadLevel(10.0));
+    EXPECT_TRUE(
+        log.Contains("Level \"Song\" has 3 disks but the primary lane's pool holds 2; the level "
+                     "is refused"));
+    EXPECT_EQ(s.levelGenerator->currentLevelData, nullptr);
+    EXPECT_TRUE(s.lane->timeStamps.empty());
+    EXPECT_FALSE(s.lane->isPreparing());
+
+    // The game-over exit prepares the current song directly; it is refused there too.
+    s.lane->SetCurrentLevelTimeStamps();
+    s.RunFrames(5);
+    EXPECT_TRUE(log.Contains(
+        "Level \"Song\" has 3 disks but lane 0 has a pool of 2; the level is not prepared"));
+    EXPECT_TRUE(s.lane->timeStamps.empty());
+    s.StartRun();
+    s.RunFrames(120);
+    EXPECT_EQ(s.ActiveDisks(), 0);
+}
+
+TEST_F(LevelGeneratorTest, ALevelAsLongAsThePoolIsPrepared) {
+    GameplayScene& s =
+        Rebuild(0.5f, {GameplayScene::DiskRecord(1.0f), GameplayScene::DiskRecord(1.5f)}, 2);
+    EXPECT_TRUE(s.LoadLevel(10.0));
+    EXPECT_EQ(s.lane->timeStamps.size(), 2u);
+}
+
+TEST_F(LevelGeneratorTest, AnUnknownNameStartsNoPreparation) {
+    scene->RunFrame();
+    LogCapture log;
+    scene->levelGenerator->LoadLevelDataByName("song");  // names are case-sensitive
+    EXPECT_TRUE(log.Contains("No level named \"song\" in the song catalogue"));
+    EXPECT_EQ(scene->levelGenerator->currentLevelData, nullptr);
+    EXPECT_FALSE(scene->lane->isPreparing());
+}
+
+// Past the last record a release still sends a disk, with the segments it last had and
+// the lane's number; the pool is handed out in turn and wraps.
+TEST_F(LevelGeneratorTest, ReleasesPastTheLastRecordAndWrapsThePool) {
+    GameplayScene& s = Rebuild(0.5f, {GameplayScene::DiskRecord(0.6f, 90, 1, 30)}, 2);
+    ASSERT_TRUE(s.LoadLevel(10.0));
+    s.lane->index = 7;
+    s.StartRun();
+    s.RunFrames(10);
+    ASSERT_EQ(s.lane->spawnIndex, 1);
+    EXPECT_EQ(s.pool[0]->angleArea, 90);
+    EXPECT_EQ(s.songManager->laneIndex, 1);
+
+    s.levelGenerator->GenerateDisk(*s.lane);
+    EXPECT_TRUE(s.pool[1]->gameObject().activeSelf());
+    EXPECT_EQ(s.pool[1]->index, 7);
+    EXPECT_EQ(s.pool[1]->angleArea, 0);  // the build of the preparation: it had no record
+    EXPECT_TRUE(s.NoteOf(1)->isMoving());
+    EXPECT_EQ(s.songManager->laneIndex, 0);
+    EXPECT_EQ(s.lane->spawnIndex, 2);
+    EXPECT_EQ(s.levelGenerator->currentIndex(), 2);
+}
+
+}  // namespace
