@@ -1,8 +1,27 @@
 #include "app/GameApp.h"
 
+#include "app/AutoplayBot.h"
+#include "app/PlatformServices.h"
+#include "content/SongsDataUpdater.h"
+#include "data/PrefKeys.h"
 #include "data/SettingKeys.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/Lane.h"
+#include "gameplay/LevelGenerator.h"
+#include "gameplay/Pipe.h"
+#include "gameplay/Plateform.h"
+#include "gameplay/Player.h"
+#include "gameplay/SongManager.h"
+#include "platform/AudioSource.h"
+#include "platform/ContentUrl.h"
+#include "platform/Image.h"
 #include "platform/Log.h"
+#include "platform/ParticleSystem.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "scene/GameScene.h"
+#include "themes/PipeMaterialChanger.h"
+#include "ui/UIManager.h"
+#include "ui/ViewController.h"
 
 #include <chrono>
 #include <cstdio>
@@ -10,10 +29,28 @@
 #include <filesystem>
 
 namespace orbitune {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+}  // namespace
 
 GameApp::GameApp(CommandLine commandLine) : _cl(std::move(commandLine)) {}
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+    // The scene goes first (its sources use the audio device), the engine last (the
+    // services unhook from its frame events).
+    if (_engine) {
+        _engine->Shutdown();
+    }
+    _scene.reset();
+    _services.reset();
+    _engine.reset();
+}
 
 std::string GameApp::ResolveAssetsDir() const {
     if (_cl.assetsDir) {
@@ -44,28 +81,144 @@ bool GameApp::LoadSettings() {
     return true;
 }
 
+void GameApp::BuildGame() {
+    _engine = std::make_unique<Engine>();
+    PlatformServices::Options options;
+    options.dataDir = _cl.dataDir.value_or("");
+    _services = std::make_unique<PlatformServices>(*_engine, _settings, options);
+    _scene = std::make_unique<GameScene>(*_engine, _settings.assetsDir());
+    _scene->Build();
+}
+
 int GameApp::Run() {
     if (!LoadSettings()) {
         std::fprintf(stderr, "orbitune: the settings file could not be read\n");
         return 2;
     }
-    _engine = std::make_unique<Engine>();
-    _engine->Provide<Settings>(&_settings);
+    if (_cl.autoplay && _cl.song) {
+        Log::SetConsoleEnabled(false);
+    }
+    BuildGame();
+    if (_cl.autoplay && _cl.song) {
+        return RunAutoplaySong(*_cl.song);
+    }
     return RunHeadless();
 }
 
 int GameApp::RunHeadless() {
     HeadlessBackend backend(*_engine);
+    _services->AttachTo(backend);
     int frames = _cl.frames.value_or(60);
-    auto start = std::chrono::steady_clock::now();
+    auto start = Clock::now();
     backend.RunFrames(frames);
-    auto wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
-    std::printf("headless: ran %d frames of an empty scene in %lld ms\n", frames,
-                static_cast<long long>(wallMs));
-    _engine->Shutdown();
+    std::printf("headless: ran %d frames of the game scene in %lld ms\n", frames,
+                MillisecondsSince(start));
     return 0;
+}
+
+// The song's clip comes packed with the game or from its link, resolved against the
+// content base.
+bool GameApp::LoadCurrentSong(HeadlessBackend& backend) {
+    NewLevelData* record = _scene->catalogue->GetCurrentSongData();
+    if (!record) {
+        return false;
+    }
+    std::shared_ptr<AudioClip> clip = record->isClipLoadedFromLocal ? record->audioClip : nullptr;
+    if (!clip) {
+        auto url = ResolveContentUrl(_settings.GetString(SettingKeys::ContentBaseUrl),
+                                     record->Audio_Link);
+        if (!url) {
+            Log::Error("Song " + record->Name + " has no usable audio link");
+            return false;
+        }
+        auto request = _services->http().GetAudioClip(*url);
+        if (!backend.RunUntil([&] { return request.IsDone(); }, 60 * 120)) {
+            return false;
+        }
+        if (!request.Result().response.error.empty() || !request.Result().value) {
+            Log::Error("Error in Song loading " + request.Result().response.error);
+            return false;
+        }
+        clip = request.Result().value;
+    }
+    _scene->song->SetClip(clip);
+    _scene->levelGenerator->LoadLevelDataByName(record->Name);
+    int budget = static_cast<int>(record->allDiskData.size()) + 120;
+    return backend.RunUntil(
+        [&] {
+            return _scene->view->hasScreen() && _scene->view->currentScreen() == Screen::PlayScreen;
+        },
+        budget);
+}
+
+void GameApp::StartRun() {
+    _scene->levelGenerator->ResetCurrentIndex();
+    for (Lane* lane : _scene->songManager->lanes) {
+        lane->spawnIndex = 0;
+    }
+    _scene->songManager->StartSong();
+    _scene->game->Player_trail->gameObject().SetActive(true);
+    _scene->player->SetEnabled(true);
+    _scene->game->isgameover = false;
+    _engine->time().SetTimeScale(1.0f);
+    _scene->ui->LevelBar->gameObject().SetActive(true);
+    _scene->game->ResetHealth();
+    _scene->pipeChanger->pipe->TogglePipeMovement(true);
+    _scene->view->SwitchPanel(Screen::GamePlayScreen);
+}
+
+std::string GameApp::Summary(int song, const std::string& result, const AutoplayBot& bot,
+                             long long frames, long long wallMs) const {
+    const auto& t = bot.tally();
+    int diamonds = ReadPref(_services->prefs(), PrefKeys::Diamond);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "summary: song=%d result=%s score=%d hits=%d misses=%d obstacles=%d health=%d "
+                  "diamonds=%d frames=%lld wall_ms=%lld",
+                  song, result.c_str(), _scene->game->score, t.hits, t.misses, t.obstacles,
+                  _scene->game->GetHealth(), diamonds, frames, wallMs);
+    return line;
+}
+
+int GameApp::RunAutoplaySong(int song) {
+    HeadlessBackend backend(*_engine);
+    _services->AttachTo(backend);
+    int offered = _scene->catalogue->OfferedCount();
+    if (song >= offered) {
+        std::fprintf(stderr, "orbitune: there is no song %d (the catalogue offers %d)\n", song,
+                     offered);
+        return 1;
+    }
+    backend.RunFrame();
+    _services->prefs().SetInt(PrefKeys::Music, song);
+    if (!LoadCurrentSong(backend)) {
+        std::fprintf(stderr, "orbitune: song %d could not be loaded (see the log)\n", song);
+        return 1;
+    }
+    AutoplayBot bot(*_scene, backend, !_cl.noSteer);
+    auto start = Clock::now();
+    int64_t firstFrame = backend.framesRun();
+    StartRun();
+    std::string result;
+    double limitFrames = (_scene->song->clip() ? _scene->song->clip()->length() : 0.0) * 60 + 600;
+    while (result.empty() && backend.framesRun() - firstFrame < limitFrames) {
+        bot.BeforeFrame();
+        backend.RunFrame();
+        bot.AfterFrame();
+        Screen screen = _scene->view->currentScreen();
+        if (screen == Screen::GameFinishScreen) {
+            result = "finished";
+        } else if (screen == Screen::GameOverScreen) {
+            result = "gameover";
+        }
+    }
+    bot.Release();
+    if (result.empty()) {
+        result = "stalled";
+    }
+    long long frames = backend.framesRun() - firstFrame;
+    std::printf("%s\n", Summary(song, result, bot, frames, MillisecondsSince(start)).c_str());
+    return result == "stalled" ? 1 : 0;
 }
 
 }  // namespace orbitune

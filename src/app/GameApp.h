@@ -9,6 +9,11 @@
 
 namespace orbitune {
 
+class AutoplayBot;
+class GameScene;
+class HeadlessBackend;
+class PlatformServices;
+
 // Builds the engine, its services and the game scene from the command line, and runs
 // the frame loop on the backend the command line chose.
 class GameApp {
@@ -20,11 +25,19 @@ public:
 private:
     bool LoadSettings();
     std::string ResolveAssetsDir() const;
+    void BuildGame();
     int RunHeadless();
+    int RunAutoplaySong(int song);
+    bool LoadCurrentSong(HeadlessBackend& backend);
+    void StartRun();
+    std::string Summary(int song, const std::string& result, const AutoplayBot& bot,
+                        long long frames, long long wallMs) const;
 
     CommandLine _cl;
     Settings _settings;
     std::unique_ptr<Engine> _engine;
+    std::unique_ptr<PlatformServices> _services;
+    std::unique_ptr<GameScene> _scene;
 };
 
 }  // namespace orbitune

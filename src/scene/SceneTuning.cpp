@@ -123,6 +123,15 @@ SceneTuning SceneTuning::Parse(const std::string& json, const std::string& sourc
     r.Placements("sidePipes", t.sidePipes);
     r.Placements("decorations", t.decorations);
     r.Count("platformSlots", t.platformSlots, 1);
+    if (root.contains("soundSlots")) {
+        if (root["soundSlots"].is_array()) {
+            for (const auto& slot : root["soundSlots"]) {
+                t.soundSlots.push_back(slot.is_string() ? slot.get<std::string>() : "");
+            }
+        } else {
+            r.Problem("\"soundSlots\" must be a list of clip paths");
+        }
+    }
     if (root.contains("camera") && root["camera"].is_object()) {
         const auto& cam = root["camera"];
         if (cam.contains("position")) {

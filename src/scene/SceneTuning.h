@@ -37,6 +37,8 @@ struct SceneTuning {
     float diamondRadius = 5.2f;
     float diamondStartZ = 70.0f;
     int platformSlots = 8;
+    // Clip of each sound slot, relative to the assets folder; empty: a silent slot.
+    std::vector<std::string> soundSlots;
 
     // Every problem found, as logged; a bad value keeps its default.
     std::vector<std::string> errors;

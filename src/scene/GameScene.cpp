@@ -1,0 +1,371 @@
+#include "scene/GameScene.h"
+
+#include "content/CatalogueFile.h"
+#include "content/SongsDataUpdater.h"
+#include "gameplay/ArcCreator.h"
+#include "gameplay/AudioManager.h"
+#include "gameplay/BallSkins.h"
+#include "gameplay/Diamond.h"
+#include "gameplay/Disk.h"
+#include "gameplay/DiskCollisionControl.h"
+#include "gameplay/DiskRotator.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/InvisibleCollider.h"
+#include "gameplay/Lane.h"
+#include "gameplay/LevelGenerator.h"
+#include "gameplay/MaskCollision.h"
+#include "gameplay/MaskObject.h"
+#include "gameplay/MaskPositionController.h"
+#include "gameplay/Note.h"
+#include "gameplay/ParticleManager.h"
+#include "gameplay/Pipe.h"
+#include "gameplay/Plateform.h"
+#include "gameplay/Player.h"
+#include "gameplay/PlayerCollider.h"
+#include "gameplay/Rotate.h"
+#include "gameplay/SongManager.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioDecoder.h"
+#include "platform/AudioSource.h"
+#include "platform/BoxCollider.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+#include "platform/Material.h"
+#include "platform/ParticleSystem.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/RenderSettings.h"
+#include "platform/Renderer.h"
+#include "platform/SphereCollider.h"
+#include "platform/Text.h"
+#include "services/AnalyticsController.h"
+#include "services/NetworkAdManager.h"
+#include "themes/ColorPalet.h"
+#include "themes/ColorSelector.h"
+#include "themes/PipeMaterialChanger.h"
+#include "themes/SkyBoxManager.h"
+#include "themes/ThemeAssets.h"
+#include "ui/UIManager.h"
+#include "ui/ViewController.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace orbitune {
+namespace {
+
+constexpr int RingSlots = 72;
+constexpr int SoundSlotCount = 9;
+
+std::shared_ptr<AudioClip> SilentClip(double seconds) {
+    const auto frames = static_cast<size_t>(seconds * 44100);
+    return std::make_shared<AudioClip>("silence", 44100, 2, std::vector<int16_t>(frames * 2, 0));
+}
+
+}  // namespace
+
+GameScene::GameScene(Engine& engine, std::string assetsDir)
+    : _engine(engine), _assetsDir(std::move(assetsDir)) {
+    _tuning = SceneTuning::Load(_assetsDir + "/scene/tuning.json");
+}
+
+GameScene::~GameScene() {
+    if (_engine.Get<RenderSettings>() == _renderSettings.get()) {
+        _engine.Provide<RenderSettings>(nullptr);
+    }
+}
+
+GameObject* GameScene::Make(const std::string& name, GameObject* parent) {
+    return _engine.scene().CreateObject(name, parent ? &parent->transform() : nullptr);
+}
+
+void GameScene::Build() {
+    _renderSettings = std::make_unique<RenderSettings>();
+    _engine.Provide<RenderSettings>(_renderSettings.get());
+    BuildCatalogue();
+    BuildCamera();
+    BuildThemes();
+    BuildTunnel();
+    BuildEffects();
+    BuildSounds();
+    BuildInterface();
+    BuildBall();
+    BuildSong();
+    BuildPlatform();
+    BuildScenery();
+    BuildMask();
+    // Last, so trigger tests see where every other fixed step left its objects.
+    BuildPhysics();
+}
+
+void GameScene::BuildCatalogue() {
+    CatalogueLoadResult loaded = CatalogueFile::Load(_assetsDir);
+    for (NewLevelData& level : loaded.levels) {
+        if (!level.isClipLoadedFromLocal || level.audioClipPath.empty()) {
+            continue;
+        }
+        DecodeResult packed = AudioDecoder::LoadMp3File(_assetsDir + "/" + level.audioClipPath);
+        if (packed.ok()) {
+            level.audioClip = packed.clip;
+        } else {
+            Log::Error("Packed clip of " + level.Name + " could not be read: " + packed.error);
+        }
+    }
+    size_t longest = 0;
+    for (const NewLevelData& level : loaded.levels) {
+        longest = std::max(longest, level.allDiskData.size());
+    }
+    if (longest > static_cast<size_t>(_tuning.poolSize)) {
+        Log::Error("The disk pool of " + std::to_string(_tuning.poolSize) +
+                   " is smaller than the longest level (" + std::to_string(longest) +
+                   " disks); such levels are refused when loaded");
+    }
+    catalogue = Make("SongsDataUpdater")->AddComponent<SongsDataUpdater>();
+    catalogue->allLevelData = std::move(loaded.levels);
+}
+
+void GameScene::BuildCamera() {
+    GameObject* object = Make("Main Camera");
+    object->tag = Camera::kMainCameraTag;
+    object->transform().SetLocalPosition(_tuning.cameraPosition);
+    glm::vec3 forward = glm::normalize(_tuning.cameraLookAt - _tuning.cameraPosition);
+    object->transform().SetLocalRotation(glm::quatLookAtLH(forward, glm::vec3(0, 1, 0)));
+    camera = object->AddComponent<Camera>();
+    camera->fieldOfView = _tuning.cameraFieldOfView;
+}
+
+void GameScene::BuildThemes() {
+    ThemeAssets theme = ThemeAssets::Load(_assetsDir + "/themes");
+    GameObject* themes = Make("Themes");
+    palet = themes->AddComponent<ColorPalet>();
+    theme.ApplyTo(*palet);
+    selector = themes->AddComponent<ColorSelector>();
+    theme.ApplyTo(*selector);
+    pipeChanger = themes->AddComponent<PipeMaterialChanger>();
+    theme.ApplyTo(*pipeChanger);
+    skies = themes->AddComponent<SkyBoxManager>();
+    theme.ApplyTo(*skies);
+    _ringMaterial = theme.ringMaterial;
+}
+
+void GameScene::BuildTunnel() {
+    GameObject* pipeObject = Make("Pipe");
+    pipeObject->transform().SetLocalPosition({0.0f, 0.0f, _tuning.NoteDespawnY() - 20.0f});
+    pipeObject->transform().SetLocalScale(
+        {_tuning.pipeRadius, _tuning.pipeRadius, _tuning.pipeLength});
+    std::shared_ptr<Material> first =
+        pipeChanger->allPipeMaterials.empty() ? std::make_shared<Material>("Orbitune/Pipe")
+                                              : pipeChanger->allPipeMaterials.front();
+    auto* renderer = pipeObject->AddComponent<Renderer>(first, "pipe");
+    auto* pipe = pipeObject->AddComponent<Pipe>();
+    pipeChanger->pipe = pipe;
+    pipeChanger->pipeMesh = renderer;
+    skies->mainPipe = pipeObject;
+}
+
+void GameScene::BuildEffects() {
+    GameObject* effects = Make("ParticleManager");
+    particles = effects->AddComponent<ParticleManager>();
+    for (int i = 0; i < palet->BallColorsLength(); ++i) {
+        GameObject* burst = Make("Burst" + std::to_string(i), effects);
+        auto* system = burst->AddComponent<ParticleSystem>();
+        system->loop = false;
+        system->startColor = palet->GetBallColor(i);
+        particles->allParticleSystems.push_back(&burst->transform());
+    }
+}
+
+void GameScene::BuildSounds() {
+    GameObject* audio = Make("AudioManager");
+    sounds = audio->AddComponent<AudioManager>();
+    for (int slot = 0; slot < SoundSlotCount; ++slot) {
+        GameObject* child = Make("Slot" + std::to_string(slot), audio);
+        auto* source = child->AddComponent<AudioSource>();
+        std::string file = slot < static_cast<int>(_tuning.soundSlots.size())
+                               ? _tuning.soundSlots[static_cast<size_t>(slot)]
+                               : std::string();
+        if (file.empty()) {
+            source->SetClip(SilentClip(0.1));
+            continue;
+        }
+        DecodeResult clip = AudioDecoder::LoadMp3File(_assetsDir + "/" + file);
+        if (clip.ok()) {
+            source->SetClip(clip.clip);
+        } else {
+            Log::Error("Sound slot " + std::to_string(slot) + " stays silent: " + clip.error);
+            source->SetClip(SilentClip(0.1));
+        }
+    }
+}
+
+void GameScene::BuildInterface() {
+    GameObject* interface = Make("Interface");
+    ui = interface->AddComponent<UIManager>();
+    view = interface->AddComponent<ViewController>();
+    ads = interface->AddComponent<NetworkAdManager>();
+    analytics = interface->AddComponent<AnalyticsController>();
+    auto text = [&](const char* name) { return Make(name, interface)->AddComponent<Text>(); };
+    auto image = [&](const char* name, bool shown) {
+        GameObject* object = Make(name, interface);
+        object->SetActive(shown);
+        return object->AddComponent<Image>();
+    };
+    ui->Score_Text = text("Score_Text");
+    ui->GameOver_CountDown_Text = text("GameOver_CountDown_Text");
+    ui->gameFinishScreenDiamonds = text("gameFinishScreenDiamonds");
+    ui->gameFinishScreenScore = text("gameFinishScreenScore");
+    ui->healthText = text("healthText");
+    ui->GameOver_Circle = image("GameOver_Circle", true);
+    ui->LevelBar = image("LevelBar", false);
+    ui->fillerbar = image("fillerbar", true);
+    ui->star1 = image("star1", true);
+    ui->star2 = image("star2", true);
+    ui->star3 = image("star3", true);
+    ui->star1_filled = image("star1_filled", false);
+    ui->star2_filled = image("star2_filled", false);
+    ui->star3_filled = image("star3_filled", false);
+    ui->Perfect_Image = image("Perfect_Image", false);
+    ui->Miss_Image = image("Miss_Image", false);
+    ui->finishParticles = Make("finishParticles", interface);
+}
+
+void GameScene::BuildBall() {
+    ball = Make("Player");
+    ball->tag = "Player";
+    ball->transform().SetLocalPosition({0.0f, 0.0f, _tuning.NoteDespawnY()});
+    ball->transform().SetLocalEulerAngles({0.0f, 0.0f, _tuning.ballStartAngle});
+    BallSkins skinList = BallSkins::Load(_assetsDir + "/balls/skins.json");
+    skins = skinList.Build(_engine.scene(), ball->transform());
+    for (PlayerCollider* skin : skins) {
+        skin->transform().SetLocalPosition({0.0f, _tuning.ballOrbitRadius, 0.0f});
+        skin->transform().SetLocalScale(glm::vec3(_tuning.ballScale));
+    }
+    // The trail is the ball's last child: skin changes leave it alone.
+    GameObject* trail = Make("Trail", ball);
+    trail->transform().SetLocalPosition({0.0f, _tuning.ballOrbitRadius, 0.0f});
+    _trail = trail->AddComponent<ParticleSystem>();
+    player = ball->AddComponent<Player>();
+    player->MovingObject = ball;
+    player->allPlayerColliders = skins;
+}
+
+void GameScene::BuildSong() {
+    song = Make("SongPlayer")->AddComponent<AudioSource>();
+    preview = Make("PreviewPlayer")->AddComponent<AudioSource>();
+    GameObject* managers = Make("SongManager");
+    songManager = managers->AddComponent<SongManager>();
+    songManager->audioSource = song;
+    songManager->noteSpawnY = _tuning.noteSpawnY;
+    songManager->noteTapY = _tuning.noteTapY;
+    levelGenerator = Make("LevelGenerator")->AddComponent<LevelGenerator>();
+    game = Make("GameManager")->AddComponent<GameManager>();
+    game->Player_trail = _trail;
+}
+
+void GameScene::BuildPlatform() {
+    GameObject* platformObject = Make("Plateform");
+    flying = Make("FlyingObjects");
+    GameObject* laneObject = Make("PrimaryLane", platformObject);
+    lane = laneObject->AddComponent<Lane>();
+    for (int i = 0; i < _tuning.poolSize; ++i) {
+        GameObject* diskObject = Make("Disk" + std::to_string(i), flying);
+        diskObject->SetActive(false);
+        diskObject->transform().SetLocalScale(glm::vec3(_tuning.ringRadius));
+        auto* ring = diskObject->AddComponent<Renderer>(
+            _ringMaterial ? _ringMaterial : std::make_shared<Material>("Orbitune/Ring"), "ring");
+        diskObject->AddComponent<Note>();
+        diskObject->AddComponent<DiskCollisionControl>();
+        auto* disk = diskObject->AddComponent<Disk>();
+        disk->index = i;
+        disk->meshRenderers.assign(RingSlots, ring);
+        pool.push_back(disk);
+    }
+    lane->notes = pool;
+    songManager->lanes = {lane};
+
+    platform = platformObject->AddComponent<Plateform>();
+    platform->parent = flying;
+    platform->player = &ball->transform();
+    platform->primaryLane = lane;
+    platform->go.assign(static_cast<size_t>(_tuning.platformSlots), nullptr);
+}
+
+void GameScene::BuildScenery() {
+    std::vector<GameObject*> sidePipes;
+    for (size_t i = 0; i < _tuning.sidePipes.size(); ++i) {
+        const auto& placement = _tuning.sidePipes[i];
+        GameObject* side = Make("SidePipe" + std::to_string(i + 1));
+        side->transform().SetLocalPosition(placement.position);
+        side->transform().SetLocalScale({placement.radius, placement.radius, placement.length});
+        side->AddComponent<Renderer>(std::make_shared<Material>("Orbitune/SidePipe"), "sidePipe");
+        sidePipes.push_back(side);
+    }
+    platform->pipe1 = sidePipes.size() > 0 ? sidePipes[0] : nullptr;
+    platform->pipe2 = sidePipes.size() > 1 ? sidePipes[1] : nullptr;
+
+    GameObject* decorations = Make("Decorations");
+    for (const auto& placement : _tuning.decorations) {
+        GameObject* decoration = Make("Decoration", decorations);
+        decoration->transform().SetLocalPosition(placement.position);
+        decoration->transform().SetLocalScale(glm::vec3(placement.scale * _tuning.pipeRadius));
+        if (placement.kind == "spinner") {
+            decoration->transform().SetLocalScale(glm::vec3(placement.scale));
+            decoration->AddComponent<Renderer>(std::make_shared<Material>("Orbitune/Decoration"),
+                                               "spinner");
+            decoration->AddComponent<Rotate>();
+        } else {
+            decoration->AddComponent<Renderer>(std::make_shared<Material>("Orbitune/Decoration"),
+                                               "decorRing");
+            decoration->AddComponent<DiskRotator>();
+        }
+    }
+
+    for (int i = 0; i < _tuning.diamondCount; ++i) {
+        GameObject* diamond = Make("Diamond" + std::to_string(i), flying);
+        float angle = glm::radians(static_cast<float>(i) * 137.5f);
+        diamond->transform().SetLocalPosition(
+            {_tuning.diamondRadius * std::cos(angle), _tuning.diamondRadius * std::sin(angle),
+             _tuning.diamondStartZ + _tuning.diamondSpacing * static_cast<float>(i)});
+        diamond->AddComponent<Renderer>(std::make_shared<Material>("Orbitune/Diamond"), "diamond");
+        diamond->AddComponent<Diamond>();
+    }
+}
+
+void GameScene::BuildMask() {
+    GameObject* controller = Make("MaskController");
+    GameObject* mask = Make("Mask", controller);
+    mask->tag = InvisibleCollider::MaskTag;
+    mask->transform().SetLocalPosition({0.0f, 0.0f, _tuning.NoteDespawnY() + 10.0f});
+    mask->transform().SetLocalScale(glm::vec3(_tuning.ringRadius));
+    mask->AddComponent<Renderer>(std::make_shared<Material>("Orbitune/Mask"), "mask");
+    mask->AddComponent<MaskObject>();
+    mask->AddComponent<MaskCollision>();
+    auto* volume = mask->AddComponent<SphereCollider>();
+    volume->isTrigger = true;
+    auto* positions = controller->AddComponent<MaskPositionController>();
+    positions->maskModel = &mask->transform();
+    positions->SwitchMask(false);
+
+    // The authoring tool's arc template: a copy of it makes each of the 72 arcs.
+    GameObject* arcs = Make("ArcRing");
+    arcs->transform().SetLocalPosition({0.0f, 0.0f, _tuning.noteSpawnY});
+    GameObject* arcTemplate = Make("Arc", arcs);
+    arcTemplate->SetActive(false);
+    arcTemplate->layer = _arcLayer;
+    auto* arcRenderer =
+        arcTemplate->AddComponent<Renderer>(std::make_shared<Material>("Orbitune/Arc"), "arc");
+    arcTemplate->AddComponent<BoxCollider>()->isTrigger = true;
+    arcTemplate->AddComponent<InvisibleCollider>()->targetMeshRenderer = arcRenderer;
+    arcs->AddComponent<ArcCreator>()->arcTemplate = arcTemplate;
+}
+
+void GameScene::BuildPhysics() {
+    auto* physics = Make("Physics")->AddComponent<PhysicsWorld>();
+    physics->SetLayerName(_arcLayer, MaskCollision::ArcLayerName);
+}
+
+}  // namespace orbitune

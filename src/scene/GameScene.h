@@ -1,0 +1,106 @@
+#pragma once
+
+#include "scene/SceneTuning.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orbitune {
+
+class AudioSource;
+class Camera;
+class ColorPalet;
+class ColorSelector;
+class Disk;
+class Engine;
+class GameManager;
+class GameObject;
+class Lane;
+class LevelGenerator;
+class NetworkAdManager;
+class AnalyticsController;
+class ParticleManager;
+class PipeMaterialChanger;
+class Plateform;
+class Player;
+class PlayerCollider;
+class RenderSettings;
+class SkyBoxManager;
+class SongManager;
+class SongsDataUpdater;
+class UIManager;
+class ViewController;
+class AudioManager;
+class Material;
+class ParticleSystem;
+
+// Builds the one game scene into an engine: the catalogue, the colour themes, the ball
+// with its skins, the platform with its primary lane and pool of disks, the pipes and
+// scenery, the effects and sound slots, the run state and the interface. Every
+// scene-set value comes from the assets folder. The engine's services (store, audio
+// device, device) must be provided before Build.
+class GameScene {
+public:
+    GameScene(Engine& engine, std::string assetsDir);
+    ~GameScene();
+    GameScene(const GameScene&) = delete;
+    GameScene& operator=(const GameScene&) = delete;
+
+    void Build();
+
+    const SceneTuning& tuning() const { return _tuning; }
+    const std::string& assetsDir() const { return _assetsDir; }
+
+    // The parts tests and the autoplay reach.
+    SongsDataUpdater* catalogue = nullptr;
+    ColorSelector* selector = nullptr;
+    ColorPalet* palet = nullptr;
+    PipeMaterialChanger* pipeChanger = nullptr;
+    SkyBoxManager* skies = nullptr;
+    ParticleManager* particles = nullptr;
+    AudioManager* sounds = nullptr;
+    Camera* camera = nullptr;
+    GameObject* ball = nullptr;
+    Player* player = nullptr;
+    std::vector<PlayerCollider*> skins;
+    GameObject* flying = nullptr;
+    Plateform* platform = nullptr;
+    Lane* lane = nullptr;
+    std::vector<Disk*> pool;
+    AudioSource* song = nullptr;
+    AudioSource* preview = nullptr;
+    SongManager* songManager = nullptr;
+    LevelGenerator* levelGenerator = nullptr;
+    GameManager* game = nullptr;
+    UIManager* ui = nullptr;
+    ViewController* view = nullptr;
+    NetworkAdManager* ads = nullptr;
+    AnalyticsController* analytics = nullptr;
+
+private:
+    void BuildCatalogue();
+    void BuildCamera();
+    void BuildThemes();
+    void BuildTunnel();
+    void BuildEffects();
+    void BuildSounds();
+    void BuildInterface();
+    void BuildBall();
+    void BuildSong();
+    void BuildPlatform();
+    void BuildScenery();
+    void BuildMask();
+    void BuildPhysics();
+    GameObject* Make(const std::string& name, GameObject* parent = nullptr);
+
+    Engine& _engine;
+    std::string _assetsDir;
+    SceneTuning _tuning;
+    std::unique_ptr<RenderSettings> _renderSettings;
+    int _arcLayer = 8;
+    std::shared_ptr<Material> _ringMaterial;
+    ParticleSystem* _trail = nullptr;
+};
+
+}  // namespace orbitune
