@@ -6,6 +6,7 @@
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Image.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PlayerPrefs.h"
@@ -73,8 +74,13 @@ void SongManager::StartSong() {
     }
     audioSource->SetTime(0.0);
     audioSource->Play();
-    _songStarted = true;
+    RememberPlayedClip();
     _lastClock = 0.0f;
+}
+
+void SongManager::RememberPlayedClip() {
+    _songStarted = true;
+    _playedClip = audioSource ? audioSource->clip() : nullptr;
 }
 
 void SongManager::PauseSong() {
@@ -95,7 +101,7 @@ void SongManager::ResumeSong() {
     if (audioSource) {
         audioSource->Play();
     }
-    _songStarted = true;
+    RememberPlayedClip();
 }
 
 float SongManager::PlayedFraction() const {
@@ -107,10 +113,15 @@ float SongManager::PlayedFraction() const {
 }
 
 // A clip that ran out by itself: a long frame near the end (or a short song) can step
-// over the last thousandth of the clip, after which the stopped source reads 0.
+// over the last thousandth of the clip, after which the stopped source reads 0. A clip
+// replaced or stopped by someone else mid-song has not played out.
 bool SongManager::ClipPlayedOut() const {
-    return _songStarted && _lastClock > 0.0f && audioSource && audioSource->clip() &&
-           !audioSource->isPlaying();
+    if (!_songStarted || !audioSource || audioSource->isPlaying()) {
+        return false;
+    }
+    const std::shared_ptr<AudioClip>& clip = audioSource->clip();
+    return clip && clip == _playedClip.lock() && _lastClock > 0.0f &&
+           _lastClock >= clip->length() - PlayOutWindowSeconds;
 }
 
 void SongManager::Update() {
@@ -147,6 +158,10 @@ void SongManager::EndSong() {
         ui->ShowFinishParticles();
     }
     GameManager* game = GameManager::instance;
+    if (!game) {
+        Log::Error("The song ended without a run state to pay into");
+        return;
+    }
     if (game->Player_trail) {
         game->Player_trail->gameObject().SetActive(false);
     }

@@ -3,10 +3,12 @@
 #include "platform/Component.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orbitune {
 
+class AudioClip;
 class AudioSource;
 class Lane;
 
@@ -23,6 +25,9 @@ class SongManager : public Component {
     static constexpr float SongEndFraction = 0.999f;
     // Diamonds paid per step of the stored "Reward".
     static constexpr int32_t RewardDiamondsPerStep = 100;
+    // A clip found stopped after a frame within this many seconds of its end has played
+    // out, and its song has ended.
+    static constexpr double PlayOutWindowSeconds = 1.0;
 
     int32_t clipIndex = 0;  // shop entry whose preview plays
     // Position in the lane's pool of the next disk to hand out.
@@ -65,8 +70,11 @@ class SongManager : public Component {
     void EndSong();
     void UpdateStars(float played);
 
-    // The song was started or resumed and not paused since.
+    void RememberPlayedClip();
+
+    // The song was started or resumed and not paused since, with this clip.
     bool _songStarted = false;
+    std::weak_ptr<AudioClip> _playedClip;
     // The clock of the previous frame.
     float _lastClock = 0.0f;
 };

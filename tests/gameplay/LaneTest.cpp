@@ -21,6 +21,8 @@ struct ReleaseCase {
     std::vector<int64_t> releaseFrames;
 };
 
+using LaneTest = GameplayFixture;
+
 void PrintTo(const ReleaseCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReleaseCase{"twoApart", 0.5f, {1.0f, 1.5f}, {30, 60}}),
     [](const ::testing::TestParamInfo<ReleaseCase>& info) { return info.param.name; });
 
-TEST_F(GameplayFixture, AStoppedSongReleasesNothing) {
+TEST_F(LaneTest, AStoppedSongReleasesNothing) {
     Rebuild(0.5f, {GameplayScene::DiskRecord(0.1f), GameplayScene::DiskRecord(0.2f)});
     ASSERT_TRUE(scene->LoadLevel(10.0));
     scene->levelGenerator->ResetCurrentIndex();
@@ -83,7 +85,7 @@ TEST_F(GameplayFixture, AStoppedSongReleasesNothing) {
     EXPECT_EQ(scene->lane->spawnIndex, 1);
 }
 
-TEST_F(GameplayFixture, AStampedSongWithoutAClipReleasesNothing) {
+TEST_F(LaneTest, AStampedSongWithoutAClipReleasesNothing) {
     ASSERT_TRUE(scene->LoadLevel(10.0));
     scene->song->SetClip(nullptr);
     scene->StartRun();
@@ -93,7 +95,7 @@ TEST_F(GameplayFixture, AStampedSongWithoutAClipReleasesNothing) {
 }
 
 // The recovering flag of a continue holds every release back while the clock runs.
-TEST_F(GameplayFixture, NothingIsReleasedWhileRecoveringFromAGameOver) {
+TEST_F(LaneTest, NothingIsReleasedWhileRecoveringFromAGameOver) {
     ASSERT_TRUE(scene->LoadLevel(10.0));
     scene->StartRun();
     scene->game->isRecoveringFromGameOver = true;

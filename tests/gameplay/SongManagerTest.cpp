@@ -116,12 +116,19 @@ TEST_F(SongManagerTest, JustBelowPointNineNineNineTheSongGoesOn) {
     EXPECT_EQ(Count("SongComplete"), 0);
 }
 
-// At 60 frames a second a 1 s clip has no frame in its last thousandth: the frame after
-// 59/60 finds the clip played out and stopped. That still ends the song.
+// At 60 frames a second a 10 s clip has no frame in its last thousandth: the frame after
+// 599/60 finds the clip played out and stopped. That still ends the song.
 TEST_F(SongManagerTest, AClipThatPlaysOutBetweenFramesStillEndsTheSong) {
-    ASSERT_TRUE(scene->LoadLevel(1.0));
+    ASSERT_TRUE(scene->LoadLevel(10.0));
+    // Stopped by someone else mid-song (a reload of the song), it has not played out.
     scene->StartRun();
-    scene->RunFrames(59);
+    scene->RunFrames(180);
+    scene->song->SetClip(scene->song->clip());
+    scene->RunFrames(60);
+    EXPECT_FALSE(scene->game->isgameover);
+
+    scene->StartRun();
+    scene->RunFrames(599);
     EXPECT_FALSE(scene->game->isgameover);
     scene->RunFrame();
     EXPECT_EQ(scene->clock(), 0.0f);

@@ -1,0 +1,288 @@
+// songgen: makes the content that ships with the game. Every song is composed from its
+// style with fixed seeds, synthesised, mastered and encoded; its preview, picture and level
+// come from the same composition, so running it again writes the same bytes.
+//
+//   songgen [--assets DIR] [--only SLUG] [--dump]
+
+#include "AlbumArt.h"
+#include "BundledSongs.h"
+#include "Composer.h"
+#include "Effects.h"
+#include "LevelDesigner.h"
+#include "LevelRecordWriter.h"
+#include "Mp3Encoder.h"
+#include "SongRenderer.h"
+#include "SoundEffects.h"
+
+#include "content/CatalogueFile.h"
+#include "data/LevelAsset.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace orbitune;
+using namespace orbitune::songgen;
+
+namespace {
+
+constexpr int kPictureSize = 256;
+constexpr double kPreviewSeconds = 18.0;
+
+struct Options {
+    fs::path assets = fs::path(ORBITUNE_SOURCE_DIR) / "assets";
+    std::string only;
+    bool dump = false;  // print each song's form, harmony and melody
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--assets" && i + 1 < argc) {
+            options.assets = argv[++i];
+        } else if (arg == "--dump") {
+            options.dump = true;
+        } else if (arg == "--only" && i + 1 < argc) {
+            options.only = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: songgen [--assets DIR] [--only SLUG] [--dump]\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+// Encodes, writes and decodes back: the decoded length must be exactly what was synthesised.
+bool WriteMp3(const fs::path& path, const StereoBuffer& audio, std::string& problem) {
+    std::string error;
+    const std::vector<uint8_t> mp3 = EncodeMp3(audio, Mp3Settings{}, error);
+    if (mp3.empty()) {
+        problem = path.string() + ": " + error;
+        return false;
+    }
+    if (!WriteBytes(path, mp3)) {
+        problem = path.string() + ": cannot write";
+        return false;
+    }
+    const Mp3Probe probe = ProbeMp3(path.string());
+    if (!probe.ok) {
+        problem = path.string() + ": " + probe.error;
+        return false;
+    }
+    if (probe.frames != audio.Frames() || probe.rate != kSampleRate || probe.channels != 2) {
+        problem = path.string() + ": decodes to " + std::to_string(probe.frames) + " frames at " +
+                  std::to_string(probe.rate) + " Hz x" + std::to_string(probe.channels) +
+                  ", synthesised " + std::to_string(audio.Frames());
+        return false;
+    }
+    if (probe.peak > 1.0) {
+        problem = path.string() + ": decoded peak " + std::to_string(probe.peak) + " clips";
+        return false;
+    }
+    return true;
+}
+
+const Section* FirstChorus(const Score& score) {
+    for (const Section& s : score.sections) {
+        if (s.kind == SectionKind::Chorus) {
+            return &s;
+        }
+    }
+    return score.sections.empty() ? nullptr : &score.sections.front();
+}
+
+StereoBuffer MakePreview(const StereoBuffer& song, const Score& score) {
+    const Section* chorus = FirstChorus(score);
+    const double start = std::max(0.0, (chorus != nullptr ? chorus->start : 0.0) - 1.0);
+    StereoBuffer preview = song.Slice(SecondsToFrames(start), SecondsToFrames(kPreviewSeconds));
+    FadeIn(preview, SecondsToFrames(1.0));
+    FadeOut(preview, SecondsToFrames(2.5));
+    return preview;
+}
+
+std::string NoteName(int midi) {
+    static const char* kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    return std::string(kNames[midi % 12]) + std::to_string(midi / 12 - 1);
+}
+
+// The song as text: per bar its section, chord roots and melody, for reading what was written.
+void DumpScore(const Score& score) {
+    const auto& lead = score.Part(PartId::Lead);
+    const auto& bass = score.Part(PartId::Bass);
+    size_t li = 0;
+    size_t bi = 0;
+    for (const Section& s : score.sections) {
+        for (int b = 0; b < s.bars; ++b) {
+            const double start = (s.firstBar + b) * score.barSeconds;
+            const double end = start + score.barSeconds;
+            std::string melody;
+            std::string roots;
+            for (; li < lead.size() && lead[li].time < end - 1e-6; ++li) {
+                const int step = static_cast<int>(
+                    std::lround((lead[li].time - start) / (score.barSeconds / 16)));
+                if (lead[li].velocity > 0.5f) {
+                    melody += std::to_string(step) + ":" + NoteName(lead[li].midi) + " ";
+                }
+            }
+            for (; bi < bass.size() && bass[bi].time < end - 1e-6; ++bi) {
+                if (roots.find(NoteName(bass[bi].midi)) == std::string::npos) {
+                    roots += NoteName(bass[bi].midi) + " ";
+                }
+            }
+            std::printf("  %3d %-7s | bass %-14s| %s\n", s.firstBar + b,
+                        b == 0 ? SectionName(s.kind) : "", roots.c_str(), melody.c_str());
+        }
+    }
+}
+
+uintmax_t FolderSize(const fs::path& folder) {
+    uintmax_t total = 0;
+    if (!fs::exists(folder)) {
+        return 0;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            total += entry.file_size();
+        }
+    }
+    return total;
+}
+
+bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets, bool dump,
+              std::string& problem) {
+    const SongStyle& style = def.style;
+    const auto started = std::chrono::steady_clock::now();
+    const Score score = Compose(style);
+    if (dump) {
+        std::printf("%s (%s)\n", style.title.c_str(), style.genre.c_str());
+        DumpScore(score);
+    }
+    RenderReport report;
+    const StereoBuffer audio = RenderSong(style, score, report);
+    const fs::path songPath = assets / "content" / "songs" / (style.slug + ".mp3");
+    if (!WriteMp3(songPath, audio, problem)) {
+        return false;
+    }
+    const StereoBuffer preview = MakePreview(audio, score);
+    if (!WriteMp3(assets / "content" / "previews" / (style.slug + ".mp3"), preview, problem)) {
+        return false;
+    }
+    const fs::path picture = assets / "content" / "pictures" / (style.slug + ".png");
+    if (!WritePng(picture.string(), PaintAlbumArt(def.art, style.seed, kPictureSize),
+                  kPictureSize)) {
+        problem = picture.string() + ": cannot write";
+        return false;
+    }
+
+    const LevelDesign design = DesignLevel(style, score, style.seed ^ 0x1e7e1ULL);
+    std::string error;
+    const NewLevelData level = MakeLevelRecord(style, design, index == 0, error);
+    if (!error.empty()) {
+        problem = style.slug + ": " + error;
+        return false;
+    }
+    const fs::path levelPath = assets / "levels" / (style.slug + ".json");
+    if (!WriteTextFile(levelPath.string(), LevelAsset::Write(level), error)) {
+        problem = error;
+        return false;
+    }
+    const LevelReadResult back = LevelAsset::ReadFile(levelPath);
+    if (!back || back->allDiskData != level.allDiskData) {
+        problem = levelPath.string() + ": does not read back as written " + back.error;
+        return false;
+    }
+    if (design.stats.disks > kMaxDisksPerLevel || design.stats.minGapMs < 350) {
+        problem = style.slug + ": level breaks its limits";
+        return false;
+    }
+
+    const LevelStats& st = design.stats;
+    std::printf(
+        "%-16s %-12s %5.0f bpm %6.1f s | rms %5.1f dB peak %5.1f dB gain %+5.1f dB limiter max "
+        "%4.1f dB "
+        "(%4.1f%% of frames) dc %.1e air %5.1f dB\n"
+        "%16s parts lead %5.1f bass %5.1f chords %5.1f pad %5.1f arp %5.1f drums %5.1f dB\n"
+        "%16s level %3d disks, %d colour changers, min gap %d ms, obstacles 0:%d 1:%d 2:%d 3:%d, "
+        "areas %d..%d, max turn %.0f deg (%.0f deg/s), overrides %d/%d | %.1f s\n",
+        style.slug.c_str(), style.genre.c_str(), style.bpm, score.length, report.rmsDb,
+        report.peakDb, report.masterGainDb, report.limiterMaxDb, report.limiterShare * 100.0,
+        report.dcOffset, report.brightnessDb, "", report.partRmsDb[0], report.partRmsDb[1],
+        report.partRmsDb[2], report.partRmsDb[3], report.partRmsDb[4], report.drumsRmsDb, "",
+        st.disks, st.colourChangers, st.minGapMs, st.supplyNumbers[0], st.supplyNumbers[1],
+        st.supplyNumbers[2], st.supplyNumbers[3], st.minArea, st.maxArea, st.maxTurnDegrees,
+        st.maxTurnRate, style.sameSupplySpace, style.sameSupplyNumber, Seconds(started));
+    return true;
+}
+
+bool WriteSoundEffects(const fs::path& assets, std::string& problem) {
+    for (const SoundEffect& effect : MakeSoundEffects()) {
+        const fs::path path = assets / "sounds" / (effect.name + ".mp3");
+        if (!WriteMp3(path, effect.audio, problem)) {
+            return false;
+        }
+        std::printf("sound slot %2d %-16s %5.2f s  %s\n", effect.slot, effect.name.c_str(),
+                    static_cast<double>(effect.audio.Frames()) / kSampleRate,
+                    effect.purpose.c_str());
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        return 2;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const fs::path& assets = options.assets;
+    for (const char* folder :
+         {"content/songs", "content/previews", "content/pictures", "sounds", "levels"}) {
+        fs::create_directories(assets / folder);
+    }
+
+    const std::vector<SongDefinition> songs = BundledSongs();
+    std::vector<std::string> levelPaths;
+    std::string problem;
+    for (size_t i = 0; i < songs.size(); ++i) {
+        levelPaths.push_back("levels/" + songs[i].style.slug + ".json");
+        if (!options.only.empty() && options.only != songs[i].style.slug) {
+            continue;
+        }
+        if (!MakeSong(songs[i], i, assets, options.dump, problem)) {
+            std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+            return 1;
+        }
+    }
+    if (options.only.empty() && !WriteSoundEffects(assets, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
+    }
+    std::string error;
+    if (!WriteTextFile((assets / CatalogueFile::FileName).string(),
+                       CatalogueFile::Write(levelPaths), error)) {
+        std::fprintf(stderr, "songgen: %s\n", error.c_str());
+        return 1;
+    }
+    const uintmax_t bytes = FolderSize(assets / "content") + FolderSize(assets / "sounds") +
+                            FolderSize(assets / "levels") +
+                            fs::file_size(assets / CatalogueFile::FileName);
+    std::printf("songgen: content %.2f MB, made in %.1f s\n",
+                static_cast<double>(bytes) / (1024.0 * 1024.0), Seconds(started));
+    return 0;
+}
