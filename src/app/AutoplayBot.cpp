@@ -27,49 +27,45 @@ float SignedShortest(float from, float to) {
     return d;
 }
 
-const Note* NoteOf(const Disk& disk) { return disk.gameObject().GetComponent<Note>(); }
-
-float RingRotation(const Disk& disk) {
-    auto* renderer = disk.gameObject().GetComponent<Renderer>();
-    auto material = renderer ? renderer->material() : nullptr;
-    return material ? material->GetFloat("_Rotation") : 0.0f;
-}
-
 }  // namespace
 
 AutoplayBot::AutoplayBot(GameScene& scene, HeadlessBackend& backend, bool steer)
-    : _scene(scene), _backend(backend), _steer(steer) {}
+    : _scene(scene), _backend(backend), _steer(steer) {
+    for (const Disk* disk : scene.pool) {
+        _pool.push_back({disk, disk->gameObject().GetComponent<Note>(),
+                         disk->gameObject().GetComponent<Renderer>()});
+    }
+}
+
+float AutoplayBot::RingRotation(const Tracked& tracked) {
+    auto material = tracked.ring ? tracked.ring->drawnMaterialAt(0) : nullptr;
+    return material ? material->GetFloat("_Rotation") : 0.0f;
+}
 
 float AutoplayBot::BallAngle() const {
     return _scene.ball ? _scene.ball->transform().localEulerAngles().z : 0.0f;
 }
 
-const Disk* AutoplayBot::NextDisk() const {
-    const Disk* next = nullptr;
+const AutoplayBot::Tracked* AutoplayBot::NextDisk() const {
+    const Tracked* next = nullptr;
     float earliest = std::numeric_limits<float>::max();
-    for (const Disk* disk : _scene.pool) {
-        if (!disk->gameObject().activeInHierarchy()) {
+    for (const Tracked& t : _pool) {
+        if (!t.armed || t.disk->IsColorChanger()) {
             continue;
         }
-        const Note* note = NoteOf(*disk);
-        if (!note || !note->isMoving() || !note->readyToCollide() || disk->IsColorChanger()) {
-            continue;
-        }
-        if (note->timeInstantiated() < earliest) {
-            earliest = note->timeInstantiated();
-            next = disk;
+        if (t.note->timeInstantiated() < earliest) {
+            earliest = t.note->timeInstantiated();
+            next = &t;
         }
     }
     return next;
 }
 
 // The middle of the score arc, which spans ring angles 0 to angleArea.
-float AutoplayBot::TargetBallAngle(const Disk& disk) const {
-    const Note* note = NoteOf(disk);
-    float middle = note->angleArea() / 2.0f;
-    return Note::ConvertValueToPositiveAngle(middle + Note::ConvertValueToPositiveAngle(
-                                                          RingRotation(disk)) -
-                                             90.0f);
+float AutoplayBot::TargetBallAngle(const Tracked& tracked) const {
+    float middle = tracked.note->angleArea() / 2.0f;
+    float ringTurn = Note::ConvertValueToPositiveAngle(RingRotation(tracked));
+    return Note::ConvertValueToPositiveAngle(middle + ringTurn - 90.0f);
 }
 
 void AutoplayBot::DragBy(float degrees) {
@@ -92,7 +88,7 @@ void AutoplayBot::BeforeFrame() {
     if (!_steer) {
         return;
     }
-    const Disk* next = NextDisk();
+    const Tracked* next = NextDisk();
     if (!next) {
         return;
     }
@@ -108,21 +104,19 @@ void AutoplayBot::BeforeFrame() {
 }
 
 void AutoplayBot::AfterFrame() {
-    for (const Disk* disk : _scene.pool) {
-        const Note* note = NoteOf(*disk);
-        bool ready = disk->gameObject().activeInHierarchy() && note && note->isMoving() &&
-                     note->readyToCollide();
-        if (ready) {
-            _armed.insert(disk);
-            continue;
-        }
-        if (!_armed.erase(disk) || !note || note->readyToCollide()) {
+    for (Tracked& t : _pool) {
+        bool ready = t.note && t.disk->gameObject().activeInHierarchy() && t.note->isMoving() &&
+                     t.note->readyToCollide();
+        bool judged = t.armed && !ready && t.note && !t.note->readyToCollide();
+        t.armed = ready;
+        if (!judged) {
             continue;
         }
         // Judged this frame, with the ball where it stands now.
-        float ring = Note::RingAngleForBall(BallAngle(), RingRotation(*disk));
-        switch (Note::Judge(ring, note->angleArea(), note->obstacleStart(), note->obstacleEnd(),
-                            note->obstacleTwoStart(), note->obstacleTwoEnd())) {
+        const Note& note = *t.note;
+        float ring = Note::RingAngleForBall(BallAngle(), RingRotation(t));
+        switch (Note::Judge(ring, note.angleArea(), note.obstacleStart(), note.obstacleEnd(),
+                            note.obstacleTwoStart(), note.obstacleTwoEnd())) {
             case NoteOutcome::ColorChange:
                 ++_tally.colorChanges;
                 break;

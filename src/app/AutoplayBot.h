@@ -1,19 +1,21 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
+#include <vector>
 
 namespace orbitune {
 
 class Disk;
 class GameScene;
+class Note;
+class Renderer;
 class HeadlessBackend;
 
 // Plays a run the way a person would: it looks at the next disk coming, works out where
 // its score arc will be, and drags the pointer to turn the ball there, no faster than a
 // human drag. It steers only through the input path the game reads.
 class AutoplayBot {
-public:
+  public:
     // Widths of the screen per second a comfortable drag covers.
     static constexpr float MaxDragWidthsPerSecond = 1.8f;
 
@@ -37,9 +39,18 @@ public:
     const Tally& tally() const { return _tally; }
     void ResetTally() { _tally = {}; }
 
-private:
-    const Disk* NextDisk() const;
-    float TargetBallAngle(const Disk& disk) const;
+  private:
+    // A pool disk with the parts the bot reads, looked up once.
+    struct Tracked {
+        const Disk* disk;
+        const Note* note;
+        const Renderer* ring;
+        bool armed = false;
+    };
+
+    const Tracked* NextDisk() const;
+    float TargetBallAngle(const Tracked& tracked) const;
+    static float RingRotation(const Tracked& tracked);
     float BallAngle() const;
     void DragBy(float degrees);
 
@@ -50,7 +61,7 @@ private:
     bool _heldOneFrame = false;
     float _pointerX = 0.5f;
     Tally _tally;
-    std::unordered_set<const Disk*> _armed;
+    std::vector<Tracked> _pool;
 };
 
 }  // namespace orbitune

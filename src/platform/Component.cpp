@@ -2,15 +2,24 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Scene.h"
 
 namespace orbitune {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return _gameObject->transform(); }
-Engine& Component::engine() const { return _gameObject->engine(); }
-Time& Component::time() const { return engine().time(); }
-Input& Component::input() const { return engine().input(); }
+Transform& Component::transform() const {
+    return _gameObject->transform();
+}
+Engine& Component::engine() const {
+    return _gameObject->engine();
+}
+Time& Component::time() const {
+    return engine().time();
+}
+Input& Component::input() const {
+    return engine().input();
+}
 
 bool Component::isActiveAndEnabled() const {
     return _enabled && !_destroyed && _gameObject && _gameObject->activeInHierarchy();
@@ -26,6 +35,9 @@ void Component::SetEnabled(bool enabled) {
     }
     if (enabled && !_enabledStepDone) {
         _enabledStepDone = true;
+        if (!_started) {
+            _gameObject->scene().NoteStartPending();
+        }
         OnEnable();
     } else if (!enabled && _enabledStepDone) {
         _enabledStepDone = false;
@@ -41,9 +53,13 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     return engine().routines().Start(*this, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineHandle handle) { engine().routines().Stop(handle); }
+void Component::StopCoroutine(RoutineHandle handle) {
+    engine().routines().Stop(handle);
+}
 
-void Component::StopAllCoroutines() { engine().routines().StopAllOwnedBy(*this); }
+void Component::StopAllCoroutines() {
+    engine().routines().StopAllOwnedBy(*this);
+}
 
 void Component::Invoke(const std::string& name, float delaySeconds, std::function<void()> call) {
     const Time& t = time();
@@ -55,7 +71,9 @@ void Component::CancelInvoke(const std::string& name) {
     engine().delayedCalls().Cancel(*this, name);
 }
 
-void Component::CancelInvoke() { engine().delayedCalls().CancelAll(*this); }
+void Component::CancelInvoke() {
+    engine().delayedCalls().CancelAll(*this);
+}
 
 bool Component::IsInvoking(const std::string& name) const {
     return engine().delayedCalls().IsPending(*this, name);

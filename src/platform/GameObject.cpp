@@ -11,15 +11,13 @@ GameObject::GameObject(Scene& scene, std::string objectName)
 
 GameObject::~GameObject() = default;
 
-Engine& GameObject::engine() const { return _scene->engine(); }
+Engine& GameObject::engine() const {
+    return _scene->engine();
+}
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &_transform; t; t = t->parent()) {
-        if (!t->gameObject()._activeSelf) {
-            return false;
-        }
-    }
-    return true;
+bool GameObject::ComputeActiveInHierarchy() const {
+    const Transform* parent = _transform.parent();
+    return _activeSelf && (!parent || parent->gameObject()._activeInHierarchy);
 }
 
 void GameObject::SetActive(bool active) {
@@ -32,13 +30,14 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::OnHierarchyChanged(bool wasActiveInHierarchy) {
-    bool now = activeInHierarchy();
+    bool now = ComputeActiveInHierarchy();
     if (now != wasActiveInHierarchy) {
         PropagateActivation(now);
     }
 }
 
 void GameObject::PropagateActivation(bool nowActive) {
+    _activeInHierarchy = nowActive;
     Engine& eng = engine();
     // Components may be added while these steps run: walk by index.
     for (size_t i = 0; i < _components.size(); ++i) {
@@ -53,6 +52,9 @@ void GameObject::PropagateActivation(bool nowActive) {
             }
             if (c._enabled && !c._enabledStepDone && activeInHierarchy()) {
                 c._enabledStepDone = true;
+                if (!c._started) {
+                    _scene->NoteStartPending();
+                }
                 c.OnEnable();
             }
         } else {
@@ -81,6 +83,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
         c->Awake();
         if (c->_enabled && !c->_destroyed && activeInHierarchy() && !c->_enabledStepDone) {
             c->_enabledStepDone = true;
+            _scene->NoteStartPending();
             c->OnEnable();
         }
     }

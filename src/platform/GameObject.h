@@ -17,7 +17,7 @@ class Scene;
 // A scene object: name, tag, layer, its own active flag, a transform and components.
 // It is active in the scene when it and all its parents are active.
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string objectName);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -33,7 +33,8 @@ public:
     Engine& engine() const;
 
     bool activeSelf() const { return _activeSelf; }
-    bool activeInHierarchy() const;
+    // Kept up to date on every activation and parent change, so it costs no walk.
+    bool activeInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool active);
     bool CompareTag(std::string_view t) const { return tag == t; }
     bool IsDestroyed() const { return _destroyPending; }
@@ -106,7 +107,7 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
 
-private:
+  private:
     friend class Transform;
     friend class Scene;
 
@@ -131,7 +132,10 @@ private:
 
     Scene* _scene;
     Transform _transform;
+    bool ComputeActiveInHierarchy() const;
+
     bool _activeSelf = true;
+    bool _activeInHierarchy = true;
     bool _destroyPending = false;
     std::vector<std::unique_ptr<Component>> _components;
 };

@@ -23,7 +23,9 @@ Transform* CloneMap::RemapTransform(Transform* original) const {
 
 Scene::Scene(Engine& engine) : _engine(&engine) {}
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+    DestroyAll();
+}
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
@@ -44,6 +46,7 @@ GameObject* Scene::CopyHierarchy(const GameObject& original, Transform* parent, 
     copy->layer = original.layer;
     // Inactive until the whole copy is built, so no step runs on a half-made object.
     copy->_activeSelf = false;
+    copy->_activeInHierarchy = false;
     if (parent) {
         copy->transform()._parent = parent;
         parent->_children.push_back(&copy->transform());
@@ -141,6 +144,7 @@ void Scene::Unregister(Component* component) {
     if (it != _components.end()) {
         *it = nullptr;
         _hasDeadComponents = true;
+        ++_componentsVersion;
     }
 }
 
@@ -171,6 +175,10 @@ void Scene::RunFixedUpdate() {
 }
 
 void Scene::RunStart() {
+    if (!_startsPending) {
+        return;
+    }
+    _startsPending = false;
     RunStep([](Component& c) {
         if (!c._started) {
             c._started = true;
@@ -240,6 +248,7 @@ void Scene::FlushDestroyed() {
     if (_hasDeadComponents) {
         std::erase(_components, nullptr);
         _hasDeadComponents = false;
+        ++_componentsVersion;
     }
 }
 

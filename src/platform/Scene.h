@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -16,7 +17,7 @@ class Engine;
 // Maps the objects and components of a template to their copies, so copied components
 // can point their references into the copy.
 class CloneMap {
-public:
+  public:
     void Add(const GameObject* original, GameObject* copy) { _objects[original] = copy; }
     void Add(const Component* original, Component* copy) { _components[original] = copy; }
 
@@ -32,14 +33,14 @@ public:
     }
     Transform* RemapTransform(Transform* original) const;
 
-private:
+  private:
     std::unordered_map<const GameObject*, GameObject*> _objects;
     std::unordered_map<const Component*, Component*> _components;
 };
 
 // The one scene: owns its objects and runs the component steps in creation order.
 class Scene {
-public:
+  public:
     explicit Scene(Engine& engine);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -58,9 +59,9 @@ public:
     GameObject* Find(std::string_view name) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : _components) {
-            if (auto* t = dynamic_cast<T*>(c); t && Usable(*c, includeInactive)) {
-                return t;
+        for (const auto& [component, typed] : OfType<T>()) {
+            if (Usable(*component, includeInactive)) {
+                return static_cast<T*>(typed);
             }
         }
         return nullptr;
@@ -68,9 +69,9 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> found;
-        for (Component* c : _components) {
-            if (auto* t = dynamic_cast<T*>(c); t && Usable(*c, includeInactive)) {
-                found.push_back(t);
+        for (const auto& [component, typed] : OfType<T>()) {
+            if (Usable(*component, includeInactive)) {
+                found.push_back(static_cast<T*>(typed));
             }
         }
         return found;
@@ -85,10 +86,34 @@ public:
     void FlushDestroyed();
     void DestroyAll();
 
-private:
+  private:
     friend class GameObject;
-    void Register(Component* component) { _components.push_back(component); }
+    friend class Component;
+    void Register(Component* component) {
+        _components.push_back(component);
+        ++_componentsVersion;
+    }
+    // Every component of type T in creation order, with its T pointer; rebuilt only when
+    // components come or go, so per-step look-ups cost no casts.
+    using TypedList = std::vector<std::pair<Component*, void*>>;
+    template <class T>
+    const TypedList& OfType() const {
+        auto& entry = _typeCache[std::type_index(typeid(T))];
+        if (entry.version != _componentsVersion || !entry.built) {
+            entry.list.clear();
+            for (Component* c : _components) {
+                if (auto* t = c ? dynamic_cast<T*>(c) : nullptr) {
+                    entry.list.emplace_back(c, t);
+                }
+            }
+            entry.version = _componentsVersion;
+            entry.built = true;
+        }
+        return entry.list;
+    }
     void Unregister(Component* component);
+    // A component was enabled before its first frame: the next Start step has work.
+    void NoteStartPending() { _startsPending = true; }
     static bool Usable(const Component& c, bool includeInactive);
     template <class Step>
     void RunStep(Step step);
@@ -102,6 +127,14 @@ private:
     std::vector<Component*> _components;
     std::vector<GameObject*> _pendingDestroy;
     bool _hasDeadComponents = false;
+    bool _startsPending = false;
+    std::uint64_t _componentsVersion = 0;
+    struct TypeCacheEntry {
+        std::uint64_t version = 0;
+        bool built = false;
+        TypedList list;
+    };
+    mutable std::unordered_map<std::type_index, TypeCacheEntry> _typeCache;
 };
 
 }  // namespace orbitune
