@@ -18,6 +18,9 @@
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/render/OffscreenRenderer.h"
+#include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/SdlBackend.h"
 #include "scene/GameScene.h"
 #include "themes/PipeMaterialChanger.h"
 #include "ui/UIManager.h"
@@ -42,6 +45,7 @@ long long MillisecondsSince(Clock::time_point start) {
 GameApp::GameApp(CommandLine commandLine) : _cl(std::move(commandLine)) {}
 
 GameApp::~GameApp() {
+    _offscreen.reset();
     // The scene goes first (its sources use the audio device), the engine last (the
     // services unhook from its frame events).
     if (_engine) {
@@ -81,13 +85,38 @@ bool GameApp::LoadSettings() {
     return true;
 }
 
-void GameApp::BuildGame() {
+void GameApp::BuildGame(bool window) {
     _engine = std::make_unique<Engine>();
     PlatformServices::Options options;
     options.dataDir = _cl.dataDir.value_or("");
     _services = std::make_unique<PlatformServices>(*_engine, _settings, options);
+    if (window) {
+        // Before the scene: its audio sources take their voices from this device.
+        _services->UseAudioDevice(SdlAudioDevice::OpenOrFallback());
+    }
     _scene = std::make_unique<GameScene>(*_engine, _settings.assetsDir());
     _scene->Build();
+}
+
+bool GameApp::AttachScreenshot(HeadlessBackend& backend) {
+    if (!_cl.screenshot) {
+        return true;
+    }
+    std::string error;
+    _offscreen = OffscreenRenderer::Create(*_engine, 540, 960, _settings.assetsDir(), error);
+    if (!_offscreen) {
+        std::fprintf(stderr, "orbitune: no off-screen renderer for the screenshot: %s\n",
+                     error.c_str());
+        return false;
+    }
+    int wanted = *_cl.frames;
+    _engine->onRender.AddListener([this, &backend, wanted] {
+        _offscreen->RenderFrame(_engine->time().deltaTime());
+        if (backend.framesRun() == wanted && !_screenshotWritten) {
+            _screenshotWritten = _offscreen->CaptureFramePng(*_cl.screenshot);
+        }
+    });
+    return true;
 }
 
 int GameApp::Run() {
@@ -95,24 +124,58 @@ int GameApp::Run() {
         std::fprintf(stderr, "orbitune: the settings file could not be read\n");
         return 2;
     }
-    if (_cl.autoplay && _cl.song) {
+    if (_cl.autoplay) {
         Log::SetConsoleEnabled(false);
     }
-    BuildGame();
+    // The autoplay always runs on the virtual clock; its screenshots draw off-screen.
+    bool window = !_cl.headless && !_cl.autoplay;
+    BuildGame(window);
     if (_cl.autoplay && _cl.song) {
         return RunAutoplaySong(*_cl.song);
     }
+    if (window) {
+        return RunWindow();
+    }
     return RunHeadless();
+}
+
+int GameApp::RunWindow() {
+    SdlBackend::Options options;
+    options.assetsDir = _settings.assetsDir();
+    options.fullscreen = _cl.fullscreen;
+    options.frames = _cl.frames;
+    options.screenshot = _cl.screenshot;
+    SdlBackend backend(*_engine, options);
+    std::string error;
+    if (!backend.Open(error)) {
+        std::fprintf(stderr, "orbitune: no window could be opened (%s); try --headless\n",
+                     error.c_str());
+        return 1;
+    }
+    _services->UseDevice(nullptr);
+    _engine->Provide<Device>(&backend.device());
+    backend.onApplicationFocus.AddListener(
+        [this](bool focused) { _engine->onApplicationFocus.Invoke(focused); });
+    int status = backend.Run();
+    _engine->Shutdown();
+    return status;
 }
 
 int GameApp::RunHeadless() {
     HeadlessBackend backend(*_engine);
     _services->AttachTo(backend);
-    int frames = _cl.frames.value_or(60);
+    if (!AttachScreenshot(backend)) {
+        return 1;
+    }
+    int frames = _cl.frames.value_or(600);
     auto start = Clock::now();
     backend.RunFrames(frames);
     std::printf("headless: ran %d frames of the game scene in %lld ms\n", frames,
                 MillisecondsSince(start));
+    if (_cl.screenshot && !_screenshotWritten) {
+        std::fprintf(stderr, "orbitune: the screenshot could not be written\n");
+        return 1;
+    }
     return 0;
 }
 
@@ -189,6 +252,9 @@ int GameApp::RunAutoplaySong(int song) {
                      offered);
         return 1;
     }
+    if (!AttachScreenshot(backend)) {
+        return 1;
+    }
     backend.RunFrame();
     _services->prefs().SetInt(PrefKeys::Music, song);
     if (!LoadCurrentSong(backend)) {
@@ -202,6 +268,10 @@ int GameApp::RunAutoplaySong(int song) {
     std::string result;
     double limitFrames = (_scene->song->clip() ? _scene->song->clip()->length() : 0.0) * 60 + 600;
     while (result.empty() && backend.framesRun() - firstFrame < limitFrames) {
+        if (_cl.frames && backend.framesRun() >= *_cl.frames) {
+            result = "stopped";
+            break;
+        }
         bot.BeforeFrame();
         backend.RunFrame();
         bot.AfterFrame();
@@ -218,6 +288,10 @@ int GameApp::RunAutoplaySong(int song) {
     }
     long long frames = backend.framesRun() - firstFrame;
     std::printf("%s\n", Summary(song, result, bot, frames, MillisecondsSince(start)).c_str());
+    if (_cl.screenshot && !_screenshotWritten) {
+        std::fprintf(stderr, "orbitune: the screenshot could not be written\n");
+        return 1;
+    }
     return result == "stalled" ? 1 : 0;
 }
 

@@ -12,6 +12,7 @@ namespace orbitune {
 class AutoplayBot;
 class GameScene;
 class HeadlessBackend;
+class OffscreenRenderer;
 class PlatformServices;
 
 // Builds the engine, its services and the game scene from the command line, and runs
@@ -25,8 +26,11 @@ public:
 private:
     bool LoadSettings();
     std::string ResolveAssetsDir() const;
-    void BuildGame();
+    void BuildGame(bool window);
     int RunHeadless();
+    int RunWindow();
+    // Draws off-screen when a screenshot of a headless frame is asked for.
+    bool AttachScreenshot(HeadlessBackend& backend);
     int RunAutoplaySong(int song);
     bool LoadCurrentSong(HeadlessBackend& backend);
     void StartRun();
@@ -38,6 +42,8 @@ private:
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<PlatformServices> _services;
     std::unique_ptr<GameScene> _scene;
+    std::unique_ptr<OffscreenRenderer> _offscreen;
+    bool _screenshotWritten = false;
 };
 
 }  // namespace orbitune

@@ -53,6 +53,9 @@ public:
     Event<> onFrameEnd;
     // Raised once when the game quits (final flushes).
     Event<> onQuit;
+    // Raised by the window backend: false when the game loses the focus or goes to the
+    // background, true when it comes back.
+    Event<bool> onApplicationFocus;
 
     void RequestQuit() { _quitRequested = true; }
     bool quitRequested() const { return _quitRequested; }

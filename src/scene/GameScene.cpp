@@ -1,5 +1,7 @@
 #include "scene/GameScene.h"
 
+#include "scene/CameraRig.h"
+
 #include "content/CatalogueFile.h"
 #include "content/SongsDataUpdater.h"
 #include "gameplay/ArcCreator.h"
@@ -133,7 +135,9 @@ void GameScene::BuildCamera() {
     object->tag = Camera::kMainCameraTag;
     object->transform().SetLocalPosition(_tuning.cameraPosition);
     glm::vec3 forward = glm::normalize(_tuning.cameraLookAt - _tuning.cameraPosition);
-    object->transform().SetLocalRotation(glm::quatLookAtLH(forward, glm::vec3(0, 1, 0)));
+    // Riding on the ball controller the ball's side (+y) is down on the screen.
+    glm::vec3 up = _tuning.cameraFollowsBall ? glm::vec3(0, -1, 0) : glm::vec3(0, 1, 0);
+    object->transform().SetLocalRotation(glm::quatLookAtLH(forward, up));
     camera = object->AddComponent<Camera>();
     camera->fieldOfView = _tuning.cameraFieldOfView;
 }
@@ -249,6 +253,13 @@ void GameScene::BuildBall() {
     trail->transform().SetLocalPosition({0.0f, _tuning.ballOrbitRadius, 0.0f});
     _trail = trail->AddComponent<ParticleSystem>();
     player = ball->AddComponent<Player>();
+    if (_tuning.cameraFollowsBall && camera) {
+        // Added after the Player, so it follows the turn the Player makes in LateUpdate.
+        auto* rig = camera->gameObject().AddComponent<CameraRig>();
+        rig->target = &ball->transform();
+        rig->offset = _tuning.cameraPosition;
+        rig->turn = camera->transform().localRotation();
+    }
     player->MovingObject = ball;
     player->allPlayerColliders = skins;
 }

@@ -141,6 +141,7 @@ SceneTuning SceneTuning::Parse(const std::string& json, const std::string& sourc
             r.Vector(cam["lookAt"], t.cameraLookAt, "camera.lookAt");
         }
         t.cameraFieldOfView = cam.value("fieldOfView", t.cameraFieldOfView);
+        t.cameraFollowsBall = cam.value("followBall", t.cameraFollowsBall);
     }
     if (root.contains("diamonds") && root["diamonds"].is_object()) {
         const auto& d = root["diamonds"];

@@ -31,6 +31,9 @@ struct SceneTuning {
     glm::vec3 cameraPosition{0.0f, -1.2f, -9.0f};
     glm::vec3 cameraLookAt{0.0f, -2.4f, 30.0f};
     float cameraFieldOfView = 62.0f;
+    // The camera rides on the ball controller (position and target in its frame, the
+    // ball's side down), so the ball stays at the bottom and the tunnel turns.
+    bool cameraFollowsBall = true;
     std::vector<Placement> decorations;
     int diamondCount = 6;
     float diamondSpacing = 35.0f;

@@ -13,8 +13,7 @@ using Vertex = MeshData::Vertex;
 
 constexpr float kTwoPi = glm::two_pi<float>();
 
-void AddQuad(MeshData& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c,
-             std::uint32_t d) {
+void AddQuad(MeshData& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
     mesh.indices.insert(mesh.indices.end(), {a, b, c, a, c, d});
 }
 
@@ -51,8 +50,7 @@ void AddAnnulus(MeshData& mesh, int segments, float inner, float outer, float z,
                                      {u, uvOffset + static_cast<float>(ring)}});
         }
     }
-    // Counter-clockwise seen from +z when going inner -> outer rows with growing angle is
-    // a, b, c, d = (inner i, inner i+1, outer i+1, outer i) seen from -z... so flip for +z.
+    // (inner i, inner i+1, outer i+1) turns counter-clockwise about -z; flip for +z.
     AddGrid(mesh, base, segments, 1, normalZ > 0.0f);
 }
 
@@ -66,8 +64,8 @@ void AddWall(MeshData& mesh, int segments, float radius, float z0, float z1, flo
             const float u = static_cast<float>(i) / static_cast<float>(segments);
             const float angle = u * kTwoPi;
             const glm::vec3 radial(std::cos(angle), std::sin(angle), 0.0f);
-            mesh.vertices.push_back({radial * radius + glm::vec3(0.0f, 0.0f, z), radial * facing,
-                                     {u, uvRow}});
+            mesh.vertices.push_back(
+                {radial * radius + glm::vec3(0.0f, 0.0f, z), radial * facing, {u, uvRow}});
         }
     }
     AddGrid(mesh, base, segments, 1, facing > 0.0f);
@@ -131,8 +129,8 @@ MeshData Quad() {
 
 MeshData Cube() {
     MeshData mesh;
-    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
-                                  {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const glm::vec3 normals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                  {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
     for (const glm::vec3& n : normals) {
         // Two axes spanning the face, chosen so (u x v) = n.
         const glm::vec3 helper = std::fabs(n.y) > 0.5f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);

@@ -11,18 +11,18 @@ namespace MeshBuilder {
 
 // Tube of radius 1 from z = 0 to z = 1, seen from inside (normals point at the axis).
 // uv = (angle / 360, z).
-MeshData Pipe(int segments = 72, int rings = 48);
+MeshData Pipe(int segments = 72, int rings = 12);
 
 // Flat band around the z axis between innerRadius and 1, halfDepth thick in z, with walls.
 // Its face toward the camera (-z) carries uv = (angle / 360, 0..1 from inner to outer
 // radius); the back face, 2 + that; the walls, uv.y = 4 (outer) and 5 (inner). `slots`
 // sectors of equal angle, each split into `subdivisions` so the band stays round.
-MeshData Ring(int slots = 72, int subdivisions = 4, float innerRadius = 0.8f,
+MeshData Ring(int slots = 72, int subdivisions = 2, float innerRadius = 0.8f,
               float halfDepth = 0.06f);
 
 // Sphere of radius 0.5 about the origin; uv = (longitude / 360, latitude 0..1 from the
 // bottom).
-MeshData Sphere(int longitudes = 48, int latitudes = 32);
+MeshData Sphere(int longitudes = 40, int latitudes = 24);
 
 // Unit square in the x-y plane (-0.5..0.5) facing -z (the camera).
 MeshData Quad();
@@ -34,8 +34,8 @@ MeshData Cube();
 MeshData Diamond(int facets = 8);
 
 // Torus around the z axis: tube of radius minorRadius on a circle of radius majorRadius.
-MeshData Torus(float majorRadius = 0.5f, float minorRadius = 0.1f, int segments = 64,
-               int sides = 16);
+MeshData Torus(float majorRadius = 0.5f, float minorRadius = 0.1f, int segments = 48,
+               int sides = 12);
 
 }  // namespace MeshBuilder
 

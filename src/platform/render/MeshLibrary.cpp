@@ -20,7 +20,9 @@ void MeshLibrary::Register(const std::string& name, MeshData data) {
     _data.insert_or_assign(name, std::move(data));
 }
 
-bool MeshLibrary::Has(std::string_view name) const { return _data.find(name) != _data.end(); }
+bool MeshLibrary::Has(std::string_view name) const {
+    return _data.find(name) != _data.end();
+}
 
 const Mesh* MeshLibrary::Find(std::string_view name) {
     if (auto it = _uploaded.find(name); it != _uploaded.end()) {

@@ -1,12 +1,11 @@
 #include "platform/render/OffscreenGlContext.h"
 
 #include "platform/Log.h"
+#include "platform/render/GlDriverPin.h"
 
-#include <dlfcn.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-#include <array>
 #include <cstdio>
 
 namespace orbitune {
@@ -17,26 +16,6 @@ std::string EglErrorText(const char* what) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(eglGetError()));
     return std::string(what) + " failed (EGL error " + code + ")";
-}
-
-// Mesa unloads its software rasteriser when the last display goes, and LeakSanitizer then
-// reports the driver's own allocations as leaks with no symbols to suppress them by.
-// Keeping the driver loaded for the life of the process avoids that.
-void PinSoftwareRasterizer() {
-    static const bool pinned = [] {
-        constexpr std::array<const char*, 3> paths = {
-            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-            "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
-            "/usr/lib/dri/swrast_dri.so",
-        };
-        for (const char* path : paths) {
-            if (dlopen(path, RTLD_NOW | RTLD_NODELETE)) {
-                return true;
-            }
-        }
-        return false;
-    }();
-    (void)pinned;
 }
 
 EGLDisplay OpenSurfacelessDisplay() {
@@ -54,7 +33,7 @@ EGLDisplay OpenSurfacelessDisplay() {
 }  // namespace
 
 std::unique_ptr<OffscreenGlContext> OffscreenGlContext::Create(std::string& error) {
-    PinSoftwareRasterizer();
+    PinGlDriverLibraries();
     EGLDisplay display = OpenSurfacelessDisplay();
     if (display == EGL_NO_DISPLAY) {
         error = EglErrorText("eglGetPlatformDisplayEXT(surfaceless)");
@@ -74,17 +53,16 @@ std::unique_ptr<OffscreenGlContext> OffscreenGlContext::Create(std::string& erro
         return nullptr;
     }
     // No surface will be made, so any surface type will do (the default asks for windows).
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_ES3_BIT, EGL_RED_SIZE, 8, EGL_NONE};
+    const EGLint configAttributes[] = {
+        EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_RED_SIZE, 8, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configCount = 0;
-    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) ||
-        configCount < 1) {
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1) {
         error = EglErrorText("eglChooseConfig(OpenGL ES 3)");
         return nullptr;
     }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION,
-                                        0, EGL_NONE};
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                        EGL_NONE};
     EGLContext egl = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (egl == EGL_NO_CONTEXT) {
         error = EglErrorText("eglCreateContext(OpenGL ES 3.0)");
@@ -97,8 +75,8 @@ std::unique_ptr<OffscreenGlContext> OffscreenGlContext::Create(std::string& erro
     }
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    context->_description = std::string(version ? version : "?") + " on " +
-                            std::string(renderer ? renderer : "?");
+    context->_description =
+        std::string(version ? version : "?") + " on " + std::string(renderer ? renderer : "?");
     return context;
 }
 

@@ -4,8 +4,8 @@
 
 namespace orbitune {
 
-bool WritePng(const std::string& path, int width, int height,
-              const std::vector<std::uint8_t>& rgba, std::string& error) {
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string& error) {
     if (width <= 0 || height <= 0 ||
         rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         error = "Cannot write " + path + ": the picture is empty or its size is wrong";

@@ -36,8 +36,7 @@ RenderTarget::RenderTarget(int width, int height, int samples)
     _colour = MakeRenderbuffer(GL_RGBA8, _width, _height, _samples);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
     _depth = MakeRenderbuffer(GL_DEPTH24_STENCIL8, _width, _height, _samples);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              _depth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depth);
     _valid = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
     if (_valid && _samples > 0) {
@@ -55,7 +54,9 @@ RenderTarget::RenderTarget(int width, int height, int samples)
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
 }
 
-RenderTarget::~RenderTarget() { Release(); }
+RenderTarget::~RenderTarget() {
+    Release();
+}
 
 void RenderTarget::Release() {
     GLuint framebuffers[] = {_framebuffer, _resolveFramebuffer};

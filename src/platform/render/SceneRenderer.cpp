@@ -27,7 +27,9 @@ constexpr int kTransparentFrom = 2500;
 constexpr int kParticleQueue = Material::kTransparentQueue;
 constexpr const char* kParticleShader = "Orbitune/Particle";
 
-glm::vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+glm::vec4 ToVec4(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 bool IsTransparent(const ShaderProgram& program, int queue) {
     using Blend = ShaderRenderState::Blend;
@@ -50,7 +52,9 @@ SceneRenderer::SceneRenderer(std::string shaderDir)
     glGenVertexArrays(1, &_emptyVertexArray);
 }
 
-SceneRenderer::~SceneRenderer() { glDeleteVertexArrays(1, &_emptyVertexArray); }
+SceneRenderer::~SceneRenderer() {
+    glDeleteVertexArrays(1, &_emptyVertexArray);
+}
 
 void SceneRenderer::Render(const Scene& scene, int width, int height, float frameSeconds) {
     const Camera* camera = Camera::main(scene);
@@ -276,6 +280,8 @@ void SceneRenderer::SetMaterialUniforms(const ShaderProgram& program, const Mate
             case GL_SAMPLER_2D:
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(uniform.textureUnit));
                 glBindTexture(GL_TEXTURE_2D, _textures->Get(material.GetTexture(name)));
+                // Lets a shader skip the fetch of a texture the material does not set.
+                program.Set("u_Has" + name, material.GetTexture(name) ? 1.0f : 0.0f);
                 break;
             default:
                 break;

@@ -54,7 +54,8 @@ void ReadPragmas(const std::string& source, ShaderRenderState& state, std::strin
 }
 
 // `uniform float _Glow; // = 0.35` gives _Glow a default of 0.35.
-void ReadDefaults(const std::string& source, std::map<std::string, UniformDefault, std::less<>>& out) {
+void ReadDefaults(const std::string& source,
+                  std::map<std::string, UniformDefault, std::less<>>& out) {
     std::istringstream lines(source);
     std::string line;
     while (std::getline(lines, line)) {
@@ -94,7 +95,8 @@ ShaderLibrary::ShaderLibrary(std::string shaderDir) : _dir(std::move(shaderDir))
 
 std::string ShaderLibrary::FileBaseForShader(std::string_view shaderName) {
     const size_t slash = shaderName.rfind('/');
-    std::string_view last = slash == std::string_view::npos ? shaderName : shaderName.substr(slash + 1);
+    std::string_view last =
+        slash == std::string_view::npos ? shaderName : shaderName.substr(slash + 1);
     std::string base;
     for (size_t i = 0; i < last.size(); ++i) {
         const auto c = static_cast<unsigned char>(last[i]);

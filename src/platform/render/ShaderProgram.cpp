@@ -96,9 +96,13 @@ std::unique_ptr<ShaderProgram> ShaderProgram::Build(const std::string& name,
     return result;
 }
 
-ShaderProgram::~ShaderProgram() { glDeleteProgram(_program); }
+ShaderProgram::~ShaderProgram() {
+    glDeleteProgram(_program);
+}
 
-void ShaderProgram::Use() const { glUseProgram(_program); }
+void ShaderProgram::Use() const {
+    glUseProgram(_program);
+}
 
 const ShaderProgram::Uniform* ShaderProgram::Find(std::string_view uniform) const {
     auto it = _uniforms.find(uniform);

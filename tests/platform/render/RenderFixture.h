@@ -32,7 +32,9 @@ inline OffscreenGlContext* SharedGlContext(std::string& error) {
     return context;
 }
 
-inline std::string ShaderDir() { return std::string(ORBITUNE_SOURCE_DIR) + "/assets/shaders"; }
+inline std::string ShaderDir() {
+    return std::string(ORBITUNE_SOURCE_DIR) + "/assets/shaders";
+}
 
 // A picture read back from a render target, rows from the top.
 struct Picture {
@@ -117,15 +119,19 @@ class RenderTest : public ::testing::Test {
         target->Bind();
         renderer->Render(engine.scene(), kWidth, kHeight, frameSeconds);
         Picture picture{kWidth, kHeight, target->ReadPixels()};
-        // ORBITUNE_RENDER_DUMP=dir keeps every picture for a look by eye.
+        Dump(picture);
+        return picture;
+    }
+
+    // ORBITUNE_RENDER_DUMP=dir keeps every picture for a look by eye.
+    void Dump(const Picture& picture) {
         if (const char* dir = std::getenv("ORBITUNE_RENDER_DUMP")) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
             std::string error;
             WritePng(std::string(dir) + "/" + info->test_suite_name() + "." + info->name() + "." +
                          std::to_string(_dumped++) + ".png",
-                     kWidth, kHeight, picture.rgba, error);
+                     picture.width, picture.height, picture.rgba, error);
         }
-        return picture;
     }
 
     // The pixel a world point lands on in the last picture's camera.

@@ -59,10 +59,10 @@ struct AngleCase {
 
 TEST_F(RingShaderTest, PaintsEachRangeInItsColourAndLeavesTheRestEmpty) {
     Layout(0, 60, 90, 195, 225, 330);
-    const AngleCase cases[] = {{2, &kScore},         {30, &kScore},         {58, &kScore},
-                               {62, nullptr},        {75, nullptr},         {92, &kObstacleOne},
-                               {150, &kObstacleOne}, {193, &kObstacleOne},  {210, nullptr},
-                               {227, &kObstacleTwo}, {280, &kObstacleTwo},  {328, &kObstacleTwo},
+    const AngleCase cases[] = {{2, &kScore},         {30, &kScore},        {58, &kScore},
+                               {62, nullptr},        {75, nullptr},        {92, &kObstacleOne},
+                               {150, &kObstacleOne}, {193, &kObstacleOne}, {210, nullptr},
+                               {227, &kObstacleTwo}, {280, &kObstacleTwo}, {328, &kObstacleTwo},
                                {332, nullptr},       {358, nullptr}};
     for (float rotation : {0.0f, 40.0f, -100.0f, 170.0f, -40.0f}) {
         material->SetFloat("_Rotation", rotation);

@@ -1,0 +1,30 @@
+#version 300 es
+// A soft-lit surface ("Orbitune/Lit"): side pipes, decorations and anything without a
+// shader of its own. _Color tints _MainTex; _Emission lets it glow by itself.
+// @cull off
+precision highp float;
+#include "common.glsl"
+
+uniform vec4 _Color;  // = 1, 1, 1, 1
+uniform sampler2D _MainTex;
+uniform float u_Has_MainTex;
+uniform float _Emission;  // = 0
+uniform float _Glossiness;  // = 0.4
+
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_Uv;
+out vec4 o_Colour;
+
+void main() {
+    vec4 albedo = u_Has_MainTex > 0.5 ? _Color * texture(_MainTex, v_Uv) : _Color;
+    vec3 viewDir = normalize(v_WorldPos - u_CameraPos);
+    vec3 n = normalize(v_Normal);
+    if (!gl_FrontFacing) {
+        n = -n;
+    }
+    vec3 colour = SoftLight(albedo.rgb, n, viewDir, 0.5);
+    colour += vec3(Specular(n, viewDir, 8.0 + 56.0 * _Glossiness) * _Glossiness * 0.6);
+    colour += albedo.rgb * _Emission;
+    o_Colour = Finish(ApplyFog(colour, v_WorldPos), albedo.a);
+}

@@ -1,0 +1,383 @@
+#include "platform/render/UiRenderer.h"
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Texture.h"
+#include "platform/render/ShaderLibrary.h"
+#include "platform/render/TextureCache.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+
+namespace orbitune {
+
+namespace {
+
+constexpr float kTextureMode = 0.0f;
+constexpr float kGlyphMode = 1.0f;
+constexpr int kRadialSegments = 72;
+
+unsigned UploadAtlas(const Font& font) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, font.atlas().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer(ShaderLibrary& shaders, TextureCache& textures, const std::string& assetsDir)
+    : _shaders(shaders), _textures(textures), _assetsDir(assetsDir) {
+    _regular = Font::Load(assetsDir + "/fonts/DejaVuSans.ttf");
+    _bold = Font::Load(assetsDir + "/fonts/DejaVuSans-Bold.ttf");
+    if (_regular) {
+        _regularAtlas = UploadAtlas(*_regular);
+    }
+    if (_bold) {
+        _boldAtlas = UploadAtlas(*_bold);
+    }
+    glGenVertexArrays(1, &_vertexArray);
+    glBindVertexArray(_vertexArray);
+    glGenBuffers(1, &_vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, colour)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, mode)));
+    glBindVertexArray(0);
+}
+
+UiRenderer::~UiRenderer() {
+    GLuint atlases[] = {_regularAtlas, _boldAtlas};
+    glDeleteTextures(2, atlases);
+    glDeleteBuffers(1, &_vertexBuffer);
+    glDeleteVertexArrays(1, &_vertexArray);
+}
+
+void UiRenderer::RegisterSprite(const std::string& name, std::shared_ptr<const Texture> texture) {
+    _sprites[name] = std::move(texture);
+}
+
+const std::shared_ptr<const Texture>& UiRenderer::Sprite(const std::string& name) {
+    static const std::shared_ptr<const Texture> none;
+    if (auto it = _sprites.find(name); it != _sprites.end()) {
+        return it->second;
+    }
+    if (_missingSprites.count(name)) {
+        return none;
+    }
+    const std::string path = _assetsDir + "/sprites/" + name + ".png";
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    std::string error;
+    std::shared_ptr<Texture> texture =
+        bytes.empty() ? nullptr : Texture::Decode(bytes, name, error);
+    if (!texture) {
+        Log::Warning("Sprite \"" + name + "\" not found (" + path +
+                     "); drawn as a plain rectangle");
+        _missingSprites.insert(name);
+        return none;
+    }
+    return _sprites.emplace(name, std::move(texture)).first->second;
+}
+
+void UiRenderer::Draw(const Scene& scene, int width, int height) {
+    _width = std::max(1, width);
+    _height = std::max(1, height);
+    _program = _shaders.Get("Orbitune/UI");
+    if (!_program) {
+        return;
+    }
+    std::vector<Canvas*> canvases = scene.FindObjectsOfType<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _program->Use();
+    _program->Set("u_Screen", glm::vec2(static_cast<float>(_width), static_cast<float>(_height)));
+    _program->Set("u_Brightness", brightness);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Canvas* canvas : canvases) {
+        if (canvas->isActiveAndEnabled()) {
+            DrawCanvas(*canvas);
+        }
+    }
+    Flush();
+    UseClip(Clip{});
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+void UiRenderer::DrawCanvas(const Canvas& canvas) {
+    DrawElement(canvas.gameObject(), canvas, Clip{});
+}
+
+UiRect UiRenderer::ToPixels(const UiRect& rect, const Canvas& canvas) const {
+    const glm::vec2 screen(static_cast<float>(_width), static_cast<float>(_height));
+    const glm::vec2 min = canvas.CanvasToViewport(rect.min) * screen;
+    const glm::vec2 max = canvas.CanvasToViewport(rect.max()) * screen;
+    return UiRect{glm::min(min, max), glm::abs(max - min)};
+}
+
+void UiRenderer::DrawElement(const GameObject& object, const Canvas& canvas, Clip clip) {
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    // A canvas inside this one draws in its own turn.
+    if (const Canvas* own = object.GetComponent<Canvas>(); own && own != &canvas) {
+        return;
+    }
+    if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
+        const UiRect pixels = ToPixels(rect->CanvasRect(), canvas);
+        UseClip(clip);
+        if (const Image* image = object.GetComponent<Image>(); image && image->enabled()) {
+            DrawImage(*image, pixels);
+        }
+        if (const RawImage* raw = object.GetComponent<RawImage>(); raw && raw->enabled()) {
+            DrawRawImage(*raw, pixels);
+        }
+        if (const Text* text = object.GetComponent<Text>(); text && text->enabled()) {
+            DrawText(*text, pixels);
+        }
+        if (const RectMask2D* mask = object.GetComponent<RectMask2D>(); mask && mask->enabled()) {
+            glm::ivec2 min(static_cast<int>(std::floor(pixels.min.x)),
+                           static_cast<int>(std::floor(pixels.min.y)));
+            glm::ivec2 max(static_cast<int>(std::ceil(pixels.max().x)),
+                           static_cast<int>(std::ceil(pixels.max().y)));
+            if (clip.active) {
+                min = glm::max(min, clip.min);
+                max = glm::min(max, clip.min + clip.size);
+            }
+            clip = Clip{true, min, glm::max(max - min, glm::ivec2(0))};
+        }
+    }
+    const Transform& transform = object.transform();
+    for (int i = 0; i < transform.childCount(); ++i) {
+        DrawElement(transform.GetChild(i)->gameObject(), canvas, clip);
+    }
+}
+
+void UiRenderer::DrawImage(const Image& image, const UiRect& rect) {
+    static const std::shared_ptr<const Texture> plain;
+    const std::shared_ptr<const Texture>& sprite =
+        image.sprite.empty() ? plain : Sprite(image.sprite);
+    UseTexture(_textures.Get(sprite));
+    glm::vec2 min = rect.min;
+    glm::vec2 max = rect.max();
+    if (image.preserveAspect && sprite && !sprite->IsEmpty()) {
+        const float aspect =
+            static_cast<float>(sprite->Width()) / static_cast<float>(sprite->Height());
+        glm::vec2 size = rect.size;
+        if (size.x / std::max(size.y, 1e-3f) > aspect) {
+            size.x = size.y * aspect;
+        } else {
+            size.y = size.x / aspect;
+        }
+        min = rect.center() - size * 0.5f;
+        max = min + size;
+    }
+    const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (image.type != ImageType::Filled || fill >= 1.0f) {
+        Quad(min, max, {0.0f, 0.0f}, {1.0f, 1.0f}, image.color, kTextureMode);
+        return;
+    }
+    if (fill <= 0.0f) {
+        return;
+    }
+    const glm::vec2 size = max - min;
+    switch (image.fillMethod) {
+        case FillMethod::Horizontal:
+            if (image.fillOrigin == 1) {
+                Quad({max.x - size.x * fill, min.y}, max, {1.0f - fill, 0.0f}, {1.0f, 1.0f},
+                     image.color, kTextureMode);
+            } else {
+                Quad(min, {min.x + size.x * fill, max.y}, {0.0f, 0.0f}, {fill, 1.0f}, image.color,
+                     kTextureMode);
+            }
+            return;
+        case FillMethod::Vertical:
+            if (image.fillOrigin == 1) {
+                Quad({min.x, max.y - size.y * fill}, max, {0.0f, 1.0f - fill}, {1.0f, 1.0f},
+                     image.color, kTextureMode);
+            } else {
+                Quad(min, {max.x, min.y + size.y * fill}, {0.0f, 0.0f}, {1.0f, fill}, image.color,
+                     kTextureMode);
+            }
+            return;
+        case FillMethod::Radial360: {
+            // A pie from the top, clockwise unless told otherwise, reaching the corners.
+            const glm::vec2 centre = (min + max) * 0.5f;
+            const glm::vec2 half = size * 0.5f;
+            auto edgePoint = [&](float angle) {
+                const glm::vec2 dir(std::cos(angle), std::sin(angle));
+                const float t = std::min(half.x / std::max(std::fabs(dir.x), 1e-6f),
+                                         half.y / std::max(std::fabs(dir.y), 1e-6f));
+                return centre + dir * t;
+            };
+            auto vertex = [&](glm::vec2 p) {
+                return Vertex{p, (p - min) / glm::max(size, glm::vec2(1e-6f)), image.color,
+                              kTextureMode};
+            };
+            const float start = glm::half_pi<float>();
+            const float sweep = glm::two_pi<float>() * fill * (image.fillClockwise ? -1.0f : 1.0f);
+            const int segments = std::max(1, static_cast<int>(std::ceil(kRadialSegments * fill)));
+            for (int i = 0; i < segments; ++i) {
+                const float a0 = start + sweep * static_cast<float>(i) / segments;
+                const float a1 = start + sweep * static_cast<float>(i + 1) / segments;
+                Triangle(vertex(centre), vertex(edgePoint(a0)), vertex(edgePoint(a1)));
+            }
+            return;
+        }
+    }
+}
+
+void UiRenderer::DrawRawImage(const RawImage& image, const UiRect& rect) {
+    UseTexture(_textures.Get(image.texture));
+    Quad(rect.min, rect.max(), image.uvRect.min, image.uvRect.max(), image.color, kTextureMode);
+}
+
+void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
+    const Font* font = text.bold && _bold ? _bold.get() : _regular.get();
+    if (!font || text.text.empty()) {
+        return;
+    }
+    UseTexture(font == _bold.get() ? _boldAtlas : _regularAtlas);
+    // fontSize is in canvas units; the rectangle is already in pixels.
+    const RectTransform* element = text.gameObject().GetComponent<RectTransform>();
+    const Canvas* canvas = element ? element->canvas() : nullptr;
+    float pixelsPerUnit = 1.0f;
+    if (canvas) {
+        const glm::vec2 a = canvas->CanvasToViewport({0.0f, 0.0f});
+        const glm::vec2 b = canvas->CanvasToViewport({0.0f, 1.0f});
+        pixelsPerUnit = std::fabs(b.y - a.y) * static_cast<float>(_height);
+    }
+    const float scale = text.fontSize * pixelsPerUnit / Font::kBakePixels;
+    const float lineHeight = (font->ascent() - font->descent() + font->lineGap()) * scale;
+
+    std::vector<std::string_view> lines;
+    std::string_view all(text.text);
+    for (size_t start = 0;;) {
+        const size_t end = all.find('\n', start);
+        lines.push_back(all.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    const int anchor = static_cast<int>(text.alignment);
+    const int column = anchor % 3;  // 0 left, 1 centre, 2 right
+    const int row = anchor / 3;     // 0 upper, 1 middle, 2 lower
+    float top = row == 0   ? rect.max().y
+                : row == 1 ? rect.center().y + blockHeight * 0.5f
+                           : rect.min.y + blockHeight;
+    for (std::string_view line : lines) {
+        const float width = font->Measure(line) * scale;
+        float x = column == 0   ? rect.min.x
+                  : column == 1 ? rect.center().x - width * 0.5f
+                                : rect.max().x - width;
+        const float baseline = top - font->ascent() * scale;
+        for (size_t at = 0; at < line.size();) {
+            const Font::Glyph& glyph = font->GlyphFor(Font::NextCodePoint(line, at));
+            if (glyph.max.x > glyph.min.x) {
+                const glm::vec2 pen(std::round(x), std::round(baseline));
+                // Atlas v runs down from its top row, which the upload keeps at v = 0.
+                Quad(pen + glyph.min * scale, pen + glyph.max * scale,
+                     {glyph.uvMin.x, glyph.uvMax.y}, {glyph.uvMax.x, glyph.uvMin.y}, text.color,
+                     kGlyphMode);
+            }
+            x += glyph.advance * scale;
+        }
+        top -= lineHeight;
+    }
+}
+
+void UiRenderer::Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
+                      const Color& colour, float mode) {
+    const Vertex a{min, uvMin, colour, mode};
+    const Vertex b{{max.x, min.y}, {uvMax.x, uvMin.y}, colour, mode};
+    const Vertex c{max, uvMax, colour, mode};
+    const Vertex d{{min.x, max.y}, {uvMin.x, uvMax.y}, colour, mode};
+    Triangle(a, b, c);
+    Triangle(a, c, d);
+}
+
+void UiRenderer::Triangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+    _vertices.insert(_vertices.end(), {a, b, c});
+}
+
+void UiRenderer::UseTexture(unsigned texture) {
+    if (texture != _texture) {
+        Flush();
+        _texture = texture;
+    }
+}
+
+void UiRenderer::UseClip(const Clip& clip) {
+    const bool same = clip.active == _clip.active &&
+                      (!clip.active || (clip.min == _clip.min && clip.size == _clip.size));
+    if (same) {
+        return;
+    }
+    Flush();
+    _clip = clip;
+    if (clip.active) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip.min.x, clip.min.y, clip.size.x, clip.size.y);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void UiRenderer::Flush() {
+    if (_vertices.empty()) {
+        return;
+    }
+    glBindVertexArray(_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
+                 _vertices.data(), GL_STREAM_DRAW);
+    glBindTexture(GL_TEXTURE_2D, _texture ? _texture : _textures.white());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_vertices.size()));
+    _vertices.clear();
+}
+
+}  // namespace orbitune

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/Color.h"
+#include "platform/render/Font.h"
+
+#include <glm/vec2.hpp>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orbitune {
+
+class Canvas;
+class GameObject;
+class Image;
+class RawImage;
+class Scene;
+class ShaderLibrary;
+class ShaderProgram;
+class Text;
+class Texture;
+class TextureCache;
+struct UiRect;
+
+// Draws the interface over the 3D picture: every active Canvas in sortingOrder, each
+// canvas's elements in hierarchy order (later siblings on top). Images show their sprite
+// (by name from the sprite registry, or assets/sprites/<name>.png; none: a plain
+// rectangle) tinted by their colour, filled horizontally, vertically or radially when
+// their type is Filled; raw images show their texture's uvRect; texts are laid out in
+// their rectangle with the bundled DejaVu Sans (bold when asked), one line per '\n'.
+// A RectMask2D clips its descendants to its rectangle.
+//
+// Needs a current GL context for its whole life.
+class UiRenderer {
+  public:
+    UiRenderer(ShaderLibrary& shaders, TextureCache& textures, const std::string& assetsDir);
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    void Draw(const Scene& scene, int width, int height);
+
+    // Adds or replaces a sprite by name.
+    void RegisterSprite(const std::string& name, std::shared_ptr<const Texture> texture);
+
+    float brightness = 1.0f;
+
+  private:
+    struct Vertex {
+        glm::vec2 position;
+        glm::vec2 uv;
+        Color colour;
+        float mode;
+    };
+    struct Clip {
+        bool active = false;
+        glm::ivec2 min{0}, size{0};
+    };
+
+    void DrawCanvas(const Canvas& canvas);
+    void DrawElement(const GameObject& object, const Canvas& canvas, Clip clip);
+    void DrawImage(const Image& image, const UiRect& rect);
+    void DrawRawImage(const RawImage& image, const UiRect& rect);
+    void DrawText(const Text& text, const UiRect& rect);
+    // Rectangle in pixels (origin bottom left) of a canvas rectangle.
+    UiRect ToPixels(const UiRect& canvasRect, const Canvas& canvas) const;
+
+    void Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, const Color& colour,
+              float mode);
+    void Triangle(const Vertex& a, const Vertex& b, const Vertex& c);
+    void UseTexture(unsigned texture);
+    void UseClip(const Clip& clip);
+    void Flush();
+
+    const std::shared_ptr<const Texture>& Sprite(const std::string& name);
+
+    ShaderLibrary& _shaders;
+    TextureCache& _textures;
+    std::string _assetsDir;
+    std::unique_ptr<Font> _regular;
+    std::unique_ptr<Font> _bold;
+    unsigned _regularAtlas = 0;
+    unsigned _boldAtlas = 0;
+    std::map<std::string, std::shared_ptr<const Texture>> _sprites;
+    std::set<std::string> _missingSprites;
+
+    const ShaderProgram* _program = nullptr;
+    std::vector<Vertex> _vertices;
+    unsigned _texture = 0;
+    Clip _clip;
+    int _width = 0;
+    int _height = 0;
+    unsigned _vertexArray = 0;
+    unsigned _vertexBuffer = 0;
+};
+
+}  // namespace orbitune

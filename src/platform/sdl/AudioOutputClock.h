@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orbitune {
+
+// Which output frame the listener hears at a given moment, from the audio callbacks.
+//
+// Each callback asks for the next `frames` frames of the output stream, which the listener
+// hears `latencyFrames` later (the buffer still playing in front of them). Callbacks come
+// in steps of a whole buffer and with some jitter, so their times are smoothed by a
+// delay-locked loop (a second-order filter that also learns the device's real rate): the
+// heard frame then moves smoothly and at the device's pace between callbacks instead of
+// in buffer-sized steps. Times are seconds of one monotonic clock.
+//
+// Not thread-safe: the owner serialises callbacks and reads.
+class AudioOutputClock {
+  public:
+    // bandwidth: how fast the loop follows the callbacks, in Hz.
+    AudioOutputClock(int frequency, int latencyFrames, double bandwidth = 2.0);
+
+    // A callback at `now` that will fill output frames [firstFrame, firstFrame + frames).
+    void OnCallback(double now, std::int64_t firstFrame, int frames);
+
+    // The output frame heard at `now` (fractional); before the first callback, 0. It may
+    // run up to half a buffer past the last callback's frames while waiting for the next.
+    double HeardFrame(double now) const;
+
+    bool running() const { return _running; }
+    // The device's measured pace in frames per second.
+    double measuredRate() const;
+    int latencyFrames() const { return _latencyFrames; }
+
+  private:
+    void Reset(double now, std::int64_t firstFrame, int frames);
+
+    int _frequency;
+    int _latencyFrames;
+    double _bandwidth;
+    bool _running = false;
+    std::int64_t _firstFrame = 0;
+    int _frames = 0;
+    // Filtered time of this callback, of the next, and the filtered period.
+    double _t0 = 0.0;
+    double _t1 = 0.0;
+    double _period = 0.0;
+    double _b = 0.0;
+    double _c = 0.0;
+};
+
+}  // namespace orbitune

@@ -1,0 +1,273 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include "platform/AudioDevice.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/render/GlDriverPin.h"
+#include "platform/render/PngWriter.h"
+#include "platform/render/RenderTarget.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace orbitune {
+
+namespace {
+
+constexpr double kFirstFrameSeconds = 1.0 / 60.0;
+
+std::string DefaultAssetsDir() {
+    return std::string(ORBITUNE_SOURCE_DIR) + "/assets";
+}
+
+void SetContextAttributes(int samples) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend(Engine& engine, Options options)
+    : _engine(engine), _options(std::move(options)) {
+    if (_options.assetsDir.empty()) {
+        _options.assetsDir = DefaultAssetsDir();
+    }
+}
+
+SdlBackend::~SdlBackend() {
+    if (_renderListener) {
+        _engine.onRender.RemoveListener(_renderListener);
+    }
+    if (_context) {
+        SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));
+        _renderer.reset();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    }
+    if (_window) {
+        SDL_DestroyWindow(_window);
+    }
+    if (_videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+bool SdlBackend::Open(std::string& error) {
+    // Clicks stay clicks (no mirrored touches); touches still arrive as fingers, and their
+    // mirrored mouse events are skipped by the input mapper.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    _videoStarted = true;
+    PinGlDriverLibraries();
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (_options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    for (int samples : {_options.msaaSamples, 0}) {
+        SetContextAttributes(samples);
+        _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, _options.width, _options.height, flags);
+        if (_window) {
+            _context = SDL_GL_CreateContext(_window);
+            if (_context) {
+                break;
+            }
+            SDL_DestroyWindow(_window);
+            _window = nullptr;
+        }
+        if (samples == 0) {
+            break;
+        }
+    }
+    if (!_context) {
+        error = std::string("no OpenGL ES 3.0 window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));
+    if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
+        error = "the window's context is not OpenGL ES 3";
+        return false;
+    }
+    UpdateSwapInterval();
+
+    _renderer = std::make_unique<FrameRenderer>(_options.assetsDir);
+    _device = std::make_unique<SdlDevice>(_window, &_engine.time());
+    _renderListener = _engine.onRender.AddListener([this] { Draw(); });
+    const glm::ivec2 pixels = drawableSize();
+    Log::Info("Window " + std::to_string(pixels.x) + "x" + std::to_string(pixels.y) + ", " +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    return true;
+}
+
+glm::ivec2 SdlBackend::drawableSize() const {
+    glm::ivec2 size(0);
+    if (_window) {
+        SDL_GL_GetDrawableSize(_window, &size.x, &size.y);
+    }
+    return size;
+}
+
+glm::ivec2 SdlBackend::windowSize() const {
+    glm::ivec2 size(0);
+    if (_window) {
+        SDL_GetWindowSize(_window, &size.x, &size.y);
+    }
+    return size;
+}
+
+void SdlBackend::UpdateSwapInterval() {
+    const int target = _engine.time().targetFrameRate();
+    if (target == _swapTarget) {
+        return;
+    }
+    _swapTarget = target;
+    // Vsync paces the frames; a target frame rate below the display's is kept by sleeping.
+    if (_options.vsync && SDL_GL_SetSwapInterval(-1) != 0) {
+        SDL_GL_SetSwapInterval(1);
+    } else if (!_options.vsync) {
+        SDL_GL_SetSwapInterval(0);
+    }
+}
+
+void SdlBackend::HandleEvent(const void* sdlEvent) {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
+    switch (event.type) {
+        case SDL_QUIT:
+            _quit = true;
+            _engine.RequestQuit();
+            return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                onApplicationFocus.Invoke(true);
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                onApplicationFocus.Invoke(false);
+            }
+            return;
+        case SDL_APP_WILLENTERBACKGROUND:
+            onApplicationFocus.Invoke(false);
+            return;
+        case SDL_APP_DIDENTERFOREGROUND:
+            onApplicationFocus.Invoke(true);
+            return;
+        default:
+            _input.Handle(event, windowSize());
+            return;
+    }
+}
+
+void SdlBackend::PollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(&event);
+    }
+}
+
+void SdlBackend::Draw() {
+    if (!_renderer) {
+        return;
+    }
+    const glm::ivec2 size = drawableSize();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
+}
+
+void SdlBackend::Pace(std::uint64_t frameStart) {
+    const int target = _engine.time().targetFrameRate();
+    if (target <= 0) {
+        return;
+    }
+    const double period = 1.0 / target;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+    // Sleep a little short and let vsync (if any) take the rest.
+    const double wait = period - spent - 0.001;
+    if (wait > 0.0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+}
+
+bool SdlBackend::RunFrame() {
+    if (!_window || _quit) {
+        return false;
+    }
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double frameSeconds = _lastCounter == 0
+                                    ? kFirstFrameSeconds
+                                    : static_cast<double>(now - _lastCounter) /
+                                          static_cast<double>(SDL_GetPerformanceFrequency());
+    _lastCounter = now;
+
+    PollEvents();
+    if (_quit) {
+        return false;
+    }
+    UpdateSwapInterval();
+    _input.Apply(_engine.input());
+    if (AudioDevice* audio = _engine.Get<AudioDevice>()) {
+        audio->Advance(frameSeconds);
+    }
+    _engine.RunFrame(frameSeconds);  // draws at its render step
+    SDL_GL_SwapWindow(_window);
+    ++_framesRun;
+    if (_engine.quitRequested()) {
+        return false;
+    }
+    if (_options.frames && _framesRun >= *_options.frames) {
+        return false;
+    }
+    Pace(now);
+    return true;
+}
+
+int SdlBackend::Run() {
+    while (RunFrame()) {
+    }
+    if (_options.screenshot && !CaptureFramePng(*_options.screenshot)) {
+        return 1;
+    }
+    return 0;
+}
+
+bool SdlBackend::CaptureFramePng(const std::string& path) {
+    if (!_renderer) {
+        Log::Error("Cannot write " + path + ": no window");
+        return false;
+    }
+    const glm::ivec2 size = drawableSize();
+    std::vector<std::uint8_t> pixels;
+    {
+        RenderTarget target(size.x, size.y, _options.msaaSamples);
+        target.Bind();
+        _renderer->Draw(_engine.scene(), size.x, size.y, 0.0f);
+        pixels = target.ReadPixels();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::string error;
+    if (!WritePng(path, size.x, size.y, pixels, error)) {
+        Log::Error(error);
+        return false;
+    }
+    Log::Info("Screenshot written to " + path);
+    return true;
+}
+
+}  // namespace orbitune

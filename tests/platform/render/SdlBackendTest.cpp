@@ -1,0 +1,200 @@
+#include "RenderFixture.h"
+
+#include "platform/Texture.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlInputMapper.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace orbitune::testing {
+namespace {
+
+SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID touch = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event Key(Uint32 type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    return e;
+}
+
+// Events go in, then one engine frame runs on what the mapper made of them.
+class SdlInputMapperTest : public ::testing::Test {
+  protected:
+    void Send(const SDL_Event& e) { mapper.Handle(e, {540, 960}); }
+    const Input& Frame() {
+        mapper.Apply(engine.input());
+        engine.RunFrame(1.0 / 60.0);
+        return engine.input();
+    }
+
+    Engine engine;
+    SdlInputMapper mapper;
+};
+
+TEST_F(SdlInputMapperTest, AClickBetweenTwoFramesIsPressedOnOneAndReleasedOnTheNext) {
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, 0, 0));
+    Send(MouseButton(SDL_MOUSEBUTTONUP, 539, 959));
+    const Input& first = Frame();
+    EXPECT_TRUE(first.GetMouseButtonDown(0));
+    EXPECT_NEAR(first.mousePositionViewport().x, 0.0f, 0.01f);
+    EXPECT_NEAR(first.mousePositionViewport().y, 1.0f, 0.01f) << "top of the window is 1";
+    const Input& second = Frame();
+    EXPECT_TRUE(second.GetMouseButtonUp(0));
+    EXPECT_NEAR(second.mousePositionViewport().x, 1.0f, 0.01f);
+    EXPECT_NEAR(second.mousePositionViewport().y, 0.0f, 0.01f);
+    EXPECT_FALSE(Frame().GetMouseButton(0));
+}
+
+TEST_F(SdlInputMapperTest, MirroredEventsDoNotPressTwice) {
+    // A touch, and the mouse press SDL makes of it.
+    Send(Finger(SDL_FINGERDOWN, 7, 0.25f, 0.75f));
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, 135, 720, SDL_TOUCH_MOUSEID));
+    const Input& touched = Frame();
+    EXPECT_TRUE(touched.GetMouseButtonDown(0));
+    EXPECT_EQ(touched.touchCount(), 1);
+    EXPECT_NEAR(touched.mousePositionViewport().x, 0.25f, 1e-5f);
+    EXPECT_NEAR(touched.mousePositionViewport().y, 0.25f, 1e-5f);
+    Send(Finger(SDL_FINGERUP, 7, 0.25f, 0.75f));
+    Send(MouseButton(SDL_MOUSEBUTTONUP, 135, 720, SDL_TOUCH_MOUSEID));
+    EXPECT_TRUE(Frame().GetMouseButtonUp(0));
+    EXPECT_FALSE(Frame().GetMouseButton(0));
+
+    // A click, and the touch SDL makes of it.
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, 270, 480));
+    Send(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID));
+    EXPECT_TRUE(Frame().GetMouseButtonDown(0));
+    EXPECT_TRUE(Frame().GetMouseButton(0));
+    Send(Finger(SDL_FINGERUP, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID));
+    EXPECT_TRUE(Frame().GetMouseButton(0)) << "the mirrored touch ending is not a release";
+    Send(MouseButton(SDL_MOUSEBUTTONUP, 270, 480));
+    EXPECT_TRUE(Frame().GetMouseButtonUp(0));
+}
+
+TEST_F(SdlInputMapperTest, FirstFingerIsThePointerAndEveryFingerCounts) {
+    Send(Finger(SDL_FINGERDOWN, 1, 0.2f, 0.5f));
+    Send(Finger(SDL_FINGERDOWN, 2, 0.8f, 0.5f));
+    const Input& both = Frame();
+    EXPECT_TRUE(both.GetMouseButtonDown(0));
+    EXPECT_EQ(both.touchCount(), 2);
+    EXPECT_NEAR(both.mousePositionViewport().x, 0.2f, 1e-5f);
+    Send(Finger(SDL_FINGERMOTION, 2, 0.9f, 0.5f));
+    EXPECT_NEAR(Frame().mousePositionViewport().x, 0.2f, 1e-5f)
+        << "the second finger steers nothing";
+    Send(Finger(SDL_FINGERUP, 1, 0.3f, 0.5f));
+    const Input& lifted = Frame();
+    EXPECT_TRUE(lifted.GetMouseButtonUp(0));
+    EXPECT_EQ(lifted.touchCount(), 1);
+}
+
+TEST_F(SdlInputMapperTest, BackAndEscapeAreEscapeAndKeyTapsLastAFrame) {
+    Send(Key(SDL_KEYDOWN, SDLK_AC_BACK));
+    Send(Key(SDL_KEYUP, SDLK_AC_BACK));
+    EXPECT_TRUE(Frame().GetKeyDown(KeyCode::Escape));
+    EXPECT_FALSE(Frame().GetKey(KeyCode::Escape));
+    Send(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    EXPECT_TRUE(Frame().GetKeyDown(KeyCode::Escape));
+    EXPECT_TRUE(Frame().GetKey(KeyCode::Escape));
+    Send(Key(SDL_KEYUP, SDLK_ESCAPE));
+    EXPECT_TRUE(Frame().GetKeyUp(KeyCode::Escape));
+    Send(Key(SDL_KEYDOWN, SDLK_q));
+    EXPECT_TRUE(Frame().GetKeyDown(KeyCode::Q));
+    EXPECT_EQ(SdlInputMapper::KeyFor(SDLK_F1), KeyCode::None);
+}
+
+// ---- the window, on SDL's off-screen video driver ----
+
+class SdlBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        GameObject* cameraObject = engine.scene().CreateObject("Main Camera");
+        cameraObject->tag = Camera::kMainCameraTag;
+        auto* camera = cameraObject->AddComponent<Camera>();
+        camera->clearFlags = CameraClearFlags::SolidColor;
+        camera->backgroundColor = Color::FromBytes(10, 120, 200);
+    }
+    void TearDown() override { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
+
+    Engine engine;
+};
+
+TEST_F(SdlBackendTest, RunsTheFramesAskedForAndWritesTheLastOne) {
+    const std::string path = ::testing::TempDir() + "orbitune_window.png";
+    std::filesystem::remove(path);
+    SdlBackend::Options options;
+    options.frames = 3;
+    options.screenshot = path;
+    SdlBackend backend(engine, options);
+    std::string error;
+    if (!backend.Open(error)) {
+        GTEST_SKIP() << "No GLES window could be opened: " << error;
+    }
+    bool focusLost = false;
+    backend.onApplicationFocus.AddListener([&](bool focused) { focusLost = !focused; });
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    backend.HandleEvent(&focus);
+    EXPECT_TRUE(focusLost);
+
+    EXPECT_EQ(backend.Run(), 0);
+    EXPECT_EQ(backend.framesRun(), 3);
+    EXPECT_EQ(engine.time().frameCount(), 3);
+    EXPECT_GT(engine.time().unscaledTime(), 0.0);
+
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    std::string decodeError;
+    auto picture = Texture::Decode(bytes, path, decodeError);
+    ASSERT_TRUE(picture) << decodeError;
+    EXPECT_EQ(picture->Width(), backend.drawableSize().x);
+    EXPECT_EQ(picture->Height(), backend.drawableSize().y);
+    EXPECT_EQ(picture->Width(), 540);
+    EXPECT_EQ(picture->Height(), 960);
+    const auto pixel = picture->PixelAt(270, 480);
+    EXPECT_EQ(pixel[0], 10);
+    EXPECT_EQ(pixel[1], 120);
+    EXPECT_EQ(pixel[2], 200);
+    std::filesystem::remove(path);
+}
+
+TEST_F(SdlBackendTest, QuitEventEndsTheRun) {
+    SdlBackend backend(engine, {});
+    std::string error;
+    if (!backend.Open(error)) {
+        GTEST_SKIP() << "No GLES window could be opened: " << error;
+    }
+    EXPECT_TRUE(backend.RunFrame());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(backend.RunFrame());
+    EXPECT_TRUE(engine.quitRequested());
+}
+
+}  // namespace
+}  // namespace orbitune::testing

@@ -1,0 +1,114 @@
+#include "RenderFixture.h"
+
+#include "platform/render/FrameRenderer.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace orbitune::testing {
+namespace {
+
+// An interface over the solid background, drawn as the game draws a frame.
+class UiRendererTest : public RenderTest {
+  protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        frame = std::make_unique<FrameRenderer>(std::string(ORBITUNE_SOURCE_DIR) + "/assets");
+        GameObject* root = engine.scene().CreateObject("Canvas");
+        canvas = root->AddComponent<Canvas>();
+        canvas->referenceResolution = {kWidth, kHeight};
+        root->AddComponent<RectTransform>();
+    }
+    void TearDown() override {
+        frame.reset();
+        RenderTest::TearDown();
+    }
+
+    RectTransform* Element(const std::string& name, glm::vec2 min, glm::vec2 max,
+                           Transform* parent = nullptr) {
+        GameObject* object =
+            engine.scene().CreateObject(name, parent ? parent : &canvas->transform());
+        auto* rect = object->AddComponent<RectTransform>();
+        rect->anchorMin = rect->anchorMax = {0.0f, 0.0f};
+        rect->pivot = {0.0f, 0.0f};
+        rect->anchoredPosition = min;
+        rect->sizeDelta = max - min;
+        return rect;
+    }
+
+    Picture DrawFrame() {
+        target->Bind();
+        frame->Draw(engine.scene(), kWidth, kHeight, 0.0f);
+        Picture picture{kWidth, kHeight, target->ReadPixels()};
+        Dump(picture);
+        return picture;
+    }
+
+    // Pixel at canvas point (x, y), y up from the bottom.
+    static std::array<int, 4> At(const Picture& p, int x, int y) {
+        return p.At(x, kHeight - 1 - y);
+    }
+
+    std::unique_ptr<FrameRenderer> frame;
+    Canvas* canvas = nullptr;
+};
+
+TEST_F(UiRendererTest, ImagesCoverTheirRectanglesInOrderAndRadialFillsFromTheTop) {
+    const Color red(1.0f, 0.0f, 0.0f);
+    const Color green(0.0f, 1.0f, 0.0f);
+    auto* back = Element("Back", {32, 32}, {224, 224})->gameObject().AddComponent<Image>();
+    back->color = red;
+    auto* pie = Element("Pie", {64, 64}, {192, 192})->gameObject().AddComponent<Image>();
+    pie->color = green;
+    pie->type = ImageType::Filled;
+    pie->fillMethod = FillMethod::Radial360;
+    pie->fillAmount = 0.25f;
+
+    const Picture picture = DrawFrame();
+    EXPECT_TRUE(SameColour(At(picture, 16, 16), background)) << "outside every image";
+    EXPECT_TRUE(SameColour(At(picture, 40, 40), red));
+    EXPECT_TRUE(SameColour(At(picture, 160, 160), green)) << "a quarter from the top, clockwise";
+    EXPECT_TRUE(SameColour(At(picture, 96, 160), red)) << "top left is not filled yet";
+    EXPECT_TRUE(SameColour(At(picture, 160, 96), red)) << "nor bottom right";
+}
+
+TEST_F(UiRendererTest, TextShowsInsideItsRectangleAndMasksClip) {
+    RectTransform* label = Element("Label", {16, 100}, {240, 160});
+    auto* text = label->gameObject().AddComponent<Text>();
+    text->text = "Orbitune ★";
+    text->fontSize = 40.0f;
+    text->color = Color::White();
+
+    RectTransform* viewport = Element("Viewport", {0, 0}, {128, 64});
+    viewport->gameObject().AddComponent<RectMask2D>();
+    auto* list = Element("List", {0, 0}, {256, 64}, &viewport->transform())
+                     ->gameObject()
+                     .AddComponent<Image>();
+    list->color = Color(0.0f, 0.0f, 1.0f);
+
+    const Picture picture = DrawFrame();
+    int white = 0;
+    int whiteOutside = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const auto p = At(picture, x, y);
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+                const bool inside = x >= 16 && x < 240 && y >= 100 && y < 160;
+                (inside ? white : whiteOutside) += 1;
+            }
+        }
+    }
+    EXPECT_GT(white, 300) << "the label's glyphs are drawn";
+    EXPECT_EQ(whiteOutside, 0);
+    EXPECT_TRUE(SameColour(At(picture, 64, 32), Color(0.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(SameColour(At(picture, 192, 32), background)) << "clipped by the mask";
+}
+
+}  // namespace
+}  // namespace orbitune::testing
