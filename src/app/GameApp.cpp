@@ -26,7 +26,11 @@
 #include "ui/UIManager.h"
 #include "ui/ViewController.h"
 
+#include "platform/DataPaths.h"
+#include "platform/analytics/AnalyticsClient.h"
+
 #include <chrono>
+#include <iostream>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +93,7 @@ void GameApp::BuildGame(bool window) {
     _engine = std::make_unique<Engine>();
     PlatformServices::Options options;
     options.dataDir = _cl.dataDir.value_or("");
+    options.window = window;
     _services = std::make_unique<PlatformServices>(*_engine, _settings, options);
     if (window) {
         // Before the scene: its audio sources take their voices from this device.
@@ -123,6 +128,12 @@ int GameApp::Run() {
     if (!LoadSettings()) {
         std::fprintf(stderr, "orbitune: the settings file could not be read\n");
         return 2;
+    }
+    if (_cl.analyticsEvents) {
+        std::string dataDir = DataPaths::DataDir(_cl.dataDir.value_or(""));
+        analytics::AnalyticsClient::PrintStoredEvents(
+            analytics::AnalyticsClient::StorePathIn(dataDir), std::cout);
+        return 0;
     }
     if (_cl.autoplay) {
         Log::SetConsoleEnabled(false);

@@ -42,7 +42,15 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     }
     _audio = std::make_unique<HeadlessAudioDevice>();
     _device = std::make_unique<HeadlessDevice>(540, 960, &engine.time());
-    (void)options.headlessAudio;
+    ads::AdNetworkConfig adConfig;
+    adConfig.loadDelaySeconds = settings.GetDouble(SettingKeys::AdLoadDelay, 1.0);
+    adConfig.fillRate = settings.GetDouble(SettingKeys::AdFillRate, 1.0);
+    adConfig.closesByItself = !options.window;
+    _adNetwork = std::make_unique<ads::AdNetwork>(engine.dispatcher(), adConfig);
+    analytics::AnalyticsOptions analyticsOptions;
+    analyticsOptions.storePath = analytics::AnalyticsClient::StorePathIn(_dataDir);
+    analyticsOptions.collectorUrl = settings.GetString(SettingKeys::AnalyticsCollectorUrl);
+    _analytics = std::make_unique<analytics::AnalyticsClient>(analyticsOptions);
     ProvideAll();
     _commitListener = engine.onFrameEnd.AddListener([this] { _prefs->CommitFrame(); });
     _quitListener = engine.onQuit.AddListener([this] { _prefs->CommitFrame(); });
@@ -52,6 +60,9 @@ PlatformServices::~PlatformServices() {
     _engine.onFrameEnd.RemoveListener(_commitListener);
     _engine.onQuit.RemoveListener(_quitListener);
     _prefs->Close();
+    // The ad network's thread hands work to the engine's dispatcher: it stops first.
+    _adNetwork.reset();
+    _analytics.reset();
 }
 
 void PlatformServices::ProvideAll() {
@@ -61,6 +72,8 @@ void PlatformServices::ProvideAll() {
     _engine.Provide<Reachability>(_reachability.get());
     _engine.Provide<AudioDevice>(_audio.get());
     _engine.Provide<Device>(_device.get());
+    _engine.Provide<ads::AdNetwork>(_adNetwork.get());
+    _engine.Provide<analytics::AnalyticsClient>(_analytics.get());
 }
 
 void PlatformServices::UseAudioDevice(std::unique_ptr<AudioDevice> device) {

@@ -7,6 +7,8 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/Reachability.h"
 #include "platform/Settings.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/analytics/AnalyticsClient.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +23,8 @@ class PlatformServices {
 public:
     struct Options {
         std::string dataDir;  // empty: the user's data directory
-        bool headlessAudio = true;
+        // A window: ads wait for their close button; headless they close at their end.
+        bool window = false;
     };
 
     PlatformServices(Engine& engine, Settings& settings, Options options);
@@ -34,6 +37,8 @@ public:
     Reachability& reachability() { return *_reachability; }
     AudioDevice& audio() { return *_audio; }
     Device& device() { return *_device; }
+    ads::AdNetwork& adNetwork() { return *_adNetwork; }
+    analytics::AnalyticsClient& analytics() { return *_analytics; }
     const std::string& dataDir() const { return _dataDir; }
 
     // Replaces the audio output (the window backend brings a real one).
@@ -53,6 +58,8 @@ private:
     std::unique_ptr<Reachability> _reachability;
     std::unique_ptr<AudioDevice> _audio;
     std::unique_ptr<Device> _device;
+    std::unique_ptr<ads::AdNetwork> _adNetwork;
+    std::unique_ptr<analytics::AnalyticsClient> _analytics;
     ListenerId _commitListener = 0;
     ListenerId _quitListener = 0;
 };

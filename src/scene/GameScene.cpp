@@ -41,7 +41,11 @@
 #include "platform/Renderer.h"
 #include "platform/SphereCollider.h"
 #include "platform/Text.h"
+#include "services/AdManager.h"
 #include "services/AnalyticsController.h"
+#include "services/AppOpenAdController.h"
+#include "services/BannerAd.h"
+#include "services/InterstitialAd.h"
 #include "services/NetworkAdManager.h"
 #include "themes/ColorPalet.h"
 #include "themes/ColorSelector.h"
@@ -212,6 +216,11 @@ void GameScene::BuildInterface() {
     view = interface->AddComponent<ViewController>();
     ads = interface->AddComponent<NetworkAdManager>();
     analytics = interface->AddComponent<AnalyticsController>();
+    interface->AddComponent<AppOpenAdController>();
+    // House ads: only the pieces the ad manager falls back on.
+    auto* houseAds = Make("HouseAds", interface)->AddComponent<AdManager>();
+    houseAds->bannerAd = Make("HouseBanner", interface)->AddComponent<BannerAd>();
+    houseAds->interstitialAd = Make("HouseInterstitial", interface)->AddComponent<InterstitialAd>();
     auto text = [&](const char* name) { return Make(name, interface)->AddComponent<Text>(); };
     auto image = [&](const char* name, bool shown) {
         GameObject* object = Make(name, interface);

@@ -8,10 +8,12 @@
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/Material.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Renderer.h"
 #include "platform/Text.h"
+#include "platform/ads/BannerView.h"
 #include "services/AnalyticsController.h"
 #include "services/NetworkAdManager.h"
 #include "support/GameplayFixture.h"
@@ -63,6 +65,8 @@ TEST_F(GameManagerTest, TheSeventhObstacleEndsTheRun) {
     ASSERT_TRUE(scene->LoadLevel(30.0));
     scene->SetBallRingAngle(ObstacleAngle);
     scene->StartRun();
+    scene->ads->ShowBannerAd();
+    LogCapture log;
     GameManager& game = *scene->game;
 
     std::vector<std::string> labels;
@@ -82,8 +86,9 @@ TEST_F(GameManagerTest, TheSeventhObstacleEndsTheRun) {
     EXPECT_FALSE(game.Player_trail->gameObject().activeSelf());
     EXPECT_FALSE(scene->ui->LevelBar->gameObject().activeSelf());
     EXPECT_EQ(scene->view->currentScreen(), Screen::GameOverScreen);
-    EXPECT_EQ(scene->analytics->events.back(), "Failed");
-    EXPECT_EQ(scene->ads->calls, (std::vector<std::string>{"HideBannerAd", "ShowInterstitialAd"}));
+    EXPECT_EQ(scene->SongEvents().back(), "Failed");
+    EXPECT_FALSE(scene->ads->bannerView->isShown());
+    EXPECT_EQ(log.Count("Interstitial ad is not ready yet."), 1);
     EXPECT_EQ(scene->device.vibrations().back(), 75);
     EXPECT_EQ(std::count(scene->device.vibrations().begin(), scene->device.vibrations().end(), 50),
               7);
@@ -183,8 +188,8 @@ TEST_F(GameManagerTest, AnObstacleAfterTheGameOverStartsNoSecondOne) {
     LoseRun();
     scene->game->ReduceHealth();
     EXPECT_EQ(scene->game->health, -1);
-    EXPECT_EQ(
-        std::count(scene->analytics->events.begin(), scene->analytics->events.end(), "Failed"), 1);
+    std::vector<std::string> events = scene->SongEvents();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Failed"), 1);
 }
 
 TEST_F(GameManagerTest, DiamondsHaveNoLowerBoundAndNotifyTheLabels) {

@@ -3,9 +3,11 @@
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/Material.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Text.h"
+#include "platform/ads/BannerView.h"
 #include "services/AnalyticsController.h"
 #include "services/NetworkAdManager.h"
 #include "support/GameplayFixture.h"
@@ -36,9 +38,10 @@ class SongManagerTest : public GameplayFixture {
         return Rebuild(std::move(options));
     }
     bool Shown(const Image* image) const { return image->gameObject().activeSelf(); }
-    std::vector<std::string>& Events() { return scene->analytics->events; }
+    std::vector<std::string> Events() { return scene->SongEvents(); }
     int Count(const std::string& event) {
-        return static_cast<int>(std::count(Events().begin(), Events().end(), event));
+        std::vector<std::string> events = Events();
+        return static_cast<int>(std::count(events.begin(), events.end(), event));
     }
 };
 
@@ -77,8 +80,11 @@ TEST_F(SongManagerTest, TheSongEndsAtExactlyPointNineNineNine) {
     s.prefs.SetInt("Reward", 1);
     s.game->score = 0;
     s.StartRun();
+    s.ads->ShowBannerAd();
+    LogCapture log;
     s.song->SetTime(0.998);
     s.RunFrame();
+    const int64_t endFrame = s.frame();
     ASSERT_EQ(s.clock(), 0.999f);
     EXPECT_TRUE(s.game->isgameover);
     EXPECT_EQ(Events(),
@@ -89,8 +95,8 @@ TEST_F(SongManagerTest, TheSongEndsAtExactlyPointNineNineNine) {
     EXPECT_FLOAT_EQ(s.ui->fillerbar->fillAmount, 0.999f);
 
     // The end's effects, in the scene.
-    EXPECT_EQ(s.ads->calls,
-              (std::vector<std::string>{"HideBannerAd", "ShowInterstitialAdWithDelay"}));
+    EXPECT_FALSE(s.ads->bannerView->isShown());
+    EXPECT_FALSE(log.Contains("Interstitial ad is not ready yet."));
     EXPECT_EQ(s.pipeChanger->pipe->PipeMaterial->GetVector("_ScrollSpeed"), glm::vec4(0.0f));
     EXPECT_EQ(s.view->currentScreen(), Screen::GameFinishScreen);
     EXPECT_FALSE(Shown(s.ui->LevelBar));
@@ -103,6 +109,11 @@ TEST_F(SongManagerTest, TheSongEndsAtExactlyPointNineNineNine) {
     s.RunFrames(20);
     EXPECT_EQ(Count("SongComplete"), 1);
     EXPECT_EQ(s.prefs.GetInt("Diamond"), 100);
+
+    // The interstitial is asked for 2 s after the end (none is loaded here).
+    ASSERT_TRUE(s.backend.RunUntil(
+        [&] { return log.Contains("Interstitial ad is not ready yet."); }, 2100));
+    EXPECT_EQ(s.frame() - endFrame, 2000);
 }
 
 TEST_F(SongManagerTest, JustBelowPointNineNineNineTheSongGoesOn) {

@@ -38,12 +38,30 @@ constexpr int SoundSlots = 9;
 constexpr int RingSlots = 72;
 }  // namespace
 
+namespace {
+// Loads take 1 s; ads play 2 s, so a shown ad ends within the game-over countdown.
+ads::AdNetworkConfig ManualAdClock() {
+    ads::AdNetworkConfig config;
+    config.manualClock = true;
+    config.loadDelaySeconds = 1.0;
+    config.interstitialSeconds = 2.0;
+    config.rewardedSeconds = 2.0;
+    config.rewardedInterstitialSeconds = 2.0;
+    config.appOpenSeconds = 2.0;
+    return config;
+}
+}  // namespace
+
 GameplayScene::GameplayScene(GameplaySceneOptions options, const std::string& storeName)
     : backend(engine, options.frameSeconds),
-      storePath(std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / ("Gameplay_" + storeName)) {
+      storePath(std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / ("Gameplay_" + storeName)),
+      adNetwork(engine.dispatcher(), ManualAdClock()),
+      analyticsClient(analytics::AnalyticsOptions{}) {
     RemoveStore();
     prefs.Open(storePath.string());
     engine.Provide<PlayerPrefs>(&prefs);
+    engine.Provide<ads::AdNetwork>(&adNetwork);
+    engine.Provide<analytics::AnalyticsClient>(&analyticsClient);
     engine.Provide<AudioDevice>(&audioDevice);
     engine.Provide<Device>(&device);
     backend.AddTicker([this](double dt) { audioDevice.Advance(dt); });
@@ -62,6 +80,31 @@ GameplayScene::~GameplayScene() {
     engine.Shutdown();
     prefs.Close();
     RemoveStore();
+}
+
+std::vector<std::string> GameplayScene::SongEvents() {
+    std::vector<std::string> events;
+    for (const auto& event : analyticsClient.StoredEvents()) {
+        if (event.kind != analytics::EventKind::Progression || event.parts.empty()) {
+            continue;
+        }
+        if (event.parts[0] == "Song Name") {
+            switch (event.status) {
+                case analytics::ProgressionStatus::Start:
+                    events.emplace_back("SongStart");
+                    break;
+                case analytics::ProgressionStatus::Complete:
+                    events.emplace_back("SongComplete");
+                    break;
+                case analytics::ProgressionStatus::Fail:
+                    events.emplace_back("Failed");
+                    break;
+            }
+        } else if (event.parts[0] == "Song Name Completion" && event.parts.size() == 3) {
+            events.push_back("SongCompletion " + event.parts[2]);
+        }
+    }
+    return events;
 }
 
 void GameplayScene::RemoveStore() {

@@ -26,6 +26,8 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/Renderer.h"
 #include "platform/Text.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/analytics/AnalyticsClient.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessDevice.h"
@@ -101,6 +103,15 @@ class GameplayScene {
     Engine engine;
     HeadlessBackend backend;
     std::filesystem::path storePath;
+    // The ad network on a clock that moves only when a test moves it, and an analytics
+    // client that keeps its events in memory; both built after the engine and torn down
+    // before it.
+    ads::AdNetwork adNetwork;
+    analytics::AnalyticsClient analyticsClient;
+
+    // The song events sent so far, in order: "SongStart", "SongComplete",
+    // "SongCompletion 0.75", "Failed".
+    std::vector<std::string> SongEvents();
 
     SongsDataUpdater* catalogue = nullptr;
     ColorSelector* selector = nullptr;
