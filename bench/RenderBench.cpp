@@ -1,22 +1,48 @@
-// Frames per second of a game-like scene drawn off-screen on Mesa's software rasteriser
-// (llvmpipe, LP_NUM_THREADS=2 unless set): the tunnel, six rings in flight, the ball with
-// its trail, a hit burst, side pipes, diamonds and decorations, at 540x960 and 1080x1920.
+// Frames per second drawn off-screen on Mesa's software rasteriser (llvmpipe,
+// LP_NUM_THREADS=2 unless already set; it is set before any GL context is made), at
+// 540x960 and 1080x1920:
+//   - a game-like showcase: the tunnel (or a sky), six rings in flight, the ball with its
+//     trail, a hit burst, side pipes, diamonds and decorations;
+//   - the real game scene (GameScene from the assets) a few hundred frames into a song
+//     played by the autoplay bot, drawn every frame; only the drawing is timed.
 // ORBITUNE_BENCH_SCREENSHOT=dir writes one picture of each scene there.
+#include "app/AutoplayBot.h"
+#include "app/PlatformServices.h"
+#include "content/SongsDataUpdater.h"
+#include "data/PrefKeys.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/Lane.h"
+#include "gameplay/LevelGenerator.h"
+#include "gameplay/Pipe.h"
+#include "gameplay/Player.h"
+#include "gameplay/SongManager.h"
+#include "platform/AudioDecoder.h"
+#include "platform/AudioSource.h"
 #include "platform/Camera.h"
+#include "platform/ContentUrl.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/Material.h"
 #include "platform/ParticleSystem.h"
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
+#include "platform/headless/HeadlessBackend.h"
 #include "platform/render/OffscreenRenderer.h"
+#include "scene/GameScene.h"
+#include "themes/PipeMaterialChanger.h"
 #include "themes/ThemeAssets.h"
+#include "ui/UIManager.h"
+#include "ui/ViewController.h"
 
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using namespace orbitune;
@@ -192,8 +218,13 @@ struct Showcase {
     }
 };
 
-void RenderScene(benchmark::State& state, bool sky) {
+// llvmpipe reads it when a context's screen is made.
+void PinRasteriserThreads() {
     setenv("LP_NUM_THREADS", "2", 0);
+}
+
+void RenderScene(benchmark::State& state, bool sky) {
+    PinRasteriserThreads();
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     Showcase scene(static_cast<int>(state.range(2)), sky);
@@ -232,6 +263,139 @@ void BM_RenderSkyScene(benchmark::State& state) {
     RenderScene(state, true);
 }
 
+// The game as it is built from the assets, on the headless backend, with the song the
+// headless screenshots use loaded and a run started.
+struct PlayedGame {
+    static constexpr int kSong = 3;
+
+    Settings settings;
+    Engine engine;
+    std::unique_ptr<PlatformServices> services;
+    std::unique_ptr<GameScene> scene;
+    std::unique_ptr<HeadlessBackend> backend;
+    std::unique_ptr<AutoplayBot> bot;
+
+    PlayedGame() {
+        Log::SetConsoleEnabled(false);
+        settings.SetAssetsDir(kAssets);
+        settings.LoadFile(kAssets + "/settings.json");
+        auto dir = std::filesystem::temp_directory_path() / "orbitune-render-bench";
+        std::filesystem::remove_all(dir);
+        services = std::make_unique<PlatformServices>(engine, settings,
+                                                      PlatformServices::Options{dir.string()});
+        scene = std::make_unique<GameScene>(engine, kAssets);
+        scene->Build();
+        backend = std::make_unique<HeadlessBackend>(engine);
+        services->AttachTo(*backend);
+        bot = std::make_unique<AutoplayBot>(*scene, *backend, true);
+    }
+
+    ~PlayedGame() {
+        engine.Shutdown();
+        scene.reset();
+        services.reset();
+    }
+
+    bool Load() {
+        backend->RunFrame();
+        services->prefs().SetInt(PrefKeys::Music, kSong);
+        NewLevelData* record = scene->catalogue->GetCurrentSongData();
+        if (!record) {
+            return false;
+        }
+        std::shared_ptr<AudioClip> clip = record->audioClip;
+        if (!clip) {
+            auto url = ResolveContentUrl(settings.GetString("content.baseUrl"), record->Audio_Link);
+            if (!url || url->rfind("file://", 0) != 0) {
+                return false;
+            }
+            clip = AudioDecoder::LoadMp3File(url->substr(std::string("file://").size())).clip;
+        }
+        scene->song->SetClip(clip);
+        scene->levelGenerator->LoadLevelDataByName(record->Name);
+        return backend->RunUntil(
+            [&] {
+                return scene->view->hasScreen() &&
+                       scene->view->currentScreen() == Screen::PlayScreen;
+            },
+            5000);
+    }
+
+    void StartRun() {
+        scene->levelGenerator->ResetCurrentIndex();
+        scene->lane->spawnIndex = 0;
+        scene->songManager->StartSong();
+        scene->game->Player_trail->gameObject().SetActive(true);
+        scene->player->SetEnabled(true);
+        scene->game->isgameover = false;
+        scene->game->ResetHealth();
+        scene->ui->LevelBar->gameObject().SetActive(true);
+        scene->pipeChanger->pipe->TogglePipeMovement(true);
+        scene->view->SwitchPanel(Screen::GamePlayScreen);
+    }
+
+    void Frame() {
+        bot->BeforeFrame();
+        backend->RunFrame();
+        bot->AfterFrame();
+    }
+
+    bool RunOver() const {
+        return !scene->view->hasScreen() || scene->view->currentScreen() != Screen::GamePlayScreen;
+    }
+};
+
+// Draws every frame of the played game from its onRender, as the headless screenshots do;
+// the timed part is RenderFrame up to the finished picture.
+void BM_RenderGameScene(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    PinRasteriserThreads();
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const int samples = static_cast<int>(state.range(2));
+    PlayedGame game;
+    std::string error;
+    auto renderer = OffscreenRenderer::Create(game.engine, width, height, kAssets, error, samples);
+    if (!renderer) {
+        state.SkipWithError(("no EGL device: " + error).c_str());
+        return;
+    }
+    double drawSeconds = 0.0;
+    game.engine.onRender.AddListener([&] {
+        const auto start = Clock::now();
+        renderer->RenderFrame(game.engine.time().deltaTime());
+        // Reading a pixel waits for the frame to be finished.
+        std::uint8_t pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        benchmark::DoNotOptimize(pixel);
+        drawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    if (!game.Load()) {
+        state.SkipWithError("the bench song could not be loaded");
+        return;
+    }
+    game.StartRun();
+    for (int i = 0; i < 300 && !game.RunOver(); ++i) {
+        game.Frame();
+    }
+    if (const char* dir = std::getenv("ORBITUNE_BENCH_SCREENSHOT")) {
+        renderer->CaptureFramePng(std::string(dir) + "/game_" + std::to_string(width) + "x" +
+                                  std::to_string(height) + "_msaa" + std::to_string(samples) +
+                                  ".png");
+    }
+    for (auto _ : state) {
+        if (game.RunOver()) {
+            game.StartRun();
+        }
+        drawSeconds = 0.0;
+        game.Frame();
+        state.SetIterationTime(drawSeconds);
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = renderer->frame().scene().stats().drawCalls;
+}
+
 }  // namespace
 
 BENCHMARK(BM_RenderPipeScene)
@@ -244,3 +408,11 @@ BENCHMARK(BM_RenderSkyScene)
     ->Args({1080, 1920, 3})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// Sample counts: 0 as the other scenes draw, 4 as the game's headless screenshots do.
+BENCHMARK(BM_RenderGameScene)
+    ->Args({540, 960, 0})
+    ->Args({540, 960, 4})
+    ->Args({1080, 1920, 0})
+    ->Args({1080, 1920, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();

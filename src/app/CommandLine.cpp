@@ -82,7 +82,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
              return n.has_value();
          }},
         {"--content-base", [&](const std::string& v) { return !(cl.contentBase = v)->empty(); }},
-        {"--frames", [&](const std::string& v) { return (cl.frames = ParseCount(v, 1)).has_value(); }},
+        {"--frames",
+         [&](const std::string& v) { return (cl.frames = ParseCount(v, 1)).has_value(); }},
         {"--screenshot", [&](const std::string& v) { return !(cl.screenshot = v)->empty(); }},
     };
 

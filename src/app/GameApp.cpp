@@ -21,6 +21,8 @@
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
 #include "themes/PipeMaterialChanger.h"
 #include "ui/UIManager.h"
@@ -30,10 +32,11 @@
 #include "platform/analytics/AnalyticsClient.h"
 
 #include <chrono>
-#include <iostream>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <thread>
 
 namespace orbitune {
 namespace {
@@ -85,6 +88,9 @@ bool GameApp::LoadSettings() {
     }
     if (_cl.reachability) {
         _settings.Set(SettingKeys::Reachability, *_cl.reachability);
+    } else if (_cl.autoplay) {
+        // The bot plays the bundled content; it does not wait for a network route.
+        _settings.Set(SettingKeys::Reachability, "online");
     }
     return true;
 }
@@ -144,6 +150,9 @@ int GameApp::Run() {
     if (_cl.autoplay && _cl.song) {
         return RunAutoplaySong(*_cl.song);
     }
+    if (_cl.autoplay) {
+        return RunAutoplayRuns(_cl.runs);
+    }
     if (window) {
         return RunWindow();
     }
@@ -190,55 +199,81 @@ int GameApp::RunHeadless() {
     return 0;
 }
 
-// The song's clip comes packed with the game or from its link, resolved against the
-// content base.
-bool GameApp::LoadCurrentSong(HeadlessBackend& backend) {
-    NewLevelData* record = _scene->catalogue->GetCurrentSongData();
-    if (!record) {
-        return false;
+bool GameApp::WaitFor(HeadlessBackend& backend, const std::function<bool()>& condition,
+                      int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (condition()) {
+            return true;
+        }
+        backend.RunFrame();
+        // Downloads and decodes finish on their own threads in real time.
+        if (i % 8 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
-    std::shared_ptr<AudioClip> clip = record->isClipLoadedFromLocal ? record->audioClip : nullptr;
-    if (!clip) {
-        auto url = ResolveContentUrl(_settings.GetString(SettingKeys::ContentBaseUrl),
-                                     record->Audio_Link);
-        if (!url) {
-            Log::Error("Song " + record->Name + " has no usable audio link");
-            return false;
-        }
-        auto request = _services->http().GetAudioClip(*url);
-        if (!backend.RunUntil([&] { return request.IsDone(); }, 60 * 120)) {
-            return false;
-        }
-        if (!request.Result().response.error.empty() || !request.Result().value) {
-            Log::Error("Error in Song loading " + request.Result().response.error);
-            return false;
-        }
-        clip = request.Result().value;
-    }
-    _scene->song->SetClip(clip);
-    _scene->levelGenerator->LoadLevelDataByName(record->Name);
-    int budget = static_cast<int>(record->allDiskData.size()) + 120;
-    return backend.RunUntil(
-        [&] {
-            return _scene->view->hasScreen() && _scene->view->currentScreen() == Screen::PlayScreen;
-        },
-        budget);
+    return condition();
 }
 
-void GameApp::StartRun() {
-    _scene->levelGenerator->ResetCurrentIndex();
-    for (Lane* lane : _scene->songManager->lanes) {
-        lane->spawnIndex = 0;
+bool GameApp::Click(HeadlessBackend& backend, const std::string& path) {
+    Button* button = _scene->layout.FindButton(path);
+    if (!button) {
+        Log::Error("Autoplay: there is no button " + path);
+        return false;
     }
-    _scene->songManager->StartSong();
-    _scene->game->Player_trail->gameObject().SetActive(true);
-    _scene->player->SetEnabled(true);
-    _scene->game->isgameover = false;
-    _engine->time().SetTimeScale(1.0f);
-    _scene->ui->LevelBar->gameObject().SetActive(true);
-    _scene->game->ResetHealth();
-    _scene->pipeChanger->pipe->TogglePipeMovement(true);
-    _scene->view->SwitchPanel(Screen::GamePlayScreen);
+    UiClickResult result = UiClick::ClickButton(backend, *button);
+    if (!result) {
+        Log::Error("Autoplay: " + path + " could not be clicked: " + result.problem);
+    }
+    return result.clicked;
+}
+
+bool GameApp::StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run) {
+    LogCapture log;
+    ViewController& view = *_scene->view;
+    bool failed = false;
+    bool ready = WaitFor(
+        backend,
+        [&] {
+            failed = log.ContainsPrefix("Error in Song loading ");
+            return failed || view.IsShown(Screen::PlayScreen);
+        },
+        60 * 120);
+    if (!ready || failed) {
+        std::fprintf(stderr, "orbitune: run %d could not start: the song did not load (%s)\n", run,
+                     failed ? "download failed" : "timed out on the splash screen");
+        return false;
+    }
+    // The free-reward offer may come up a moment after the play screen; close it.
+    backend.RunFrames(45);
+    GameObject* offer = _scene->layout.Find("FreeRewardPopUp/Content/Offer");
+    if (offer && offer->activeInHierarchy()) {
+        Click(backend, "FreeRewardPopUp/Content/Offer/Card/Close_Button");
+    }
+    bot.Release();
+    return Click(backend, "PlayScreen/Content/Play_Button") &&
+           WaitFor(
+               backend, [&] { return view.IsShown(Screen::GamePlayScreen); }, 10);
+}
+
+std::string GameApp::PlayRun(HeadlessBackend& backend, AutoplayBot& bot) {
+    ViewController& view = *_scene->view;
+    double clipSeconds = _scene->song->clip() ? _scene->song->clip()->length() : 0.0;
+    auto limit = static_cast<int64_t>(clipSeconds * 60 + 600);
+    for (int64_t frame = 0; frame < limit; ++frame) {
+        if (_cl.frames && backend.framesRun() >= *_cl.frames) {
+            return "stopped";
+        }
+        bot.BeforeFrame();
+        backend.RunFrame();
+        bot.AfterFrame();
+        if (view.IsShown(Screen::GameFinishScreen)) {
+            return "finished";
+        }
+        if (view.IsShown(Screen::GameOverScreen)) {
+            return "gameover";
+        }
+    }
+    return "stalled";
 }
 
 std::string GameApp::Summary(int song, const std::string& result, const AutoplayBot& bot,
@@ -266,37 +301,15 @@ int GameApp::RunAutoplaySong(int song) {
     if (!AttachScreenshot(backend)) {
         return 1;
     }
-    backend.RunFrame();
     _services->prefs().SetInt(PrefKeys::Music, song);
-    if (!LoadCurrentSong(backend)) {
-        std::fprintf(stderr, "orbitune: song %d could not be loaded (see the log)\n", song);
-        return 1;
-    }
     AutoplayBot bot(*_scene, backend, !_cl.noSteer);
     auto start = Clock::now();
+    if (!StartRunFromPlayScreen(backend, bot, 1)) {
+        return 1;
+    }
     int64_t firstFrame = backend.framesRun();
-    StartRun();
-    std::string result;
-    double limitFrames = (_scene->song->clip() ? _scene->song->clip()->length() : 0.0) * 60 + 600;
-    while (result.empty() && backend.framesRun() - firstFrame < limitFrames) {
-        if (_cl.frames && backend.framesRun() >= *_cl.frames) {
-            result = "stopped";
-            break;
-        }
-        bot.BeforeFrame();
-        backend.RunFrame();
-        bot.AfterFrame();
-        Screen screen = _scene->view->currentScreen();
-        if (screen == Screen::GameFinishScreen) {
-            result = "finished";
-        } else if (screen == Screen::GameOverScreen) {
-            result = "gameover";
-        }
-    }
+    std::string result = PlayRun(backend, bot);
     bot.Release();
-    if (result.empty()) {
-        result = "stalled";
-    }
     long long frames = backend.framesRun() - firstFrame;
     std::printf("%s\n", Summary(song, result, bot, frames, MillisecondsSince(start)).c_str());
     if (_cl.screenshot && !_screenshotWritten) {
@@ -304,6 +317,56 @@ int GameApp::RunAutoplaySong(int song) {
         return 1;
     }
     return result == "stalled" ? 1 : 0;
+}
+
+int GameApp::RunAutoplayRuns(int runs) {
+    HeadlessBackend backend(*_engine);
+    _services->AttachTo(backend);
+    if (!AttachScreenshot(backend)) {
+        return 1;
+    }
+    AutoplayBot bot(*_scene, backend, !_cl.noSteer);
+    ViewController& view = *_scene->view;
+    for (int run = 1; run <= runs; ++run) {
+        auto start = Clock::now();
+        int song = _services->prefs().GetInt(PrefKeys::Music);
+        if (!StartRunFromPlayScreen(backend, bot, run)) {
+            return 1;
+        }
+        bot.ResetTally();
+        int64_t firstFrame = backend.framesRun();
+        std::string result = PlayRun(backend, bot);
+        bot.Release();
+        long long frames = backend.framesRun() - firstFrame;
+        std::printf("%s\n", Summary(song, result, bot, frames, MillisecondsSince(start)).c_str());
+        std::fflush(stdout);
+        if (result == "stopped") {
+            break;
+        }
+        if (result == "stalled") {
+            return 1;
+        }
+        if (run == runs) {
+            break;
+        }
+        // On to the next run through the screen's own button: the next song after a
+        // finish, the same song again after a game over.
+        WaitFor(
+            backend, [] { return false; }, 30);
+        const char* next = view.IsShown(Screen::GameFinishScreen)
+                               ? "GameFinishScreen/Content/Next_Button"
+                               : "GameOverScreen/Content/NoThanks_Button";
+        if (!Click(backend, next)) {
+            std::fprintf(stderr, "orbitune: run %d could not start: %s was not clickable\n",
+                         run + 1, next);
+            return 1;
+        }
+    }
+    if (_cl.screenshot && !_screenshotWritten) {
+        std::fprintf(stderr, "orbitune: the screenshot could not be written\n");
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace orbitune

@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/Settings.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,12 +19,12 @@ class PlatformServices;
 // Builds the engine, its services and the game scene from the command line, and runs
 // the frame loop on the backend the command line chose.
 class GameApp {
-public:
+  public:
     explicit GameApp(CommandLine commandLine);
     ~GameApp();
     int Run();
 
-private:
+  private:
     bool LoadSettings();
     std::string ResolveAssetsDir() const;
     void BuildGame(bool window);
@@ -32,8 +33,15 @@ private:
     // Draws off-screen when a screenshot of a headless frame is asked for.
     bool AttachScreenshot(HeadlessBackend& backend);
     int RunAutoplaySong(int song);
-    bool LoadCurrentSong(HeadlessBackend& backend);
-    void StartRun();
+    int RunAutoplayRuns(int runs);
+    // Autoplay through the real screens: waits for the play screen, closes a pop-up in the
+    // way and presses Play. False (with a message) when the song never became playable.
+    bool StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run);
+    // Steers until the finish or the game-over screen; returns "finished" or "gameover"
+    // ("stopped" when --frames ran out first).
+    std::string PlayRun(HeadlessBackend& backend, AutoplayBot& bot);
+    bool Click(HeadlessBackend& backend, const std::string& path);
+    bool WaitFor(HeadlessBackend& backend, const std::function<bool()>& condition, int maxFrames);
     std::string Summary(int song, const std::string& result, const AutoplayBot& bot,
                         long long frames, long long wallMs) const;
 

@@ -1,2 +1,4 @@
 // Keeps the game library non-empty while a subsystem folder is empty.
-namespace orbitune { int placeholderSymbol = 0; }
+namespace orbitune {
+int placeholderSymbol = 0;
+}

@@ -37,8 +37,8 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     if (auto parsed = Reachability::ParseMode(mode)) {
         _reachability->SetForced(*parsed);
     } else {
-        Log::Warning("Setting " + std::string(SettingKeys::Reachability) + " has an unknown value '" +
-                     mode + "'; using auto");
+        Log::Warning("Setting " + std::string(SettingKeys::Reachability) +
+                     " has an unknown value '" + mode + "'; using auto");
     }
     _audio = std::make_unique<HeadlessAudioDevice>();
     _device = std::make_unique<HeadlessDevice>(540, 960, &engine.time());

@@ -20,7 +20,7 @@ class HeadlessBackend;
 // The services the game reaches through the engine (store, HTTP, reachability, audio
 // output, device), built from the settings and handed to the engine by type.
 class PlatformServices {
-public:
+  public:
     struct Options {
         std::string dataDir;  // empty: the user's data directory
         // A window: ads wait for their close button; headless they close at their end.
@@ -47,7 +47,7 @@ public:
     // Advances the virtual audio device with the headless frames.
     void AttachTo(HeadlessBackend& backend);
 
-private:
+  private:
     void ProvideAll();
 
     Engine& _engine;

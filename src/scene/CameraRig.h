@@ -11,7 +11,7 @@ namespace orbitune {
 // turned, so the ball stays at the bottom of the screen and the tunnel turns around it.
 // The camera is not the controller's child: the controller's children are its skins.
 class CameraRig : public Component {
-public:
+  public:
     Transform* target = nullptr;
     glm::vec3 offset{0.0f};
     glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};

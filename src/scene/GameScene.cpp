@@ -3,6 +3,7 @@
 #include "scene/CameraRig.h"
 
 #include "content/CatalogueFile.h"
+#include "content/Loader.h"
 #include "content/SongsDataUpdater.h"
 #include "gameplay/ArcCreator.h"
 #include "gameplay/AudioManager.h"
@@ -53,6 +54,7 @@
 #include "themes/SkyBoxManager.h"
 #include "themes/ThemeAssets.h"
 #include "ui/UIManager.h"
+#include "ui/UiLayoutBuilder.h"
 #include "ui/ViewController.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -104,6 +106,7 @@ void GameScene::Build() {
     BuildPlatform();
     BuildScenery();
     BuildMask();
+    BuildScreens();
     // Last, so trigger tests see where every other fixed step left its objects.
     BuildPhysics();
 }
@@ -165,9 +168,9 @@ void GameScene::BuildTunnel() {
     pipeObject->transform().SetLocalPosition({0.0f, 0.0f, _tuning.NoteDespawnY() - 20.0f});
     pipeObject->transform().SetLocalScale(
         {_tuning.pipeRadius, _tuning.pipeRadius, _tuning.pipeLength});
-    std::shared_ptr<Material> first =
-        pipeChanger->allPipeMaterials.empty() ? std::make_shared<Material>("Orbitune/Pipe")
-                                              : pipeChanger->allPipeMaterials.front();
+    std::shared_ptr<Material> first = pipeChanger->allPipeMaterials.empty()
+                                          ? std::make_shared<Material>("Orbitune/Pipe")
+                                          : pipeChanger->allPipeMaterials.front();
     auto* renderer = pipeObject->AddComponent<Renderer>(first, "pipe");
     auto* pipe = pipeObject->AddComponent<Pipe>();
     pipeChanger->pipe = pipe;
@@ -221,29 +224,7 @@ void GameScene::BuildInterface() {
     auto* houseAds = Make("HouseAds", interface)->AddComponent<AdManager>();
     houseAds->bannerAd = Make("HouseBanner", interface)->AddComponent<BannerAd>();
     houseAds->interstitialAd = Make("HouseInterstitial", interface)->AddComponent<InterstitialAd>();
-    auto text = [&](const char* name) { return Make(name, interface)->AddComponent<Text>(); };
-    auto image = [&](const char* name, bool shown) {
-        GameObject* object = Make(name, interface);
-        object->SetActive(shown);
-        return object->AddComponent<Image>();
-    };
-    ui->Score_Text = text("Score_Text");
-    ui->GameOver_CountDown_Text = text("GameOver_CountDown_Text");
-    ui->gameFinishScreenDiamonds = text("gameFinishScreenDiamonds");
-    ui->gameFinishScreenScore = text("gameFinishScreenScore");
-    ui->healthText = text("healthText");
-    ui->GameOver_Circle = image("GameOver_Circle", true);
-    ui->LevelBar = image("LevelBar", false);
-    ui->fillerbar = image("fillerbar", true);
-    ui->star1 = image("star1", true);
-    ui->star2 = image("star2", true);
-    ui->star3 = image("star3", true);
-    ui->star1_filled = image("star1_filled", false);
-    ui->star2_filled = image("star2_filled", false);
-    ui->star3_filled = image("star3_filled", false);
-    ui->Perfect_Image = image("Perfect_Image", false);
-    ui->Miss_Image = image("Miss_Image", false);
-    ui->finishParticles = Make("finishParticles", interface);
+    ui->ballStartAngle = _tuning.ballStartAngle;
 }
 
 void GameScene::BuildBall() {
@@ -282,6 +263,9 @@ void GameScene::BuildSong() {
     songManager->noteSpawnY = _tuning.noteSpawnY;
     songManager->noteTapY = _tuning.noteTapY;
     levelGenerator = Make("LevelGenerator")->AddComponent<LevelGenerator>();
+    loader = Make("Loader")->AddComponent<Loader>();
+    loader->audioSource = song;
+    loader->audioSource_clip = preview;
     game = Make("GameManager")->AddComponent<GameManager>();
     game->Player_trail = _trail;
 }
@@ -381,6 +365,15 @@ void GameScene::BuildMask() {
     arcTemplate->AddComponent<BoxCollider>()->isTrigger = true;
     arcTemplate->AddComponent<InvisibleCollider>()->targetMeshRenderer = arcRenderer;
     arcs->AddComponent<ArcCreator>()->arcTemplate = arcTemplate;
+}
+
+void GameScene::BuildScreens() {
+    UiLayoutBuilder builder(_engine.scene());
+    layout = builder.BuildFile(_assetsDir + "/ui/layout.json", {view, ui, loader});
+    if (!layout.ok()) {
+        Log::Error("The game's screens could not be built from " + _assetsDir +
+                   "/ui/layout.json; the game runs without its interface");
+    }
 }
 
 void GameScene::BuildPhysics() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/SceneTuning.h"
+#include "ui/UiLayout.h"
 
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ class GameManager;
 class GameObject;
 class Lane;
 class LevelGenerator;
+class Loader;
 class NetworkAdManager;
 class AnalyticsController;
 class ParticleManager;
@@ -41,7 +43,7 @@ class ParticleSystem;
 // scene-set value comes from the assets folder. The engine's services (store, audio
 // device, device) must be provided before Build.
 class GameScene {
-public:
+  public:
     GameScene(Engine& engine, std::string assetsDir);
     ~GameScene();
     GameScene(const GameScene&) = delete;
@@ -77,8 +79,11 @@ public:
     ViewController* view = nullptr;
     NetworkAdManager* ads = nullptr;
     AnalyticsController* analytics = nullptr;
+    Loader* loader = nullptr;
+    // The screens and pop-ups built from assets/ui/layout.json.
+    UiLayout layout;
 
-private:
+  private:
     void BuildCatalogue();
     void BuildCamera();
     void BuildThemes();
@@ -91,6 +96,7 @@ private:
     void BuildPlatform();
     void BuildScenery();
     void BuildMask();
+    void BuildScreens();
     void BuildPhysics();
     GameObject* Make(const std::string& name, GameObject* parent = nullptr);
 

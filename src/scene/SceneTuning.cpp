@@ -11,7 +11,7 @@ namespace orbitune {
 namespace {
 
 class Reader {
-public:
+  public:
     Reader(const nlohmann::json& root, std::string source, std::vector<std::string>& errors)
         : _root(root), _source(std::move(source)), _errors(errors) {}
 
@@ -40,8 +40,8 @@ public:
     }
 
     bool Vector(const nlohmann::json& node, glm::vec3& out, const std::string& what) const {
-        if (!node.is_array() || node.size() != 3 || !node[0].is_number() ||
-            !node[1].is_number() || !node[2].is_number()) {
+        if (!node.is_array() || node.size() != 3 || !node[0].is_number() || !node[1].is_number() ||
+            !node[2].is_number()) {
             Problem(what + " must be a list of three numbers");
             return false;
         }
@@ -81,7 +81,7 @@ public:
         _errors.push_back(line);
     }
 
-private:
+  private:
     const nlohmann::json& _root;
     std::string _source;
     std::vector<std::string>& _errors;

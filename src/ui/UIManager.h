@@ -8,24 +8,32 @@
 
 namespace orbitune {
 
+class Button;
 class GameObject;
 class Image;
+class Pipe;
 class Text;
 
-// Minimal form for the gameplay scene. It holds the in-run texts and images that the
-// song clock and the run state write (all scene-set), the diamond-total notification,
-// and answers the calls they make now: SetHealthText (writes the health label),
-// ShowFinishParticles, CheckAndShowRewardOffer and OnGameOverButton (recorded in
-// `calls` only; their full behaviour comes with the game-flow controller). Keep the
-// public names as they are when the full form replaces this one.
+// The game flow: the one component most buttons call. Each operation puts the pieces of a
+// run (song clock and lanes, platform, ball, pipe, ads, interface elements) into the state
+// the next step needs: starting a run, going on to the next song, leaving a lost run,
+// asking for a continue or free diamonds, entering and leaving the song shop. It holds the
+// in-run texts and images other components write (all scene-set) and the diamond-total
+// notification; the flow's state itself lives in the screens, the run state and the
+// preferences store.
 class UIManager : public Component {
   public:
     static inline UIManager* Instance = nullptr;
 
+    // Scene-set references.
+    Button* Free_Diamonds_Button = nullptr;
+    Button* ChangeName_Back_Button = nullptr;
     Text* Score_Text = nullptr;
+    Text* Diamond_Text = nullptr;
     Text* GameOver_CountDown_Text = nullptr;
     Text* gameFinishScreenDiamonds = nullptr;
     Text* gameFinishScreenScore = nullptr;
+    Text* songsScreenSongNameText = nullptr;
     Text* healthText = nullptr;
     Image* GameOver_Circle = nullptr;
     Image* LevelBar = nullptr;
@@ -39,21 +47,64 @@ class UIManager : public Component {
     Image* Perfect_Image = nullptr;
     Image* Miss_Image = nullptr;
     GameObject* finishParticles = nullptr;
+    // Scene-set: the ball's local z rotation at the start of a run, in degrees.
+    float ballStartAngle = -191.75f;
 
     // Raised with the new diamond total in decimal after every change of the total.
     Event<std::string> UpdatePlayerStatsUI;
 
+    // Button handlers.
+    void OnPlay_Button();
+    void OnFinishLevel();
+    void OnGameOverButton();
+    void OnRestart();
+    void OnContinue();
+    void OnClick_DoubleButton();
+    void OnFreeDiamonds();
+    void OnClick_MusicButton();
+    void OnClick_Back_MusicPanel();
+    void OnShop();
+    void OnPlayPause();
+    void OnChangeName();
+    void OnNameChangeBack();
+    void OnLeaderBoard();
+    void OnLeaderBoard_Back();
+    // Called once a song's audio is loaded; nothing to do.
+    void OnOpenFreeSkinShopPanel();
+
     // Writes "current/total" into the health label.
     void SetHealthText(int currentHealth, int totalHealth);
+    // Starts the finish celebration (a real-time routine of this component).
     void ShowFinishParticles();
+    // Starts the free-ball offer check (a real-time routine of this component).
     void CheckAndShowRewardOffer();
-    void OnGameOverButton();
+    // Empties the level bar and its stars.
+    void ResetLevelbar();
 
-    // Every call answered, in order: "SetHealthText(6, 7)", "ShowFinishParticles", ...
+    // Every operation run, in order: "OnPlay_Button", "SetHealthText(6, 7)", ...
     std::vector<std::string> calls;
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
+
+  private:
+    Routine FinishCelebration();
+    Routine RewardOfferCheck();
+
+    void PlayClick() const;
+    void SetPipeMoving(bool moving) const;
+    void ParkPlatformObjects() const;
+    void HideSpawnedObjects() const;
+    void ResetRunAndPlatform() const;
+    void SetBallControl(bool enabled) const;
+    void SetBallToStartAngle() const;
+    void SetTrailShown(bool shown) const;
+    void StopSongSource() const;
+    void CountReviewTime();
+    void ResetDebugTrace();
+    void ShowReviewPrompt();
+    void AdvanceToNextSong();
 };
 
 }  // namespace orbitune

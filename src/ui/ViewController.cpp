@@ -1,11 +1,60 @@
 #include "ui/ViewController.h"
 
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/SingleInstance.h"
+#include "platform/Time.h"
+
+#include <algorithm>
 
 namespace orbitune {
 
+std::string ScreenName(Screen screen) {
+    switch (screen) {
+        case Screen::SplashScreen:
+            return "SplashScreen";
+        case Screen::PlayScreen:
+            return "PlayScreen";
+        case Screen::GamePlayScreen:
+            return "GamePlayScreen";
+        case Screen::SongsShopScreen:
+            return "SongsShopScreen";
+        case Screen::GameOverScreen:
+            return "GameOverScreen";
+        case Screen::GameFinishScreen:
+            return "GameFinishScreen";
+        case Screen::BallShopScreen:
+            return "BallShopScreen";
+    }
+    return "Screen(" + std::to_string(static_cast<int32_t>(screen)) + ")";
+}
+
+std::string PopUpName(PopUp popUp) {
+    switch (popUp) {
+        case PopUp::BallShopPopUp:
+            return "BallShopPopUp";
+        case PopUp::FreeRewardPopUp:
+            return "FreeRewardPopUp";
+        case PopUp::PausePopUp:
+            return "PausePopUp";
+        case PopUp::RewardFailedToLoadPopUp:
+            return "RewardFailedToLoadPopUp";
+        case PopUp::CheckConnectionPopUp:
+            return "CheckConnectionPopUp";
+    }
+    return "PopUp(" + std::to_string(static_cast<int32_t>(popUp)) + ")";
+}
+
 void ViewController::Awake() {
     ClaimSingleInstance(Instance, this);
+}
+
+void ViewController::Start() {
+    if (Instance != this) {
+        return;  // a second controller, on its way out
+    }
+    SwitchPanel(Screen::SplashScreen);
 }
 
 void ViewController::OnDestroy() {
@@ -14,6 +63,76 @@ void ViewController::OnDestroy() {
 
 void ViewController::SwitchPanel(Screen newPanelType) {
     _switchedPanels.push_back(newPanelType);
+    TurnOffAllToggles();
+    if (!FindPanel(newPanelType)) {
+        ReportMissing("no panel carries the screen " + ScreenName(newPanelType) +
+                      "; every panel is hidden");
+    }
+    for (UIPanel* panel : allPanels) {
+        if (panel) {
+            panel->TogglePanel(panel->panelType == newPanelType);
+        }
+    }
+}
+
+void ViewController::TogglePopUp(PopUp popUpName, bool status) {
+    for (UIPopUp* popUp : allPopUps) {
+        if (popUp) {
+            popUp->TogglePanel(status && popUp->popUpType == popUpName);
+        }
+    }
+    if (UIPopUp* named = FindPopUp(popUpName)) {
+        named->TogglePanel(status);
+    } else {
+        ReportMissing("no pop-up carries the tag " + PopUpName(popUpName));
+    }
+}
+
+void ViewController::TurnOffAllToggles() {
+    for (UIPopUp* popUp : allPopUps) {
+        if (popUp) {
+            popUp->TogglePanel(false);
+        }
+    }
+}
+
+UIPanel* ViewController::FindPanel(Screen screenType) const {
+    auto found = std::find_if(allPanels.begin(), allPanels.end(), [&](const UIPanel* panel) {
+        return panel && panel->panelType == screenType;
+    });
+    return found == allPanels.end() ? nullptr : *found;
+}
+
+UIPopUp* ViewController::FindPopUp(PopUp popUpType) const {
+    auto found = std::find_if(allPopUps.begin(), allPopUps.end(), [&](const UIPopUp* popUp) {
+        return popUp && popUp->popUpType == popUpType;
+    });
+    return found == allPopUps.end() ? nullptr : *found;
+}
+
+bool ViewController::IsShown(Screen screen) const {
+    const UIPanel* panel = FindPanel(screen);
+    return panel && panel->panelStatus();
+}
+
+bool ViewController::TakeBackKeyPress() {
+    if (!input().GetKeyDown(KeyCode::Escape)) {
+        return false;
+    }
+    const int64_t frame = time().frameCount();
+    if (_backKeyFrameTaken == frame) {
+        return false;
+    }
+    _backKeyFrameTaken = frame;
+    return true;
+}
+
+void ViewController::ReportMissing(const std::string& what) {
+    // A missing tag is a scene fault; say so once, not on every frame that asks.
+    if (std::find(_reported.begin(), _reported.end(), what) == _reported.end()) {
+        _reported.push_back(what);
+        Log::Warning("ViewController: " + what);
+    }
 }
 
 }  // namespace orbitune

@@ -3,9 +3,13 @@
 #include "platform/Component.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace orbitune {
+
+class UIPanel;
+class UIPopUp;
 
 // Full screens, by the tag each panel carries.
 enum class Screen : int32_t {
@@ -27,25 +31,80 @@ enum class PopUp : int32_t {
     CheckConnectionPopUp = 4,
 };
 
-// Minimal form for the gameplay scene: answers SwitchPanel only, which records the
-// screen asked for (the panels themselves come with the screen framework). Keep the
-// public names as they are when the full form replaces this one.
+// Names as the layout file and the log write them; "Screen(6)" for a value no screen has.
+std::string ScreenName(Screen screen);
+std::string PopUpName(PopUp popUp);
+
+// Does all switching of screens and pop-ups by tag, so the rest of the game asks for a
+// screen by its tag and never holds a reference to it. One screen is shown at a time;
+// every screen change hides all pop-ups. The game opens on the splash screen.
+//
+// The back key: every panel and the pause panel test it each frame, in no set order. A
+// press acts once: the first rule that acts on it takes it (TakeBackKeyPress), so a
+// screen shown by one back-key switch does not act on the same press in that frame.
 class ViewController : public Component {
   public:
     static inline ViewController* Instance = nullptr;
 
+    // Scene-set: every panel and every pop-up of the scene (one per tag).
+    std::vector<UIPanel*> allPanels;
+    std::vector<UIPopUp*> allPopUps;
+
+    // Shows the panel of that tag, hides all other panels and all pop-ups.
     void SwitchPanel(Screen newPanelType);
+    // true: shows the pop-up of that tag and hides the others; false: hides every pop-up.
+    void TogglePopUp(PopUp popUpName, bool status);
+    void TurnOffAllToggles();
+
+    // The component of type T on the first panel (pop-up) carrying the tag, or nullptr.
+    template <class T>
+    T* GetPanel(Screen screenType) const;
+    template <class T>
+    T* GetPopUp(PopUp newPopUpType) const;
+    UIPanel* FindPanel(Screen screenType) const;
+    UIPopUp* FindPopUp(PopUp popUpType) const;
+
+    // True for the first caller in a frame in which the back key went down; false for
+    // everyone after it and in frames without a press.
+    bool TakeBackKeyPress();
 
     // Every screen switched to, in order, and the last one.
     const std::vector<Screen>& switchedPanels() const { return _switchedPanels; }
     bool hasScreen() const { return !_switchedPanels.empty(); }
     Screen currentScreen() const { return _switchedPanels.back(); }
+    // The tag of the panel shown now (its _panelStatus is set), if any.
+    bool IsShown(Screen screen) const;
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
   private:
+    void ReportMissing(const std::string& what);
+
     std::vector<Screen> _switchedPanels;
+    std::vector<std::string> _reported;
+    int64_t _backKeyFrameTaken = -1;
 };
+
+}  // namespace orbitune
+
+#include "platform/GameObject.h"
+#include "ui/UIPanel.h"
+#include "ui/UIPopUp.h"
+
+namespace orbitune {
+
+template <class T>
+T* ViewController::GetPanel(Screen screenType) const {
+    UIPanel* panel = FindPanel(screenType);
+    return panel ? panel->gameObject().GetComponent<T>() : nullptr;
+}
+
+template <class T>
+T* ViewController::GetPopUp(PopUp newPopUpType) const {
+    UIPopUp* popUp = FindPopUp(newPopUpType);
+    return popUp ? popUp->gameObject().GetComponent<T>() : nullptr;
+}
 
 }  // namespace orbitune

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,5 +59,63 @@ TEST_P(AutoplayEverySong, BotFinishesWithHealthAndHitsWhileStillBallFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledSongs, AutoplayEverySong, ::testing::Range(0, 5));
+
+}  // namespace
+
+namespace {
+
+struct CommandOutput {
+    std::vector<std::string> lines;
+    int status = -1;
+};
+
+CommandOutput RunGame(const std::string& arguments, const std::string& dataName) {
+    auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / dataName;
+    std::filesystem::remove_all(dataDir);
+    std::string command =
+        std::string(ORBITUNE_EXE) + " " + arguments + " --data-dir " + dataDir.string() + " 2>&1";
+    CommandOutput out;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 1024> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) {
+        out.lines.emplace_back(buffer.data());
+    }
+    int raw = pipe ? pclose(pipe) : -1;
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::filesystem::remove_all(dataDir);
+    return out;
+}
+
+std::vector<std::string> Summaries(const CommandOutput& out) {
+    std::vector<std::string> found;
+    for (const auto& line : out.lines) {
+        if (line.rfind("summary: ", 0) == 0) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+TEST(AutoplayRuns, ClicksThroughTheScreensFromLaunchToTheNextSong) {
+    CommandOutput out = RunGame("--headless --autoplay --runs 2", "autoplay-runs");
+    EXPECT_EQ(out.status, 0);
+    auto summaries = Summaries(out);
+    ASSERT_EQ(summaries.size(), 2u);
+    EXPECT_NE(summaries[0].find("song=0 result=finished"), std::string::npos) << summaries[0];
+    EXPECT_NE(summaries[0].find("diamonds=100 "), std::string::npos) << summaries[0];
+    EXPECT_NE(summaries[1].find("song=1 result=finished"), std::string::npos) << summaries[1];
+    EXPECT_NE(summaries[1].find("diamonds=300 "), std::string::npos) << summaries[1];
+}
+
+TEST(AutoplayRuns, ARunThatCannotStartEndsTheCommandWithStatusOne) {
+    // Song 0 is packed with the game; song 1 must be fetched from a server that is not there.
+    CommandOutput out = RunGame("--headless --autoplay --runs 2 --content-base http://127.0.0.1:1/",
+                                "autoplay-fail");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(Summaries(out).size(), 1u);
+    ASSERT_FALSE(out.lines.empty());
+    EXPECT_NE(out.lines.back().find("run 2 could not start"), std::string::npos)
+        << out.lines.back();
+}
 
 }  // namespace

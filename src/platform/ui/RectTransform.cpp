@@ -71,8 +71,8 @@ UiRect RectTransform::CanvasRect() const {
             break;
         }
         const glm::vec2 scale = ScaleOf(element->transform());
-        const glm::vec2 around = element->PivotPoint(element == this ? layout
-                                                                      : element->LayoutRect());
+        const glm::vec2 around =
+            element->PivotPoint(element == this ? layout : element->LayoutRect());
         low = around + (low - around) * scale;
         high = around + (high - around) * scale;
     }

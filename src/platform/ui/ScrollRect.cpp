@@ -1,5 +1,6 @@
 #include "platform/ui/ScrollRect.h"
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
@@ -46,7 +47,6 @@ void ScrollRect::BeginDrag(glm::vec2 canvasPoint) {
     }
     _dragging = true;
     _pointerStart = canvasPoint;
-    _lastPointer = canvasPoint;
     _contentStart = content->anchoredPosition;
     StopMovement();
 }
@@ -64,7 +64,6 @@ void ScrollRect::Drag(glm::vec2 canvasPoint) {
         const float follow = std::min(1.0f, dt * kVelocityFollow);
         velocity += (frameVelocity - velocity) * follow;
     }
-    _lastPointer = canvasPoint;
 }
 
 void ScrollRect::EndDrag() {
@@ -113,7 +112,8 @@ float ScrollRect::verticalNormalizedPosition() const {
     if (range <= 0.0f) {
         return 0.0f;
     }
-    const float fromTop = ViewportRectTransform()->LayoutRect().max().y - content->LayoutRect().max().y;
+    const float fromTop =
+        ViewportRectTransform()->LayoutRect().max().y - content->LayoutRect().max().y;
     // The content moves up (its top rises above the viewport's) as the list scrolls down.
     return std::clamp(1.0f + fromTop / range, 0.0f, 1.0f);
 }
@@ -135,7 +135,8 @@ float ScrollRect::horizontalNormalizedPosition() const {
     if (range <= 0.0f) {
         return 0.0f;
     }
-    const float fromLeft = ViewportRectTransform()->LayoutRect().min.x - content->LayoutRect().min.x;
+    const float fromLeft =
+        ViewportRectTransform()->LayoutRect().min.x - content->LayoutRect().min.x;
     return std::clamp(fromLeft / range, 0.0f, 1.0f);
 }
 
@@ -145,8 +146,8 @@ void ScrollRect::SetHorizontalNormalizedPosition(float position) {
         ClampContent();
         return;
     }
-    const float wantedLeft = ViewportRectTransform()->LayoutRect().min.x -
-                             std::clamp(position, 0.0f, 1.0f) * range;
+    const float wantedLeft =
+        ViewportRectTransform()->LayoutRect().min.x - std::clamp(position, 0.0f, 1.0f) * range;
     content->anchoredPosition.x += wantedLeft - content->LayoutRect().min.x;
     ClampContent();
 }

@@ -62,7 +62,6 @@ class ScrollRect : public Component {
     bool _dragging = false;
     glm::vec2 _pointerStart{0.0f};
     glm::vec2 _contentStart{0.0f};
-    glm::vec2 _lastPointer{0.0f};
 };
 
 }  // namespace orbitune

@@ -1,0 +1,345 @@
+#include "content/Loader.h"
+
+#include "content/SongsDataUpdater.h"
+#include "data/PrefKeys.h"
+#include "data/SettingKeys.h"
+#include "gameplay/LevelGenerator.h"
+#include "platform/AudioDecoder.h"
+#include "platform/AudioSource.h"
+#include "platform/ContentUrl.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Reachability.h"
+#include "platform/Settings.h"
+#include "platform/SingleInstance.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "ui/UIManager.h"
+#include "ui/ViewController.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace orbitune {
+namespace {
+
+const char* const SongLoadingError = "Error in Song loading ";
+const char* const ClipLoadingError = "Error in loading Clip ";
+
+bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace
+
+Loader::Loader() = default;
+Loader::~Loader() = default;
+
+void Loader::Awake() {
+    if (!ClaimSingleInstance(instance, this)) {
+        return;
+    }
+    StoreFirstLaunchValues();
+}
+
+void Loader::OnDestroy() {
+    ReleaseSingleInstance(instance, this);
+}
+
+void Loader::StoreFirstLaunchValues() {
+    PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
+    if (!prefs) {
+        Log::Error("Loader: no preferences store; the first-launch values are not written");
+        return;
+    }
+    if (!prefs->HasKey(PrefKeys::Music)) {
+        WritePref(*prefs, PrefKeys::Music, 0);
+        WritePref(*prefs, PrefKeys::Reward, 1);
+    }
+}
+
+std::string Loader::CurrentSongName() {
+    SongsDataUpdater* catalogue = SongsDataUpdater::Instance;
+    const NewLevelData* current = catalogue ? catalogue->GetCurrentSongData() : nullptr;
+    return current ? current->Name : std::string();
+}
+
+SongLoadProgress Loader::songLoadProgress() const {
+    SongLoadProgress progress;
+    if (_songRequest.IsValid() && !_songRequest.IsDone()) {
+        progress.downloading = true;
+        progress.bytesReceived = _songRequest.BytesReceived();
+        progress.bytesTotal = _songRequest.BytesTotal();
+        progress.songName = _songRequestName;
+    }
+    return progress;
+}
+
+// --- connectivity watch ---
+
+bool Loader::IsReachable() {
+    const Reachability* reachability = engine().Get<Reachability>();
+    if (reachability) {
+        return reachability->IsReachable();
+    }
+    if (!_reportedNoReachability) {
+        _reportedNoReachability = true;
+        Log::Warning("Loader: no reachability report; the network counts as reachable");
+    }
+    return true;
+}
+
+void Loader::Update() {
+    if (instance != this) {
+        return;  // a second loader, on its way out
+    }
+    ViewController* view = ViewController::Instance;
+    if (IsReachable()) {
+        if (!isloaded) {
+            isloaded = true;
+            if (Intro_Image) {
+                Intro_Image->gameObject().SetActive(true);
+            }
+            StartCoroutine(LoadSequence());
+            if (view) {
+                view->TogglePopUp(PopUp::CheckConnectionPopUp, false);
+            }
+        }
+        return;
+    }
+    if (view) {
+        view->TogglePopUp(PopUp::CheckConnectionPopUp, true);
+    }
+    isloaded = false;
+}
+
+Routine Loader::LoadSequence() {
+    co_await NextFrame();
+    LoadMusic();
+}
+
+// --- the song ---
+
+void Loader::LoadMusic() {
+    // A newer load replaces one still downloading: the older one ends without touching the
+    // song player or the level, so a slow download cannot land over the newer song.
+    if (_songRequest.IsValid() && !_songRequest.IsDone()) {
+        if (HttpClient* http = Http()) {
+            http->Cancel(_songRequest);
+        }
+    }
+    ++_latestLoad;
+    StartCoroutine(MusicLoading(_latestLoad));
+}
+
+Routine Loader::MusicLoading(std::uint64_t load) {
+    Log::Info("Loading Music.");
+    if (ViewController::Instance) {
+        ViewController::Instance->SwitchPanel(Screen::SplashScreen);
+    }
+    SongsDataUpdater* catalogue = SongsDataUpdater::Instance;
+    const NewLevelData* record = catalogue ? catalogue->GetCurrentSongData() : nullptr;
+    if (!record) {
+        Log::Error(std::string(SongLoadingError) + "the song catalogue is empty");
+        co_return;
+    }
+    // The record may move while the routine waits; keep what it needs.
+    const NewLevelData current = *record;
+    std::shared_ptr<AudioClip> clip;
+    std::string error;
+    if (current.isClipLoadedFromLocal) {
+        if (current.audioClip) {
+            clip = current.audioClip;
+        } else {
+            co_await DecodePackedClip(current, clip, error);
+        }
+    } else {
+        const std::string url = ResolveLink(current.Audio_Link, error);
+        if (!url.empty()) {
+            co_await DownloadSong(url, clip, error);
+        }
+    }
+    if (IsSuperseded(load)) {
+        Log::Info("Loading of " + current.Name + " gave way to a newer load.");
+        co_return;
+    }
+    if (!clip) {
+        Log::Error(SongLoadingError + error);
+        co_return;
+    }
+    if (current.isClipLoadedFromLocal && catalogue == SongsDataUpdater::Instance) {
+        if (NewLevelData* packed = catalogue->FindByName(current.Name)) {
+            packed->audioClip = clip;
+        }
+    }
+    if (audioSource) {
+        audioSource->SetClip(clip);
+    } else {
+        Log::Error("Loader: no song player is set; the song cannot play");
+    }
+    if (UIManager::Instance) {
+        UIManager::Instance->OnOpenFreeSkinShopPanel();
+    }
+    if (LevelGenerator::Instance) {
+        LevelGenerator::Instance->LoadLevelDataByName(current.Name);
+    } else {
+        Log::Error("Loader: no level generator in the scene; the level of " + current.Name +
+                   " is not set up");
+    }
+}
+
+Routine Loader::DownloadSong(std::string url, std::shared_ptr<AudioClip>& clip,
+                             std::string& error) {
+    HttpClient* http = Http();
+    if (!http) {
+        error = "there is no HTTP client to download " + url;
+        co_return;
+    }
+    _songRequest = http->GetAudioClip(url);
+    _songRequestName = url;
+    const HttpRequest<HttpContent<AudioClip>> request = _songRequest;
+    HttpContent<AudioClip> result = co_await request;
+    if (!result.response.error.empty()) {
+        error = result.response.error;
+        co_return;
+    }
+    clip = result.value;
+    if (!clip) {
+        error = "the download of " + url + " gave no audio";
+    }
+}
+
+Routine Loader::DecodePackedClip(const NewLevelData& record, std::shared_ptr<AudioClip>& clip,
+                                 std::string& error) {
+    if (record.audioClipPath.empty()) {
+        error = "the song " + record.Name + " is packed with the game but has no clip";
+        co_return;
+    }
+    const Settings* settings = engine().Get<Settings>();
+    const std::filesystem::path file =
+        std::filesystem::path(settings ? settings->assetsDir() : std::string()) /
+        record.audioClipPath;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(file, bytes)) {
+        error = "cannot read the packed clip " + file.string();
+        co_return;
+    }
+    AudioDecoder* decoder = engine().Get<AudioDecoder>();
+    if (!decoder) {
+        if (!_ownDecoder) {
+            _ownDecoder = std::make_unique<AudioDecoder>();
+        }
+        decoder = _ownDecoder.get();
+    }
+    DecodeResult decoded =
+        co_await decoder->DecodeMp3Async(std::move(bytes), engine().dispatcher(), file.string());
+    if (!decoded.ok()) {
+        error = decoded.error;
+        co_return;
+    }
+    clip = decoded.clip;
+}
+
+// --- the song shop's downloads ---
+
+Routine Loader::LoadClip(int index) {
+    Log::Info("Loading Clip...");
+    SongsDataUpdater* catalogue = SongsDataUpdater::Instance;
+    if (!catalogue || index < 0 || static_cast<size_t>(index) >= catalogue->allLevelData.size()) {
+        Log::Info(std::string(ClipLoadingError) + "there is no song at position " +
+                  std::to_string(index));
+        co_return;
+    }
+    std::string error;
+    const std::string url =
+        ResolveLink(catalogue->allLevelData[static_cast<size_t>(index)].Clip_Link, error);
+    HttpClient* http = Http();
+    if (url.empty() || !http) {
+        Log::Info(ClipLoadingError + (http ? error : std::string("there is no HTTP client")));
+        co_return;
+    }
+    _clipRequest = http->GetAudioClip(url);
+    const HttpRequest<HttpContent<AudioClip>> request = _clipRequest;
+    HttpContent<AudioClip> result = co_await request;
+    const HttpResponse& response = result.response;
+    if (response.IsCancelled()) {
+        Log::Info("Loading Clip stopped.");
+        co_return;
+    }
+    // A body that is not audio counts as a failure too: there is nothing to play.
+    if (response.IsConnectionError() || response.IsHttpError() || !result.value) {
+        Log::Info(ClipLoadingError + response.error);
+        co_return;
+    }
+    if (!audioSource_clip) {
+        Log::Error("Loader: no preview player is set; the preview cannot play");
+        co_return;
+    }
+    audioSource_clip->SetClip(result.value);
+    audioSource_clip->Play();
+}
+
+void Loader::StopClipDownload() {
+    if (_clipRequest.IsValid() && !_clipRequest.IsDone()) {
+        if (HttpClient* http = Http()) {
+            http->Cancel(_clipRequest);
+        }
+    }
+}
+
+Routine Loader::GetImage(std::string url, RawImage* target) {
+    Log::Info("URL in GetImage is " + url);
+    if (url.empty()) {
+        co_return;
+    }
+    std::string error;
+    const std::string resolved = ResolveLink(url, error);
+    HttpClient* http = Http();
+    if (resolved.empty() || !http) {
+        Log::Info(http ? error : std::string("there is no HTTP client to download ") + url);
+        co_return;
+    }
+    const HttpRequest<HttpContent<Texture>> request = http->GetTexture(resolved);
+    HttpContent<Texture> result = co_await request;
+    if (result.response.HasError()) {
+        Log::Info(result.response.error);
+        co_return;
+    }
+    if (target) {
+        target->texture = result.value;
+    }
+}
+
+// --- helpers ---
+
+std::string Loader::ResolveLink(const std::string& link, std::string& error) const {
+    if (link.empty()) {
+        error = "the song has no download link";
+        return {};
+    }
+    const Settings* settings = engine().Get<Settings>();
+    const std::string base = settings ? settings->GetString(SettingKeys::ContentBaseUrl) : "";
+    std::optional<std::string> url = ResolveContentUrl(base, link);
+    if (!url) {
+        error = "the link " + link + " cannot be used";
+        return {};
+    }
+    return *url;
+}
+
+HttpClient* Loader::Http() {
+    HttpClient* http = engine().Get<HttpClient>();
+    if (!http) {
+        Log::Error("Loader: no HTTP client is provided");
+    }
+    return http;
+}
+
+}  // namespace orbitune

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace orbitune {
+
+class Button;
+class GameObject;
+class HeadlessBackend;
+class RectTransform;
+class Scene;
+
+struct UiClickResult {
+    bool clicked = false;
+    // Why no click happened (empty when it did).
+    std::string problem;
+
+    explicit operator bool() const { return clicked; }
+};
+
+// Clicking interface buttons the way a finger does, for tests and the autoplay bot: the
+// press goes through the engine's pointer and the event system, so a button that is
+// hidden, covered, off screen or not interactable is not clicked.
+namespace UiClick {
+
+// An object by a path of names separated by '/': the first name is looked up in the
+// whole scene, the rest below it ("PlayScreen/Content/Play_Button").
+GameObject* Find(const Scene& scene, std::string_view path);
+
+// The centre of an element in viewport coordinates (0..1, origin bottom left).
+glm::vec2 ViewportCenter(const RectTransform& rect);
+
+// Checks that a press at the button's centre would reach it, then runs two frames:
+// pointer down at the centre, pointer up there. Reports whether its click was raised.
+UiClickResult ClickButton(HeadlessBackend& backend, Button& button);
+UiClickResult ClickButton(HeadlessBackend& backend, const Scene& scene, std::string_view path);
+
+// A press and release at a viewport point (two frames), whatever lies there.
+void Tap(HeadlessBackend& backend, glm::vec2 viewport);
+
+}  // namespace UiClick
+
+}  // namespace orbitune

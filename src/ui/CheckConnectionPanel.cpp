@@ -1,0 +1,14 @@
+#include "ui/CheckConnectionPanel.h"
+
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+
+namespace orbitune {
+
+void CheckConnectionPanel::Update() {
+    if (input().GetMouseButtonDown(0)) {
+        gameObject().SetActive(false);
+    }
+}
+
+}  // namespace orbitune

@@ -1,0 +1,100 @@
+#include "ui/PausePanel.h"
+
+#include "gameplay/Pipe.h"
+#include "gameplay/SongManager.h"
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "themes/PipeMaterialChanger.h"
+#include "ui/PausePanelCountDownText.h"
+#include "ui/ViewController.h"
+
+namespace orbitune {
+
+bool PausePanel::IsSongPlaying() const {
+    const SongManager* song = SongManager::Instance;
+    return song && song->audioSource && song->audioSource->isPlaying();
+}
+
+bool PausePanel::IsDebugPaused() const {
+    // The level tool's debug pause holds the song for the designer; it comes with the
+    // authoring tools, and without them nothing is held.
+    return false;
+}
+
+void PausePanel::Update() {
+    if (!IsPauseShowing() && (isPaused || (countDownText && countDownText->isCounting()))) {
+        AbandonPause();
+        return;
+    }
+    if (!input().GetKeyDown(KeyCode::Escape) || IsDebugPaused() || !IsSongPlaying()) {
+        return;
+    }
+    ViewController* view = ViewController::Instance;
+    if (view && !view->TakeBackKeyPress()) {
+        return;
+    }
+    ChangeState();
+}
+
+void PausePanel::ChangeState() {
+    isPaused = !isPaused;
+    if (pausedText) {
+        pausedText->SetActive(isPaused);
+    }
+    if (isPaused) {
+        TogglePanel(true);
+    } else if (countDownText) {
+        countDownText->StartCountDown();
+    } else {
+        TogglePanel(false);
+    }
+}
+
+void PausePanel::TogglePanel(bool status) {
+    isPaused = status;
+    time().SetTimeScale(status ? 0.0f : 1.0f);
+    if (PipeMaterialChanger::Instance && PipeMaterialChanger::Instance->pipe) {
+        PipeMaterialChanger::Instance->pipe->TogglePipeMovement(!status);
+    }
+    if (animationPanel) {
+        animationPanel->SetActive(status);
+    }
+    SongManager* song = SongManager::Instance;
+    if (!song) {
+        return;
+    }
+    if (!status) {
+        song->ResumeSong();
+    } else if (IsSongPlaying()) {
+        song->PauseSong();
+    }
+    // Paused again during the resume countdown: the song is already stopped and its
+    // position saved; pausing it again would save the stopped source's 0 over it.
+}
+
+bool PausePanel::IsPauseShowing() const {
+    return !animationPanel || animationPanel->activeInHierarchy();
+}
+
+void PausePanel::AbandonPause() {
+    Log::Info("Pause closed by a screen change.");
+    if (countDownText) {
+        countDownText->StopCountDown();
+    }
+    isPaused = false;
+    if (pausedText) {
+        pausedText->SetActive(false);
+    }
+    time().SetTimeScale(1.0f);
+}
+
+void PausePanel::RemapReferences(const CloneMap& map) {
+    animationPanel = map.Remap(animationPanel);
+    pausedText = map.Remap(pausedText);
+    countDownText = map.Remap(countDownText);
+}
+
+}  // namespace orbitune

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace orbitune {
+
+class GameObject;
+class PausePanelCountDownText;
+
+// Pauses and resumes a run. States: running (time scale 1), paused (time scale 0, song
+// stopped at its saved position, pause content shown), resuming (the 3-2-1 countdown runs;
+// still frozen). The back key pauses a playing song; while paused or resuming it does
+// nothing (the song is not playing).
+//
+// A screen change that hides the pause content while paused or resuming (the device lost
+// and regained the network) ends the pause without resuming the song: the new screen's
+// flow owns it, and the game's clock runs again.
+class PausePanel : public Component {
+  public:
+    ORBITUNE_CLONABLE(PausePanel)
+
+    bool isPaused = false;
+    // Scene-set.
+    GameObject* animationPanel = nullptr;
+    GameObject* pausedText = nullptr;
+    PausePanelCountDownText* countDownText = nullptr;
+
+    // Pause, or (when paused) start the resume countdown.
+    void ChangeState();
+    // Enter (true) or leave (false) the paused state at once.
+    void TogglePanel(bool status);
+
+    void Update() override;
+    void RemapReferences(const CloneMap& map) override;
+
+  private:
+    bool IsSongPlaying() const;
+    bool IsDebugPaused() const;
+    bool IsPauseShowing() const;
+    void AbandonPause();
+};
+
+}  // namespace orbitune

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "ui/RewardObject.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace orbitune {
+
+class Button;
+class GameObject;
+class Image;
+
+// The free ball offer: shows the FreeRewardPopUp with a randomly picked ball the player
+// does not own yet; collecting it asks for a rewarded video (reward index -1), whose grant
+// stores the ball and closes the offer.
+class RewardPanel : public Component {
+  public:
+    ORBITUNE_CLONABLE(RewardPanel)
+
+    static constexpr int CollectRewardIndex = -1;
+
+    // Scene-set.
+    GameObject* mainPanel = nullptr;
+    Image* rewardImage = nullptr;
+    Button* collectRewardButton = nullptr;
+    Button* closeButton = nullptr;
+    std::vector<RewardObject> rewardObjects;
+    // Key of the offered ball, "-1" when none.
+    std::string currentSelectedObject = "-1";
+    // Scene-set: a fixed seed makes the picks repeatable (tests, the autoplay); below 0 the
+    // picks differ between launches.
+    int64_t randomSeed = -1;
+
+    void ShowPanel();
+    void TogglePanel(bool status);
+
+    void Awake() override;
+    void OnDestroy() override;
+    void RemapReferences(const CloneMap& map) override;
+
+  private:
+    bool IsOwned(const std::string& key) const;
+    void WireButtons();
+    void OnCollect();
+    void OnClose();
+
+    std::mt19937 _random;
+    Button* _wiredCollect = nullptr;
+    Button* _wiredClose = nullptr;
+    ListenerId _collectListener = 0;
+    ListenerId _closeListener = 0;
+};
+
+}  // namespace orbitune

@@ -1,0 +1,49 @@
+#include "ui/UIPanel.h"
+
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Scene.h"
+#include "ui/ViewController.h"
+
+namespace orbitune {
+
+void UIPanel::TogglePanel(bool status) {
+    if (backGround) {
+        backGround->SetActive(status);
+    }
+    if (animationPanel) {
+        animationPanel->SetActive(status);
+    }
+    _panelStatus = status;
+}
+
+std::optional<Screen> UIPanel::BackKeyTarget() const {
+    switch (panelType) {
+        case Screen::SongsShopScreen:
+        case Screen::BallShopScreen:
+            return Screen::PlayScreen;
+        case Screen::GameFinishScreen:
+            return Screen::SongsShopScreen;
+        default:
+            return std::nullopt;
+    }
+}
+
+void UIPanel::Update() {
+    if (!_panelStatus || !input().GetKeyDown(KeyCode::Escape)) {
+        return;
+    }
+    const std::optional<Screen> target = BackKeyTarget();
+    ViewController* view = ViewController::Instance;
+    if (!target || !view || !view->TakeBackKeyPress()) {
+        return;
+    }
+    view->SwitchPanel(*target);
+}
+
+void UIPanel::RemapReferences(const CloneMap& map) {
+    backGround = map.Remap(backGround);
+    animationPanel = map.Remap(animationPanel);
+}
+
+}  // namespace orbitune

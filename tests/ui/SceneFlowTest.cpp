@@ -1,0 +1,149 @@
+#include "app/PlatformServices.h"
+#include "content/Loader.h"
+#include "content/SongsDataUpdater.h"
+#include "data/PrefKeys.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/LevelGenerator.h"
+#include "gameplay/SongManager.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/Settings.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiClick.h"
+#include "scene/GameScene.h"
+#include "ui/UIManager.h"
+#include "ui/UiLayoutBuilder.h"
+#include "ui/ViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace orbitune::testing {
+namespace {
+
+// The game as it ships, on the headless backend: the bundled assets and content, the
+// platform services, the assembled scene, the loader and the interface from its layout.
+class SceneFlowTest : public ::testing::Test {
+  protected:
+    std::filesystem::path dataDir =
+        std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "scene-flow-data";
+    Settings settings;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<PlatformServices> services;
+    std::unique_ptr<GameScene> scene;
+    std::unique_ptr<HeadlessBackend> backend;
+    Loader* loader = nullptr;
+    UiLayout layout;
+
+    void SetUp() override {
+        std::filesystem::remove_all(dataDir);
+        const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
+        settings.SetAssetsDir(assets);
+        settings.LoadFile(assets + "/settings.json");
+        engine = std::make_unique<Engine>();
+        services = std::make_unique<PlatformServices>(
+            *engine, settings, PlatformServices::Options{dataDir.string(), false});
+        services->reachability().SetForced(ReachabilityMode::Offline);
+        scene = std::make_unique<GameScene>(*engine, assets);
+        scene->Build();
+        loader = scene->loader;
+        layout = scene->layout;
+        ASSERT_TRUE(layout.ok());
+        backend = std::make_unique<HeadlessBackend>(*engine);
+        services->AttachTo(*backend);
+    }
+
+    void TearDown() override {
+        engine->Shutdown();
+        backend.reset();
+        scene.reset();
+        services.reset();
+        engine.reset();
+        std::filesystem::remove_all(dataDir);
+    }
+
+    bool Shown(Screen screen) const { return scene->view->IsShown(screen); }
+    // Frames with a little real time each, for downloads and decodes on their threads.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            backend->RunFrame();
+            if (condition()) {
+                return true;
+            }
+            if (i % 10 == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return false;
+    }
+    UiClickResult Click(std::string_view path) {
+        Button* button = layout.FindButton(path);
+        return button ? UiClick::ClickButton(*backend, *button)
+                      : UiClickResult{false, "no button " + std::string(path)};
+    }
+};
+
+TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
+    // Offline: the notice holds the game on the splash screen.
+    backend->RunFrames(10);
+    EXPECT_TRUE(Shown(Screen::SplashScreen));
+    EXPECT_TRUE(layout.Find("CheckConnectionPopUp/Content")->activeSelf());
+    EXPECT_EQ(scene->song->clip(), nullptr);
+
+    // Online: the first song (packed with the game) and its level, then the play screen
+    // with the free ball offer of a fresh install over it.
+    services->reachability().SetForced(ReachabilityMode::Online);
+    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
+    EXPECT_EQ(scene->song->clip(), scene->catalogue->allLevelData[0].audioClip);
+    backend->RunFrames(40);
+    ASSERT_TRUE(layout.Find("FreeRewardPopUp/Content/Offer")->activeSelf());
+    EXPECT_FALSE(Click("PlayScreen/Content/Play_Button")) << "the offer covers the screen";
+    ASSERT_TRUE(Click("FreeRewardPopUp/Content/Offer/Card/Close_Button"));
+
+    // A run, lost.
+    UiClickResult play = Click("PlayScreen/Content/Play_Button");
+    ASSERT_TRUE(play) << play.problem;
+    EXPECT_TRUE(Shown(Screen::GamePlayScreen));
+    backend->RunFrames(180);
+    EXPECT_GT(SongManager::GetAudioSourceTime(), 2.5f);
+    while (scene->game->GetHealth() > 0) {
+        scene->game->ReduceHealth();
+    }
+    backend->RunFrames(1);
+    ASSERT_TRUE(Shown(Screen::GameOverScreen));
+    ASSERT_TRUE(Click("GameOverScreen/Content/NoThanks_Button"));
+    EXPECT_TRUE(Shown(Screen::SplashScreen));
+    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
+    EXPECT_EQ(ReadPref(services->prefs(), PrefKeys::Music), 0);
+
+    // A run to the song's end (the clock moved close to it), then the next song, which is
+    // downloaded from the content folder.
+    ASSERT_TRUE(Click("PlayScreen/Content/Play_Button"));
+    backend->RunFrames(30);
+    scene->song->SetTime(scene->song->clip()->length() * 0.9995);
+    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::GameFinishScreen); }, 30));
+    EXPECT_EQ(scene->ui->gameFinishScreenDiamonds->text, "+100");
+    EXPECT_EQ(layout.Find("PlayScreen/Content/TopBar/Diamonds/Count")->GetComponent<Text>()->text,
+              "100");
+    ASSERT_TRUE(Click("GameFinishScreen/Content/Next_Button"));
+    EXPECT_TRUE(Shown(Screen::SplashScreen));
+    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
+    EXPECT_EQ(ReadPref(services->prefs(), PrefKeys::Music), 1);
+    EXPECT_EQ(scene->levelGenerator->currentLevelData->Name,
+              scene->catalogue->allLevelData[1].Name);
+    ASSERT_NE(scene->song->clip(), nullptr);
+    EXPECT_GT(scene->song->clip()->length(), 30.0);
+    ASSERT_TRUE(Click("PlayScreen/Content/Play_Button"));
+    EXPECT_TRUE(Shown(Screen::GamePlayScreen));
+}
+
+}  // namespace
+}  // namespace orbitune::testing
