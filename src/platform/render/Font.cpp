@@ -57,7 +57,11 @@ std::unique_ptr<Font> Font::Load(const std::string& path) {
         return nullptr;
     }
     stbtt_PackSetOversampling(&context, 2, 2);
-    stbtt_PackFontRanges(&context, bytes.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+    if (!stbtt_PackFontRanges(&context, bytes.data(), 0, ranges.data(),
+                              static_cast<int>(ranges.size()))) {
+        // Glyphs that did not fit draw as nothing: say so rather than lose letters quietly.
+        Log::Error("Font " + path + ": the glyph atlas is too small; some characters are missing");
+    }
     stbtt_PackEnd(&context);
 
     for (size_t i = 0; i < std::size(kRanges); ++i) {

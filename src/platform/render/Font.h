@@ -15,7 +15,7 @@ namespace orbitune {
 // renderer uploads it.
 class Font {
   public:
-    static constexpr int kAtlasSize = 1024;
+    static constexpr int kAtlasSize = 2048;
     static constexpr float kBakePixels = 64.0f;
 
     // Null (logged) when the file cannot be read or is not a font.
