@@ -47,6 +47,21 @@ long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// The game is held under a full-screen ad: runs frames until it has closed (headless ads
+// close on their own after their length in real time).
+void WaitOutAd(HeadlessBackend& backend, const ads::AdNetwork& network) {
+    if (!network.shownAd()) {
+        return;
+    }
+    auto until = Clock::now() + std::chrono::seconds(60);
+    while (network.shownAd() && Clock::now() < until) {
+        backend.RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // One more frame takes the overlay down.
+    backend.RunFrame();
+}
+
 }  // namespace
 
 GameApp::GameApp(CommandLine commandLine) : _cl(std::move(commandLine)) {}
@@ -220,7 +235,17 @@ bool GameApp::Click(HeadlessBackend& backend, const std::string& path) {
         Log::Error("Autoplay: there is no button " + path);
         return false;
     }
-    UiClickResult result = UiClick::ClickButton(backend, *button);
+    // A full-screen ad covers the buttons until it closes (on its own, headless); one may
+    // also come up during the press.
+    ads::AdNetwork& network = _services->adNetwork();
+    UiClickResult result;
+    for (int attempt = 0; attempt < 3 && !result; ++attempt) {
+        WaitOutAd(backend, network);
+        result = UiClick::ClickButton(backend, *button);
+        if (!network.shownAd()) {
+            break;
+        }
+    }
     if (!result) {
         Log::Error("Autoplay: " + path + " could not be clicked: " + result.problem);
     }
@@ -262,6 +287,9 @@ std::string GameApp::PlayRun(HeadlessBackend& backend, AutoplayBot& bot) {
     for (int64_t frame = 0; frame < limit; ++frame) {
         if (_cl.frames && backend.framesRun() >= *_cl.frames) {
             return "stopped";
+        }
+        if (!_cl.frames) {
+            WaitOutAd(backend, _services->adNetwork());
         }
         bot.BeforeFrame();
         backend.RunFrame();
@@ -311,6 +339,10 @@ int GameApp::RunAutoplaySong(int song) {
     std::string result = PlayRun(backend, bot);
     bot.Release();
     long long frames = backend.framesRun() - firstFrame;
+    // --frames N: the screen the run ended on stays up until frame N.
+    while (_cl.frames && backend.framesRun() < *_cl.frames) {
+        backend.RunFrame();
+    }
     std::printf("%s\n", Summary(song, result, bot, frames, MillisecondsSince(start)).c_str());
     if (_cl.screenshot && !_screenshotWritten) {
         std::fprintf(stderr, "orbitune: the screenshot could not be written\n");

@@ -41,6 +41,7 @@
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
 #include "platform/SphereCollider.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/Text.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
@@ -374,6 +375,8 @@ void GameScene::BuildScreens() {
         Log::Error("The game's screens could not be built from " + _assetsDir +
                    "/ui/layout.json; the game runs without its interface");
     }
+    // The ads the network shows, drawn over every screen.
+    Make("AdOverlay")->AddComponent<ads::AdOverlay>();
 }
 
 void GameScene::BuildPhysics() {

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/Component.h"
+
+#include <glm/vec4.hpp>
+
+#include <vector>
+
+namespace orbitune {
+class AudioSource;
+class Image;
+class RectTransform;
+class Text;
+}  // namespace orbitune
+
+namespace orbitune::ads {
+
+class AdNetwork;
+struct ShownAd;
+
+// Draws what the ad network has on screen, on a canvas of its own above the game's: a
+// shown full-screen ad covers the window (backdrop, format name, an animated stand-in
+// for the creative, the countdown and, once it may be pressed, the close button) and the
+// banner takes its strip. Presses over an ad go to the network and never reach the
+// game's buttons below (the backdrop and the strip take the pointer).
+//
+// While a full-screen ad is up the game is held, as a phone pauses an app under an ad:
+// game time stops (the game-over countdown cannot run out under a rewarded video) and
+// the sounds playing pause. When the ad closes the time scale comes back only if nobody
+// changed it meanwhile, and the sounds paused here resume.
+//
+// Needs the AdNetwork service; without one it shows nothing.
+class AdOverlay : public Component {
+  public:
+    // Above every canvas of the game.
+    static constexpr int SortingOrder = 1000;
+
+    void Awake() override;
+    void Update() override;
+    void OnDisable() override;
+
+    bool holdingGame() const { return _holding; }
+    GameObject* fullScreen() const { return _fullScreen; }
+    GameObject* banner() const { return _banner; }
+    GameObject* closeButton() const { return _close; }
+    Text* formatText() const { return _format; }
+    Text* countdownText() const { return _countdown; }
+
+  private:
+    AdNetwork* Network() const;
+    void ShowFullScreen(const ShownAd& ad);
+    void AnimatePlaceholder();
+    void Hold(bool adShown);
+    void PauseSounds();
+    void ResumeSounds();
+
+    GameObject* Element(const char* name, GameObject& parent, const glm::vec4& viewportRect);
+
+    GameObject* _fullScreen = nullptr;
+    GameObject* _banner = nullptr;
+    RectTransform* _bannerRect = nullptr;
+    GameObject* _close = nullptr;
+    Text* _format = nullptr;
+    Text* _countdown = nullptr;
+    Image* _disc = nullptr;
+    std::vector<RectTransform*> _orbiters;
+
+    bool _holding = false;
+    float _heldTimeScale = 1.0f;
+    std::vector<AudioSource*> _pausedSounds;
+};
+
+}  // namespace orbitune::ads
