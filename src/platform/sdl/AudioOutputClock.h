@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 namespace orbitune {
 
@@ -16,8 +17,9 @@ namespace orbitune {
 // Not thread-safe: the owner serialises callbacks and reads.
 class AudioOutputClock {
   public:
-    // bandwidth: how fast the loop follows the callbacks, in Hz.
-    AudioOutputClock(int frequency, int latencyFrames, double bandwidth = 2.0);
+    // The clock is a line fitted through the recent callbacks (about `window` seconds of
+    // them): its slope is the device's pace, and it runs along their earliest wake-ups.
+    AudioOutputClock(int frequency, int latencyFrames, double window = 3.0);
 
     // A callback at `now` that will fill output frames [firstFrame, firstFrame + frames).
     void OnCallback(double now, std::int64_t firstFrame, int frames);
@@ -32,20 +34,27 @@ class AudioOutputClock {
     int latencyFrames() const { return _latencyFrames; }
 
   private:
+    struct Point {
+        double time;
+        double frame;
+    };
+
     void Reset(double now, std::int64_t firstFrame, int frames);
+    void Fit();
 
     int _frequency;
     int _latencyFrames;
-    double _bandwidth;
+    double _window;
     bool _running = false;
     std::int64_t _firstFrame = 0;
     int _frames = 0;
-    // Filtered time of this callback, of the next, and the filtered period.
-    double _t0 = 0.0;
-    double _t1 = 0.0;
-    double _period = 0.0;
-    double _b = 0.0;
-    double _c = 0.0;
+    double _lastCallback = 0.0;
+    // Recent callbacks, relative to the first one of this stretch.
+    std::deque<Point> _points;
+    double _origin = 0.0;
+    // The fitted line: frame = _intercept + _rate * (time - _origin).
+    double _intercept = 0.0;
+    double _rate = 0.0;
 };
 
 }  // namespace orbitune
