@@ -9,10 +9,10 @@ namespace orbitune {
 //
 // Each callback asks for the next `frames` frames of the output stream, which the listener
 // hears `latencyFrames` later (the buffer still playing in front of them). Callbacks come
-// in steps of a whole buffer and with some jitter, so their times are smoothed by a
-// delay-locked loop (a second-order filter that also learns the device's real rate): the
-// heard frame then moves smoothly and at the device's pace between callbacks instead of
-// in buffer-sized steps. Times are seconds of one monotonic clock.
+// in steps of a whole buffer and with some jitter (a callback is never early, often late),
+// so their times are smoothed by a line fitted through the last few seconds of them, which
+// also learns the device's real rate: the heard frame then moves smoothly and at the
+// device's pace between callbacks instead of in buffer-sized steps. Times are seconds of one monotonic clock.
 //
 // Not thread-safe: the owner serialises callbacks and reads.
 class AudioOutputClock {
