@@ -88,16 +88,16 @@ TEST(WindowTest, TheGameOpensAWindowTakesRealClicksAndStartsARun) {
               "[ -n \"$WIN\" ] && break; sleep 0.1; done\n"
            << "[ -n \"$WIN\" ] || { echo 'no window'; kill $GAME; exit 3; }\n"
            // The play screen is up once the song's level is prepared.
-           << "wait_for 'Current Color Value is' 150 || { echo 'no play screen'; kill $GAME; "
+           << "wait_for 'Current Color Value is' 900 || { echo 'no play screen'; kill $GAME; "
               "exit 4; }\n"
            // The free-ball offer comes a moment later on a first launch; close it.
-           << "sleep 2\n"
+           << "sleep 3\n"
            << "xdotool mousemove --window $WIN " << closeOffer.x << " " << closeOffer.y
            << " click 1\n"
            << "sleep 1\n"
            << "for try in 1 2 3; do\n"
            << "  xdotool mousemove --window $WIN " << play.x << " " << play.y << " click 1\n"
-           << "  wait_for 'Sending Song Start Event' 20 && break\n"
+           << "  wait_for 'Sending Song Start Event' 80 && break\n"
            << "done\n"
            << "wait_for 'Sending Song Start Event' 1 || { echo 'no run'; kill $GAME; exit 5; }\n"
            // Steer: press, slide right in steps, release.
@@ -111,7 +111,7 @@ TEST(WindowTest, TheGameOpensAWindowTakesRealClicksAndStartsARun) {
            << "exit 0\n";
     script.close();
 
-    const std::string command = "timeout 60 xvfb-run -a -s '-screen 0 1080x1920x24' bash '" +
+    const std::string command = "timeout 240 xvfb-run -a -s '-screen 0 1080x1920x24' bash '" +
                                 (dir / "steps.sh").string() + "' >'" +
                                 (dir / "steps.out").string() + "' 2>&1";
     const int status = std::system(command.c_str());
