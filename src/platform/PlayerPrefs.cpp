@@ -1,6 +1,7 @@
 #include "platform/PlayerPrefs.h"
 
 #include "platform/Log.h"
+#include "platform/SqliteFile.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -81,46 +82,6 @@ int Execute(sqlite3* db, const char* sql, std::string& reason) {
     return code;
 }
 
-bool IsDamage(int code) {
-    int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-std::string Timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-// Renames a broken store (and its WAL companions) out of the way; it is kept for inspection.
-bool MoveAside(const std::string& path, std::string& aside, std::string& error) {
-    std::string base = path + ".corrupt-" + Timestamp();
-    aside = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
-        aside = fmt::format("{}-{}", base, n);
-    }
-    fs::rename(path, aside, ec);
-    if (ec) {
-        error = ec.message();
-        return false;
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::string companion = path + suffix;
-        if (!fs::exists(fs::symlink_status(companion, ec))) {
-            continue;
-        }
-        fs::rename(companion, aside + suffix, ec);
-        if (ec) {
-            Log::Warning(fmt::format("Could not move {} aside ({})", companion, ec.message()));
-        }
-    }
-    return true;
-}
-
 bool CreateParentDirectories(const std::string& path, std::string& error) {
     fs::path parent = fs::path(path).parent_path();
     if (parent.empty()) {
@@ -179,7 +140,7 @@ void PlayerPrefs::Open(const std::string& path) {
         std::string aside;
         std::string moveError;
         Forget();
-        if (!MoveAside(path, aside, moveError)) {
+        if (!SqliteFile::MoveAside(path, "corrupt", aside, moveError)) {
             Log::Error(fmt::format(
                 "Preferences store {} is unusable ({}) and could not be moved aside ({}); "
                 "keeping preferences in memory only",
@@ -209,7 +170,7 @@ PlayerPrefs::OpenOutcome PlayerPrefs::TryOpen(std::string& reason) {
     auto fail = [&](int code) {
         _db.reset();
         int primary = code & 0xff;
-        bool broken = IsDamage(code) || (primary == SQLITE_CANTOPEN && existed);
+        bool broken = SqliteFile::IsDamage(code) || (primary == SQLITE_CANTOPEN && existed);
         return broken ? OpenOutcome::Broken : OpenOutcome::Unavailable;
     };
 
@@ -310,7 +271,7 @@ PlayerPrefs::OpenOutcome PlayerPrefs::InspectSchema(std::string& reason, bool& e
                           columns, reason);
     }
     if (code != SQLITE_OK) {
-        return IsDamage(code) ? OpenOutcome::Broken : OpenOutcome::Unavailable;
+        return SqliteFile::IsDamage(code) ? OpenOutcome::Broken : OpenOutcome::Unavailable;
     }
 
     empty = applicationId == "0" && version == "0" && objects == "0";

@@ -1,6 +1,7 @@
 #include "platform/analytics/AnalyticsEventStore.h"
 
 #include "platform/Log.h"
+#include "platform/SqliteFile.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -21,40 +22,6 @@ constexpr const char* Schema =
     " event TEXT NOT NULL,"
     " time_ms INTEGER NOT NULL,"
     " uploaded INTEGER NOT NULL DEFAULT 0)";
-
-bool IsDamage(int code) {
-    int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-std::string Timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-// Keeps a broken store (and its WAL files) for inspection under a new name.
-bool MoveAside(const std::string& path, std::string& aside) {
-    std::error_code ec;
-    std::string base = path + ".broken-" + Timestamp();
-    aside = base;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
-        aside = fmt::format("{}-{}", base, n);
-    }
-    fs::rename(path, aside, ec);
-    if (ec) {
-        return false;
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        if (fs::exists(fs::symlink_status(path + suffix, ec))) {
-            fs::rename(path + suffix, aside + suffix, ec);
-        }
-    }
-    return true;
-}
 
 std::string ErrorOf(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
@@ -94,7 +61,7 @@ void AnalyticsEventStore::Open(const std::string& path) {
     if (outcome == OpenOutcome::Broken) {
         Close();
         std::string aside;
-        if (MoveAside(path, aside)) {
+        if (std::string moveError; SqliteFile::MoveAside(path, "broken", aside, moveError)) {
             Log::Warning(fmt::format("Analytics store {} is unusable ({}); kept as {}", path,
                                      reason, aside));
             outcome = TryOpen(path, reason);
@@ -128,14 +95,14 @@ AnalyticsEventStore::OpenOutcome AnalyticsEventStore::TryOpen(const std::string&
     _db.reset(raw);
     if (code != SQLITE_OK) {
         reason = ErrorOf(raw);
-        return IsDamage(code) ? OpenOutcome::Broken : OpenOutcome::Unavailable;
+        return SqliteFile::IsDamage(code) ? OpenOutcome::Broken : OpenOutcome::Unavailable;
     }
     sqlite3_busy_timeout(raw, 2000);
     sqlite3_extended_result_codes(raw, 1);
     if (!Exec("PRAGMA journal_mode=WAL", reason) || !Exec("PRAGMA synchronous=NORMAL", reason) ||
         !Exec(Schema, reason)) {
         int failure = sqlite3_errcode(raw);
-        return IsDamage(failure) || (existed && (failure & 0xff) == SQLITE_ERROR)
+        return SqliteFile::IsDamage(failure) || (existed && (failure & 0xff) == SQLITE_ERROR)
                    ? OpenOutcome::Broken
                    : OpenOutcome::Unavailable;
     }
