@@ -5,6 +5,8 @@
 //     trail, a hit burst, side pipes, diamonds and decorations;
 //   - the real game scene (GameScene from the assets) a few hundred frames into a song
 //     played by the autoplay bot, drawn every frame; only the drawing is timed.
+// The CPU column is the time of every thread of the process (the rasteriser's included):
+// steadier than the wall time on a busy machine.
 // ORBITUNE_BENCH_SCREENSHOT=dir writes one picture of each scene there.
 #include "app/AutoplayBot.h"
 #include "app/PlatformServices.h"
@@ -364,10 +366,9 @@ void BM_RenderGameScene(benchmark::State& state) {
     game.engine.onRender.AddListener([&] {
         const auto start = Clock::now();
         renderer->RenderFrame(game.engine.time().deltaTime());
-        // Reading a pixel waits for the frame to be finished.
-        std::uint8_t pixel[4];
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        benchmark::DoNotOptimize(pixel);
+        // Waits for the picture to be finished (a multisampled target cannot be read
+        // without a resolve, so no pixel is read here).
+        glFinish();
         drawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     });
     if (!game.Load()) {
@@ -402,11 +403,13 @@ BENCHMARK(BM_RenderPipeScene)
     ->Args({540, 960, 0})
     ->Args({1080, 1920, 0})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_RenderSkyScene)
     ->Args({540, 960, 3})
     ->Args({1080, 1920, 3})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 // Sample counts: 0 as the other scenes draw, 4 as the game's headless screenshots do.
 BENCHMARK(BM_RenderGameScene)
@@ -415,4 +418,5 @@ BENCHMARK(BM_RenderGameScene)
     ->Args({1080, 1920, 0})
     ->Args({1080, 1920, 4})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseManualTime();

@@ -3,6 +3,7 @@
 // the ball's own frame (so it shows the ball rolling): _Pattern 0 plain, 1 stripes,
 // 2 dots, 3 checks, 4 swirl; the pattern is drawn in _Color2 over _Color. _MainTex tints.
 // @cull back
+// @optional _MainTex
 precision highp float;
 #include "common.glsl"
 
@@ -11,7 +12,9 @@ uniform vec4 _Color2;  // = 1, 1, 1, 1
 uniform float _Pattern;  // = 0
 uniform float _PatternScale;  // = 1
 uniform float _Glossiness;  // = 0.8
+#if HAS__MainTex
 uniform sampler2D _MainTex;
+#endif
 
 in vec3 v_WorldPos;
 in vec3 v_Normal;
@@ -41,8 +44,10 @@ float PatternMask(vec3 p) {
 }
 
 void main() {
-    vec3 base = mix(_Color.rgb, _Color2.rgb, PatternMask(v_LocalPos)) *
-                texture(_MainTex, v_Uv).rgb;
+    vec3 base = mix(_Color.rgb, _Color2.rgb, PatternMask(v_LocalPos));
+#if HAS__MainTex
+    base *= texture(_MainTex, v_Uv).rgb;
+#endif
     vec3 viewDir = normalize(v_WorldPos - u_CameraPos);
     vec3 n = normalize(v_Normal);
     vec3 colour = SoftLight(base, n, viewDir, 0.9);

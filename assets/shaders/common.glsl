@@ -2,7 +2,7 @@
 uniform vec3 u_CameraPos;
 uniform vec3 u_FogColor;
 uniform vec2 u_FogRange;  // start, end; end <= start turns fog off
-uniform vec3 u_LightDir;  // toward the key light
+uniform vec3 u_LightDir;  // toward the key light, normalised
 uniform float u_Brightness;
 uniform float u_Time;
 
@@ -23,15 +23,15 @@ vec3 ApplyFog(vec3 colour, vec3 worldPos) {
 // makes silhouettes glow a little.
 vec3 SoftLight(vec3 albedo, vec3 normal, vec3 viewDir, float rimStrength) {
     vec3 n = normalize(normal);
-    vec3 l = normalize(u_LightDir);
-    float wrap = clamp((dot(n, l) + 0.45) / 1.45, 0.0, 1.0);
+    float wrap = clamp((dot(n, u_LightDir) + 0.45) / 1.45, 0.0, 1.0);
     float fill = clamp(-n.y * 0.5 + 0.5, 0.0, 1.0) * 0.18;
-    float rim = pow(1.0 - clamp(dot(n, -viewDir), 0.0, 1.0), 3.0) * rimStrength;
+    float rimBase = 1.0 - clamp(dot(n, -viewDir), 0.0, 1.0);
+    float rim = rimBase * rimBase * rimBase * rimStrength;
     return albedo * (0.32 + 0.68 * wrap + fill) + albedo * rim + vec3(rim * 0.15);
 }
 
 float Specular(vec3 normal, vec3 viewDir, float power) {
-    vec3 h = normalize(normalize(u_LightDir) - viewDir);
+    vec3 h = normalize(u_LightDir - viewDir);
     return pow(clamp(dot(normalize(normal), h), 0.0, 1.0), power);
 }
 

@@ -1,6 +1,7 @@
 #version 300 es
 // A diamond pick-up ("Orbitune/Diamond"): facets in _Color catching the light, with a
-// sparkle that wanders over time.
+// sparkle that wanders over time. Each facet's shade and twinkle come from diamond.vert.
+// @cull back
 precision highp float;
 #include "common.glsl"
 
@@ -9,7 +10,7 @@ uniform float _Sparkle;  // = 1
 
 in vec3 v_WorldPos;
 in vec3 v_Normal;
-in vec3 v_LocalPos;
+in vec2 v_Facet;
 out vec4 o_Colour;
 
 void main() {
@@ -18,12 +19,13 @@ void main() {
     if (!gl_FrontFacing) {
         n = -n;
     }
-    float facet = fract(sin(dot(floor(n * 4.0), vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+    float facet = v_Facet.x;
     vec3 colour = _Color.rgb * (0.45 + 0.55 * facet);
     colour = SoftLight(colour, n, viewDir, 1.2);
     float spec = Specular(n, viewDir, 40.0);
-    float twinkle = 0.5 + 0.5 * sin(u_Time * 6.0 + facet * 20.0);
-    colour += vec3(spec * 1.4 + pow(twinkle, 8.0) * 0.5 * _Sparkle * facet);
+    float twinkle2 = v_Facet.y * v_Facet.y;
+    float twinkle4 = twinkle2 * twinkle2;
+    colour += vec3(spec * 1.4 + twinkle4 * twinkle4 * 0.5 * _Sparkle * facet);
     colour += _Color.rgb * 0.25;
     o_Colour = Finish(ApplyFog(colour, v_WorldPos), _Color.a);
 }

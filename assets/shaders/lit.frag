@@ -2,12 +2,14 @@
 // A soft-lit surface ("Orbitune/Lit"): side pipes, decorations and anything without a
 // shader of its own. _Color tints _MainTex; _Emission lets it glow by itself.
 // @cull off
+// @optional _MainTex
 precision highp float;
 #include "common.glsl"
 
 uniform vec4 _Color;  // = 1, 1, 1, 1
+#if HAS__MainTex
 uniform sampler2D _MainTex;
-uniform float u_Has_MainTex;
+#endif
 uniform float _Emission;  // = 0
 uniform float _Glossiness;  // = 0.4
 
@@ -17,7 +19,11 @@ in vec2 v_Uv;
 out vec4 o_Colour;
 
 void main() {
-    vec4 albedo = u_Has_MainTex > 0.5 ? _Color * texture(_MainTex, v_Uv) : _Color;
+#if HAS__MainTex
+    vec4 albedo = _Color * texture(_MainTex, v_Uv);
+#else
+    vec4 albedo = _Color;
+#endif
     vec3 viewDir = normalize(v_WorldPos - u_CameraPos);
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) {

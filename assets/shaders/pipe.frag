@@ -6,54 +6,58 @@
 // per second; uv.x runs round the pipe, uv.y along it).
 //   _Pattern 0: _StripeCount spiral stripes; 1: _StripeCount rings along the pipe.
 //   _StripeWidth: part of each period that glows; _Glow: how much it glows.
+// The pipe fills most of the screen, so its pixels do as little as they can: the
+// vertex stage (pipe.vert) prepares every linear term.
+// @optional _MainTex
 precision highp float;
-#include "common.glsl"
 
+uniform vec3 u_FogColor;
+uniform float u_Brightness;
 uniform vec4 _ColorA;  // = 1, 1, 1, 1
 uniform vec4 _ColorB;  // = 1, 1, 1, 1
-uniform float _SplitPoint;  // = 300
-uniform float _Pattern;  // = 0
-uniform float _StripeCount;  // = 24
 uniform float _StripeWidth;  // = 0.18
 uniform float _Glow;  // = 0.35
-uniform float _Tiling;  // = 1
+#if HAS__MainTex
 uniform sampler2D _MainTex;
-uniform float u_Has_MainTex;
-uniform vec2 u_ScrollOffset;
+#endif
 
-in vec3 v_WorldPos;
-in vec3 v_Normal;
 in vec2 v_Uv;
-in float v_Along;
+in float v_Stripe;
+in float v_PastSplit;
+in vec3 v_ToCamera;
+in vec3 v_Normal;
+in float v_Fog;
 out vec4 o_Colour;
 
-// 1 on a stripe `width` (part of the period) wide around each whole x, 0 between,
-// smoothed over `aa`.
-float Band(float d, float width, float aa) {
-    float w = clamp(width, 0.001, 1.0);
-    return 1.0 - smoothstep(w - aa, w + aa, d);
-}
-
 void main() {
-    vec4 base = v_Along < _SplitPoint ? _ColorA : _ColorB;
-    vec2 uv = vec2(v_Uv.x, v_Uv.y * _Tiling) + u_ScrollOffset;
-    vec3 texel = u_Has_MainTex > 0.5 ? texture(_MainTex, uv).rgb : vec3(1.0);
+    vec4 base = v_PastSplit < 0.0 ? _ColorA : _ColorB;
+#if HAS__MainTex
+    vec3 wallColour = base.rgb * texture(_MainTex, v_Uv).rgb;
+#else
+    vec3 wallColour = base.rgb;
+#endif
 
-    // Spiral stripes wind six times down the pipe; rings sit across it.
-    float x = _Pattern < 0.5 ? uv.x * _StripeCount + uv.y * _StripeCount * 6.0
-                             : uv.y * _StripeCount;
-    float f = fract(x);
-    float d = min(f, 1.0 - f) * 2.0;  // 0 on a stripe's centre line
-    float aa = fwidth(x) * 2.0 + 0.002;
-    float core = Band(d, _StripeWidth * 0.35, aa);
-    float halo = Band(d, _StripeWidth, aa);
+    // Distance to the nearest stripe centre line, 0 on it and 1 half a period away,
+    // against the glowing core and halo widths, smoothed over `aa` either side.
+    float f = fract(v_Stripe);
+    float d = min(f, 1.0 - f) * 2.0;
+    float aa = fwidth(v_Stripe) * 2.0 + 0.002;
+    float inverseRamp = 0.5 / aa;
+    float coreWidth = clamp(_StripeWidth * 0.35, 0.001, 1.0);
+    float haloWidth = clamp(_StripeWidth, 0.001, 1.0);
+    float tc = clamp((d - coreWidth + aa) * inverseRamp, 0.0, 1.0);
+    float th = clamp((d - haloWidth + aa) * inverseRamp, 0.0, 1.0);
+    float core = 1.0 - tc * tc * (3.0 - 2.0 * tc);
+    float halo = 1.0 - th * th * (3.0 - 2.0 * th);
 
-    vec3 viewDir = normalize(v_WorldPos - u_CameraPos);
-    vec3 n = normalize(v_Normal);
     // Light from the camera down the tube: walls facing the viewer are brightest.
-    float facing = clamp(dot(n, -viewDir), 0.0, 1.0);
-    vec3 wall = base.rgb * texel * (0.2 + 0.4 * facing);
-    vec3 glowColour = mix(base.rgb, vec3(1.0), 0.3);
-    vec3 glow = glowColour * (core + halo * 0.4) * _Glow * 2.2;
-    o_Colour = Finish(ApplyFog(wall + glow, v_WorldPos), base.a);
+    float facing = clamp(dot(v_Normal, v_ToCamera) * inversesqrt(dot(v_ToCamera, v_ToCamera)),
+                         0.0, 1.0);
+    vec3 wall = wallColour * (0.2 + 0.4 * facing);
+    vec3 glowColour = base.rgb * 0.7 + 0.3;
+    vec3 colour = wall + glowColour * ((core + halo * 0.4) * _Glow * 2.2);
+
+    float fog = clamp(v_Fog, 0.0, 1.0);
+    colour = mix(colour, u_FogColor, fog * fog * (3.0 - 2.0 * fog));
+    o_Colour = vec4(colour * u_Brightness, base.a);
 }

@@ -12,78 +12,71 @@
 // [_TransparentStart, _TransparentEnd) (any values, wrapped) is cut out.
 //
 // The face toward the camera shows the colours exactly across the middle of the band;
-// only its edges and the walls are shaded.
+// only its edges and the walls are shaded. The polar angle comes from the ring mesh's uv
+// (ring.vert), so the ring is drawn with the "ring" mesh or one laid out like it.
 // @cull back
 // @zwrite on
 precision highp float;
-#include "common.glsl"
 
+uniform vec3 u_FogColor;
+uniform float u_Brightness;
 uniform vec4 _Color1;
 uniform vec4 _Color2;
 uniform vec4 _Color4;
-uniform float _Rotation;
-uniform float _Angle1Start;
-uniform float _Angle1End;
-uniform float _Angle2Start;
-uniform float _Angle2End;
-uniform float _Angle4Start;
-uniform float _Angle4End;
-uniform float _TransparentStart;
-uniform float _TransparentEnd;
 
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec2 v_Uv;
-in vec3 v_LocalPos;
+in float v_Angle;
+in vec2 v_Local;
+in vec2 v_VertexDir;
+in float v_Band;
+in vec2 v_Shade;
+in float v_Fog;
+flat in vec4 v_Ranges;
+flat in vec4 v_MoreRanges;
 out vec4 o_Colour;
-
-float Positive(float angle) {
-    if (angle >= 360.0) {
-        return angle - 360.0;
-    }
-    if (angle < 0.0) {
-        return angle + 360.0;
-    }
-    return angle;
-}
 
 bool InRange(float a, float start, float end) {
     return a >= start && a < end;
 }
 
 void main() {
-    float polar = degrees(atan(v_LocalPos.y, v_LocalPos.x));
-    float a = mod(polar - _Rotation, 360.0);
+    // The interpolated direction has the interpolated angle (to well under a thousandth of
+    // a degree); the small turn from it to the pixel's own position is its cross over its
+    // dot product.
+    float across = v_VertexDir.x * v_Local.y - v_VertexDir.y * v_Local.x;
+    float along = dot(v_VertexDir, v_Local);
+    float a = mod(v_Angle + degrees(across / along), 360.0);
     if (a >= 360.0) {
         a -= 360.0;
     }
 
-    float cutWidth = _TransparentEnd - _TransparentStart;
-    if (cutWidth > 0.0 && (cutWidth >= 360.0 || mod(a - _TransparentStart, 360.0) < cutWidth)) {
+    float cutWidth = v_MoreRanges.w;
+    if (cutWidth > 0.0 && (cutWidth >= 360.0 || mod(a - v_MoreRanges.z, 360.0) < cutWidth)) {
         discard;
     }
 
     vec4 colour;
-    if (InRange(a, _Angle1Start, _Angle1End)) {
+    if (InRange(a, v_Ranges.x, v_Ranges.y)) {
         colour = _Color1;
-    } else if (InRange(a, Positive(_Angle2Start), Positive(_Angle2End))) {
+    } else if (InRange(a, v_Ranges.z, v_Ranges.w)) {
         colour = _Color2;
-    } else if (InRange(a, Positive(_Angle4Start), Positive(_Angle4End))) {
+    } else if (InRange(a, v_MoreRanges.x, v_MoreRanges.y)) {
         colour = _Color4;
     } else {
         discard;
     }
 
     vec3 rgb = colour.rgb;
-    vec3 viewDir = normalize(v_WorldPos - u_CameraPos);
-    if (v_Uv.y <= 1.0) {
+    if (v_Band <= 1.0) {
         // Front face: a bright lip along both edges of the band.
-        float edge = min(v_Uv.y, 1.0 - v_Uv.y);
-        float lip = 1.0 - smoothstep(0.0, 0.08, edge);
+        float edge = min(v_Band, 1.0 - v_Band);
+        float t = clamp(edge * 12.5, 0.0, 1.0);
+        float lip = 1.0 - t * t * (3.0 - 2.0 * t);
         rgb = mix(rgb, min(rgb * 1.35 + 0.25, vec3(1.0)), lip * 0.8);
     } else {
         // Back face and walls: lit, a little darker than the face.
-        rgb = SoftLight(rgb * 0.8, v_Normal, viewDir, 0.6);
+        rgb = rgb * 0.8 * v_Shade.x + v_Shade.y;
     }
-    o_Colour = Finish(ApplyFog(rgb, v_WorldPos), colour.a);
+    float fog = clamp(v_Fog, 0.0, 1.0);
+    rgb = mix(rgb, u_FogColor, fog * fog * (3.0 - 2.0 * fog));
+    o_Colour = vec4(rgb * u_Brightness, colour.a);
 }

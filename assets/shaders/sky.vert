@@ -10,5 +10,6 @@ void main() {
     vec4 far = u_InvViewProj * vec4(ndc, 1.0, 1.0);
     v_Dir = far.xyz / far.w;
     v_Screen = corner;
-    gl_Position = vec4(ndc, 0.999999, 1.0);
+    // On the far plane: drawn after the opaque geometry, it fills only what they left.
+    gl_Position = vec4(ndc, 1.0, 1.0);
 }

@@ -23,13 +23,13 @@ void main() {
     float curtain = 0.0;
     for (int i = 0; i < 3; ++i) {
         float fi = float(i);
-        float wave = sin(x * (3.0 + fi * 2.3) + t * (1.0 + fi * 0.7) + fi * 1.7) * 0.12 +
-                     sin(x * (7.0 + fi) - t * 1.3) * 0.05;
+        float wave = FastSin(x * (3.0 + fi * 2.3) + t * (1.0 + fi * 0.7) + fi * 1.7) * 0.12 +
+                     FastSin(x * (7.0 + fi) - t * 1.3) * 0.05;
         float centre = _BandHeight * 0.5 + wave + fi * 0.08 - 0.08;
         float d = h - centre;
-        // Sharp lower edge, long fading rays above.
-        float shape = d < 0.0 ? exp(-d * d * 900.0) : exp(-d * 9.0);
-        float rays = 0.6 + 0.4 * sin(x * 60.0 + fi * 13.0 + t * 2.0);
+        // Sharp lower edge, long fading rays above: exp(-900 d^2) below, exp(-9 d) above.
+        float shape = exp2(d < 0.0 ? d * d * -1298.4255 : d * -12.984255);
+        float rays = 0.6 + 0.4 * FastSin(x * 60.0 + fi * 13.0 + t * 2.0);
         curtain += shape * rays * (0.6 - fi * 0.12);
     }
     vec3 aurora = mix(_AuroraColorA.rgb, _AuroraColorB.rgb, clamp((h - _BandHeight * 0.5) * 3.0 + 0.5, 0.0, 1.0));

@@ -1,13 +1,28 @@
 #include "platform/render/Mesh.h"
 
 #include <epoxy/gl.h>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace orbitune {
 
 Mesh::Mesh(const MeshData& data) : _indexCount(static_cast<int>(data.indices.size())) {
     using Vertex = MeshData::Vertex;
+    if (!data.vertices.empty()) {
+        glm::vec3 low = data.vertices.front().position;
+        glm::vec3 high = low;
+        for (const Vertex& vertex : data.vertices) {
+            low = glm::min(low, vertex.position);
+            high = glm::max(high, vertex.position);
+        }
+        _boundsCentre = (low + high) * 0.5f;
+        for (const Vertex& vertex : data.vertices) {
+            _boundsRadius = std::max(_boundsRadius, glm::distance(vertex.position, _boundsCentre));
+        }
+    }
     glGenVertexArrays(1, &_vertexArray);
     glBindVertexArray(_vertexArray);
     glGenBuffers(1, &_vertexBuffer);

@@ -10,8 +10,10 @@ namespace orbitune {
 namespace MeshBuilder {
 
 // Tube of radius 1 from z = 0 to z = 1, seen from inside (normals point at the axis).
-// uv = (angle / 360, z).
-MeshData Pipe(int segments = 72, int rings = 12);
+// uv = (angle / 360, z). Seen from inside a tube has no outline, and its shading is per
+// pixel from interpolated normals, so 10-degree facets look round; every facet edge costs
+// a software rasteriser a line of half-covered pixel blocks.
+MeshData Pipe(int segments = 36, int rings = 12);
 
 // Flat band around the z axis between innerRadius and 1, halfDepth thick in z, with walls.
 // Its face toward the camera (-z) carries uv = (angle / 360, 0..1 from inner to outer

@@ -26,6 +26,7 @@ namespace {
 constexpr int kTransparentFrom = 2500;
 constexpr int kParticleQueue = Material::kTransparentQueue;
 constexpr const char* kParticleShader = "Orbitune/Particle";
+constexpr const char* kBackgroundShader = "Orbitune/Background";
 
 glm::vec4 ToVec4(const Color& c) {
     return {c.r, c.g, c.b, c.a};
@@ -43,6 +44,43 @@ bool IsTransparent(const ShaderProgram& program, int queue) {
             break;
     }
     return queue >= kTransparentFrom;
+}
+
+bool WritesDepth(const ShaderProgram& program, int queue) {
+    const ShaderRenderState& state = program.renderState;
+    return state.depthWrite >= 0 ? state.depthWrite == 1 : !IsTransparent(program, queue);
+}
+
+// Its pixels cover what was there and write depth, so the sky may come after it.
+bool IsOpaqueWithDepth(const ShaderProgram& program, int queue) {
+    return queue < kTransparentFrom && !IsTransparent(program, queue) &&
+           WritesDepth(program, queue);
+}
+
+// The six planes of a view-projection matrix, normalised, pointing inward.
+void FrustumPlanes(const glm::mat4& m, glm::vec4 (&planes)[6]) {
+    const glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const glm::vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const glm::vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = row3 + row0;
+    planes[1] = row3 - row0;
+    planes[2] = row3 + row1;
+    planes[3] = row3 - row1;
+    planes[4] = row3 + row2;
+    planes[5] = row3 - row2;
+    for (glm::vec4& plane : planes) {
+        const float length = glm::length(glm::vec3(plane));
+        if (length > 0.0f) {
+            plane /= length;
+        }
+    }
+}
+
+float LargestScale(const glm::mat4& model) {
+    return std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                               glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                               glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
 }
 
 }  // namespace
@@ -78,6 +116,7 @@ void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, 
     _time += frameSeconds;
     _stats = Stats{};
     _worldMatrices.clear();
+    ++_frame;
 
     glViewport(0, 0, std::max(1, width), std::max(1, height));
     glDisable(GL_DITHER);
@@ -91,31 +130,46 @@ void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, 
     }
 
     _camera = CameraMatrices::For(*camera, static_cast<float>(width) / static_cast<float>(height));
+    FrustumPlanes(_camera.viewProjection, _frustum);
     const Color background = camera->backgroundColor;
     const RenderSettings* settings = scene.engine().Get<RenderSettings>();
-    const Material* sky = camera->clearFlags == CameraClearFlags::Skybox && settings
-                              ? settings->skybox.get()
-                              : nullptr;
-    _fogColor = FogColor(sky, background);
+    std::shared_ptr<const Material> sky =
+        camera->clearFlags == CameraClearFlags::Skybox && settings ? settings->skybox : nullptr;
+    _fogColor = FogColor(sky.get(), background);
+    // What fills the pixels the geometry leaves: the sky, or the background colour drawn
+    // the same way (a sky whose shader is broken shows the colour).
+    const ShaderProgram* fill = sky ? _shaders.Get(*sky) : nullptr;
+    if (!fill || fill->name() != sky->shaderName()) {
+        sky = nullptr;
+        fill = _shaders.Get(kBackgroundShader);
+        if (fill && fill->name() != kBackgroundShader) {
+            fill = nullptr;
+        }
+    }
 
     glClearColor(background.r, background.g, background.b, background.a);
     glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (sky) {
-        DrawSky(*sky, background);
-    }
+    glClear(fill ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Collect(scene);
     AdvanceScrolls(frameSeconds);
     _particles.Simulate(scene, frameSeconds);
 
+    bool filled = !fill;
     bool particlesDrawn = false;
     for (const DrawItem& item : _items) {
+        if (!filled && !IsOpaqueWithDepth(*item.program, item.queue)) {
+            DrawSky(*fill, sky, background);
+            filled = true;
+        }
         if (!particlesDrawn && item.queue > kParticleQueue) {
             DrawParticles();
             particlesDrawn = true;
         }
         DrawItemNow(item);
+    }
+    if (!filled) {
+        DrawSky(*fill, sky, background);
     }
     if (!particlesDrawn) {
         DrawParticles();
@@ -163,33 +217,51 @@ void SceneRenderer::Collect(const Scene& scene) {
             continue;
         }
         const glm::mat4& model = WorldMatrix(object.transform());
-        const float distance = glm::distance(glm::vec3(model[3]), _camera.position);
+        if (!InView(*mesh, model)) {
+            continue;
+        }
+        const float toOrigin = glm::distance(glm::vec3(model[3]), _camera.position);
+        const glm::vec3 centre(model * glm::vec4(mesh->boundsCentre(), 1.0f));
+        const float toFarSide =
+            glm::distance(centre, _camera.position) + mesh->boundsRadius() * LargestScale(model);
         for (int slot = 0; slot < renderer->materialCount(); ++slot) {
             std::shared_ptr<Material> material = renderer->drawnMaterialAt(slot);
             if (!material) {
                 continue;
             }
-            const ShaderProgram* program = _shaders.Get(material->shaderName());
+            const ShaderProgram* program = _shaders.Get(*material);
             if (!program) {
                 continue;
             }
-            _items.push_back(DrawItem{material->renderQueue(), program, mesh, std::move(material),
-                                      model, distance, order++});
+            const int queue = material->renderQueue();
+            const float distance = queue >= kTransparentFrom ? toOrigin : toFarSide;
+            _items.push_back(
+                DrawItem{queue, program, mesh, std::move(material), model, distance, order++});
         }
     }
     std::sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) {
             return a.queue < b.queue;
         }
-        if (a.queue >= kTransparentFrom) {
-            if (a.distance != b.distance) {
-                return a.distance > b.distance;
-            }
-        } else if (a.program != b.program) {
+        if (a.distance != b.distance) {
+            return a.queue >= kTransparentFrom ? a.distance > b.distance : a.distance < b.distance;
+        }
+        if (a.program != b.program) {
             return a.program < b.program;
         }
         return a.order < b.order;
     });
+}
+
+bool SceneRenderer::InView(const Mesh& mesh, const glm::mat4& model) const {
+    const glm::vec3 centre(model * glm::vec4(mesh.boundsCentre(), 1.0f));
+    const float radius = mesh.boundsRadius() * LargestScale(model);
+    for (const glm::vec4& plane : _frustum) {
+        if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void SceneRenderer::AdvanceScrolls(float seconds) {
@@ -231,6 +303,12 @@ Color SceneRenderer::FogColor(const Material* sky, const Color& background) cons
 }
 
 void SceneRenderer::SetFrameUniforms(const ShaderProgram& program) {
+    // Uniforms stay with their program: once a frame is enough.
+    ProgramUpload& upload = _uploads[&program];
+    if (upload.frame == _frame) {
+        return;
+    }
+    upload.frame = _frame;
     program.Set("u_ViewProj", _camera.viewProjection);
     program.Set("u_View", _camera.view);
     program.Set("u_Proj", _camera.projection);
@@ -242,8 +320,20 @@ void SceneRenderer::SetFrameUniforms(const ShaderProgram& program) {
     program.Set("u_Brightness", style.brightness);
 }
 
-void SceneRenderer::SetMaterialUniforms(const ShaderProgram& program, const Material& material) {
+void SceneRenderer::SetMaterialUniforms(const ShaderProgram& program,
+                                        const std::shared_ptr<const Material>& shared) {
+    const Material& material = *shared;
+    ProgramUpload& upload = _uploads[&program];
+    const bool sameMaterial = !upload.material.owner_before(shared) &&
+                              !shared.owner_before(upload.material) &&
+                              upload.version == material.version();
+    upload.material = shared;
+    upload.version = material.version();
     for (const auto& [name, uniform] : program.propertyUniforms()) {
+        // Texture units are shared by all programs, so textures are bound every time.
+        if (sameMaterial && uniform.type != GL_SAMPLER_2D) {
+            continue;
+        }
         glm::vec4 value(0.0f);
         if (auto d = program.defaults.find(name); d != program.defaults.end()) {
             value = d->second.value;
@@ -297,8 +387,7 @@ void SceneRenderer::SetMaterialUniforms(const ShaderProgram& program, const Mate
 
 void SceneRenderer::ApplyRenderState(const ShaderProgram& program, int queue) {
     const ShaderRenderState& state = program.renderState;
-    const bool transparent = IsTransparent(program, queue);
-    if (transparent) {
+    if (IsTransparent(program, queue)) {
         glEnable(GL_BLEND);
         if (state.blend == ShaderRenderState::Blend::Additive) {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
@@ -309,8 +398,7 @@ void SceneRenderer::ApplyRenderState(const ShaderProgram& program, int queue) {
     } else {
         glDisable(GL_BLEND);
     }
-    const bool depthWrite = state.depthWrite >= 0 ? state.depthWrite == 1 : !transparent;
-    glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    glDepthMask(WritesDepth(program, queue) ? GL_TRUE : GL_FALSE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     if (state.cullBack) {
@@ -328,33 +416,33 @@ void SceneRenderer::DrawItemNow(const DrawItem& item) {
     item.program->Use();
     ApplyRenderState(*item.program, item.queue);
     SetFrameUniforms(*item.program);
-    SetMaterialUniforms(*item.program, *item.material);
+    SetMaterialUniforms(*item.program, item.material);
     item.program->Set("u_Model", item.model);
     item.program->Set("u_NormalMatrix", glm::transpose(glm::inverse(item.model)));
     item.mesh->Draw();
     ++_stats.drawCalls;
 }
 
-void SceneRenderer::DrawSky(const Material& sky, const Color& background) {
-    const ShaderProgram* program = _shaders.Get(sky.shaderName());
-    if (!program) {
-        return;
-    }
-    program->Use();
+void SceneRenderer::DrawSky(const ShaderProgram& program,
+                            const std::shared_ptr<const Material>& sky, const Color& background) {
+    program.Use();
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
+    // On the far plane behind everything drawn so far: only uncovered pixels are shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-    SetFrameUniforms(*program);
-    SetMaterialUniforms(*program, sky);
+    SetFrameUniforms(program);
+    if (sky) {
+        SetMaterialUniforms(program, sky);
+    }
     // Directions only: the sky is infinitely far.
     const glm::mat4 rotationOnly = glm::mat4(glm::mat3(_camera.view));
-    program->Set("u_InvViewProj", glm::inverse(_camera.projection * rotationOnly));
-    program->Set("u_Background", ToVec4(background));
+    program.Set("u_InvViewProj", glm::inverse(_camera.projection * rotationOnly));
+    program.Set("u_Background", ToVec4(background));
     glBindVertexArray(_emptyVertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
-    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     ++_stats.drawCalls;
 }

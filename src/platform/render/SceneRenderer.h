@@ -8,7 +8,9 @@
 #include "platform/render/TextureCache.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,15 +31,22 @@ class Transform;
 // clear: the scene's sky material (RenderSettings, a Skybox camera) or its solid
 // background colour.
 //
-// Order: by the material's render queue; below 2500 (opaque) grouped by shader and
-// drawn with depth writes, from 2500 up (transparent) far to near with blending and no
-// depth writes. Particles go after queue 3000 and before higher queues (such as a mask
-// at 3001).
+// Order: by the material's render queue; below 2500 (opaque) nearest first, so that the
+// depth test spares the pixels of what lies behind (a mesh counts as far as the far side
+// of its bounding sphere, so an enclosing tunnel comes after what it encloses), drawn
+// with depth writes; from 2500 up (transparent) far to near with blending and no depth
+// writes. The sky (or the background colour) is drawn after the opaque geometry, on the
+// far plane, so only the pixels left uncovered run its shader and the colour buffer needs
+// no clearing. A sky whose shader is broken shows the background colour. Particles go after queue
+// 3000 and before higher queues (such as a mask at 3001). Objects whose bounding sphere lies
+// outside the view are skipped.
 //
 // Material properties reach the shader as uniforms of the same names ("_Color1",
-// "_SplitPoint", ...); a property the material lacks takes the shader's default. A
-// "_ScrollSpeed" vector is integrated per material instance over the frame times into
-// the uniform u_ScrollOffset, so turning a scroll off stops the texture where it is.
+// "_SplitPoint", ...); a property the material lacks takes the shader's default. They are
+// uploaded again only when a program last drew another material or the material changed
+// (Material::version). A "_ScrollSpeed" vector is integrated per material instance over
+// the frame times into the uniform u_ScrollOffset, so turning a scroll off stops the
+// texture where it is.
 //
 // Needs a current GL context for its whole life; draws into whatever framebuffer is
 // bound.
@@ -79,8 +88,15 @@ class SceneRenderer {
         const Mesh* mesh;
         std::shared_ptr<Material> material;
         glm::mat4 model;
+        // Opaque: to the far side of the bounding sphere; transparent: to the origin.
         float distance;
         int order;
+    };
+    // What a program was last given, so unchanged uniforms are not sent again.
+    struct ProgramUpload {
+        std::uint64_t frame = 0;
+        std::weak_ptr<const Material> material;
+        std::uint64_t version = 0;
     };
     struct Scroll {
         std::weak_ptr<Material> material;
@@ -91,12 +107,17 @@ class SceneRenderer {
     const glm::mat4& WorldMatrix(const Transform& transform);
     void Collect(const Scene& scene);
     void AdvanceScrolls(float seconds);
-    void DrawSky(const Material& sky, const Color& background);
+    bool InView(const Mesh& mesh, const glm::mat4& model) const;
+    // The full-screen fill on the far plane: a sky material's program, or the background
+    // colour's (sky null).
+    void DrawSky(const ShaderProgram& program, const std::shared_ptr<const Material>& sky,
+                 const Color& background);
     void DrawItemNow(const DrawItem& item);
     void DrawParticles();
     void ApplyRenderState(const ShaderProgram& program, int queue);
     void SetFrameUniforms(const ShaderProgram& program);
-    void SetMaterialUniforms(const ShaderProgram& program, const Material& material);
+    void SetMaterialUniforms(const ShaderProgram& program,
+                             const std::shared_ptr<const Material>& material);
     Color FogColor(const Material* sky, const Color& background) const;
 
     ShaderLibrary _shaders;
@@ -106,6 +127,10 @@ class SceneRenderer {
     std::vector<DrawItem> _items;
     std::unordered_map<const Transform*, glm::mat4> _worldMatrices;
     std::unordered_map<const Material*, Scroll> _scrolls;
+    std::unordered_map<const ShaderProgram*, ProgramUpload> _uploads;
+    std::uint64_t _frame = 0;
+    // World-space planes of the view (xyz inward normal, w offset).
+    glm::vec4 _frustum[6];
     std::set<std::string> _reported;
     CameraMatrices _camera;
     Color _fogColor;

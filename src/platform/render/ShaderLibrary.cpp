@@ -1,6 +1,7 @@
 #include "platform/render/ShaderLibrary.h"
 
 #include "platform/Log.h"
+#include "platform/Material.h"
 
 #include <cctype>
 #include <filesystem>
@@ -49,6 +50,8 @@ void ReadPragmas(const std::string& source, ShaderRenderState& state, std::strin
             state.cullBack = value == "back";
         } else if (key == "vertex") {
             vertexName = value;
+        } else if (key == "optional" && !value.empty()) {
+            state.optionalTextures.push_back(value);
         }
     }
 }
@@ -88,6 +91,36 @@ void ReadDefaults(const std::string& source,
         out[name] = value;
     }
 }
+
+// The variant's `#define HAS_<texture> 0|1` lines, put right after the #version line.
+std::string WithVariantDefines(const std::string& source,
+                               const std::vector<std::string>& optionalTextures, unsigned variant) {
+    std::string defines;
+    for (size_t i = 0; i < optionalTextures.size(); ++i) {
+        defines += "#define HAS_" + optionalTextures[i] + ((variant >> i) & 1u ? " 1\n" : " 0\n");
+    }
+    if (defines.empty()) {
+        return source;
+    }
+    const size_t version = source.find("#version");
+    if (version == std::string::npos) {
+        return defines + source;
+    }
+    const size_t lineEnd = source.find('\n', version);
+    if (lineEnd == std::string::npos) {
+        return source + "\n" + defines;
+    }
+    std::string result = source;
+    result.insert(lineEnd + 1, defines);
+    return result;
+}
+
+std::string VariantKey(std::string_view shaderName, unsigned variant) {
+    return std::string(shaderName) + "#" + std::to_string(variant);
+}
+
+// Optional textures beyond this many are treated as always set.
+constexpr size_t kMaxOptionalTextures = 8;
 
 }  // namespace
 
@@ -137,7 +170,7 @@ bool ShaderLibrary::ReadSource(const std::string& file, std::string& source, std
     return true;
 }
 
-std::unique_ptr<ShaderProgram> ShaderLibrary::Load(std::string_view shaderName,
+std::unique_ptr<ShaderProgram> ShaderLibrary::Load(std::string_view shaderName, unsigned variant,
                                                    std::string& error) const {
     const std::string base = FileBaseForShader(shaderName);
     std::string fragment;
@@ -154,7 +187,12 @@ std::unique_ptr<ShaderProgram> ShaderLibrary::Load(std::string_view shaderName,
     if (!ReadSource(vertexName + ".vert", vertex, error)) {
         return nullptr;
     }
-    auto program = ShaderProgram::Build(std::string(shaderName), vertex, fragment, error);
+    if (state.optionalTextures.size() > kMaxOptionalTextures) {
+        state.optionalTextures.resize(kMaxOptionalTextures);
+    }
+    auto program = ShaderProgram::Build(
+        std::string(shaderName), WithVariantDefines(vertex, state.optionalTextures, variant),
+        WithVariantDefines(fragment, state.optionalTextures, variant), error);
     if (!program) {
         return nullptr;
     }
@@ -165,24 +203,47 @@ std::unique_ptr<ShaderProgram> ShaderLibrary::Load(std::string_view shaderName,
 }
 
 const ShaderProgram* ShaderLibrary::Get(std::string_view shaderName) {
-    if (auto it = _programs.find(shaderName); it != _programs.end()) {
-        return it->second.get();
+    return Get(shaderName, 0u);
+}
+
+const ShaderProgram* ShaderLibrary::Get(const Material& material) {
+    const ShaderProgram* base = Get(material.shaderName(), 0u);
+    if (!base || base->renderState.optionalTextures.empty()) {
+        return base;
     }
-    if (_failed.find(shaderName) == _failed.end()) {
+    unsigned variant = 0;
+    const auto& optional = base->renderState.optionalTextures;
+    for (size_t i = 0; i < optional.size(); ++i) {
+        if (material.GetTexture(optional[i])) {
+            variant |= 1u << i;
+        }
+    }
+    return variant == 0 ? base : Get(base->name(), variant);
+}
+
+const ShaderProgram* ShaderLibrary::Get(std::string_view shaderName, unsigned variant) {
+    auto named = _programs.find(shaderName);
+    if (named != _programs.end()) {
+        if (auto it = named->second.find(variant); it != named->second.end()) {
+            return it->second.get();
+        }
+    }
+    const std::string key = VariantKey(shaderName, variant);
+    if (_failed.find(key) == _failed.end()) {
         std::string error;
-        if (auto program = Load(shaderName, error)) {
+        if (auto program = Load(shaderName, variant, error)) {
             const ShaderProgram* raw = program.get();
-            _programs.emplace(std::string(shaderName), std::move(program));
+            _programs[std::string(shaderName)].emplace(variant, std::move(program));
             return raw;
         }
         Log::Error("Shader \"" + std::string(shaderName) + "\" unusable (" + error +
                    "); drawing with " + kFallbackShader);
-        _failed.insert(std::string(shaderName));
+        _failed.insert(key);
     }
     if (shaderName == kFallbackShader) {
-        return nullptr;
+        return variant == 0 ? nullptr : Get(kFallbackShader, 0u);
     }
-    return Get(kFallbackShader);
+    return Get(kFallbackShader, 0u);
 }
 
 }  // namespace orbitune

@@ -15,11 +15,17 @@ namespace orbitune {
 //   // @blend opaque | alpha | additive      (default: alpha for queues from 2500 up)
 //   // @zwrite on | off                       (default: on for opaque, off when blending)
 //   // @cull back | off                       (default: off)
+//   // @optional _MainTex                     (a texture the shader can do without)
+// An optional texture makes the program come in variants: the sources are compiled with
+// `#define HAS__MainTex 1` for materials that set the texture and 0 for those that do not,
+// so pixels of untextured materials skip the fetch (a software rasteriser runs both sides
+// of a branch).
 struct ShaderRenderState {
     enum class Blend { Auto, Opaque, Alpha, Additive };
     Blend blend = Blend::Auto;
     int depthWrite = -1;  // -1: follow the blend mode
     bool cullBack = false;
+    std::vector<std::string> optionalTextures;
 };
 
 // A value a shader gives a material property that the material does not set, from a
