@@ -41,7 +41,9 @@ bool Settings::ApplyOverride(std::string_view assignment) {
     return true;
 }
 
-void Settings::Set(const std::string& key, nlohmann::json value) { _values[key] = std::move(value); }
+void Settings::Set(const std::string& key, nlohmann::json value) {
+    _values[key] = std::move(value);
+}
 
 std::string Settings::Expand(std::string text) const {
     const std::string token = "{assets}";

@@ -47,10 +47,10 @@ TEST(Settings, BrokenFileIsLoggedAndValuesStay) {
 TEST(Settings, BundledSettingsHoldEveryAddressAndIdentifier) {
     Settings s;
     ASSERT_TRUE(s.LoadFile(std::string(ORBITUNE_SOURCE_DIR) + "/assets/settings.json"));
-    for (const char* key : {"content.baseUrl", "content.houseAdFeedUrl",
-                            "content.fileHostDownloadUrl", "ads.bannerUnitId",
-                            "ads.interstitialUnitId", "ads.rewardedUnitId", "ads.appOpenUnitId",
-                            "ads.targetingKeyword"}) {
+    for (const char* key :
+         {"content.baseUrl", "content.houseAdFeedUrl", "content.fileHostDownloadUrl",
+          "ads.bannerUnitId", "ads.interstitialUnitId", "ads.rewardedUnitId", "ads.appOpenUnitId",
+          "ads.targetingKeyword"}) {
         EXPECT_FALSE(s.GetString(key).empty()) << key;
     }
     EXPECT_EQ(s.GetStringList("ads.testDeviceIds").size(), 2u);
