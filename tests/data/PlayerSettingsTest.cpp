@@ -1,0 +1,87 @@
+#include "data/PlayerSettings.h"
+
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace orbitune;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshStore(const char* name) {
+    const fs::path dir = fs::path(::testing::TempDir()) / name;
+    fs::remove_all(dir);
+    return dir / "prefs.sqlite3";
+}
+
+TEST(PlayerSettingsTest, ValuesSurviveARestartInTheirOwnKeys) {
+    const fs::path file = FreshStore("orbitune-player-settings");
+    {
+        PlayerPrefs prefs(file.string());
+        PlayerSettings settings;
+        settings.Load(prefs);
+        EXPECT_EQ(settings.steeringDegreesPerScreenWidth, 540.0);
+        EXPECT_FALSE(settings.Set("settings.musicVolume", "0.25"));
+        EXPECT_FALSE(settings.Set("settings.audioOffsetMs", "-40"));
+        EXPECT_FALSE(settings.Set("settings.keyboardSteering", "on"));
+        settings.Save(prefs);
+        prefs.CommitFrame();
+    }
+    PlayerPrefs prefs(file.string());
+    PlayerSettings settings;
+    settings.Load(prefs);
+    EXPECT_FLOAT_EQ(settings.musicVolume, 0.25);
+    EXPECT_FLOAT_EQ(settings.audioOffsetMs, -40.0);
+    EXPECT_TRUE(settings.keyboardSteeringOn());
+    EXPECT_EQ(settings.effectsVolume, 1.0);
+    // The game's own keys are untouched.
+    EXPECT_FALSE(prefs.HasKey("Music"));
+    EXPECT_FALSE(prefs.HasKey("0"));
+}
+
+TEST(PlayerSettingsTest, BadValuesAreRefusedByNameAndChangeNothing) {
+    struct Case {
+        const char* key;
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"settings.musicVolume", "1.5", "settings.musicVolume must be between 0 and 1"},
+        {"settings.audioOffsetMs", "-900", "settings.audioOffsetMs must be between -500 and 500"},
+        {"settings.effectsVolume", "loud", "settings.effectsVolume must be a number"},
+        {"settings.audioOffsetMs", "nan", "settings.audioOffsetMs must be a number"},
+        {"settings.fullscreen", "0.5", "settings.fullscreen is on or off"},
+        {"settings.nosuch", "1", "unknown player setting \"settings.nosuch\""},
+    };
+    for (const Case& c : cases) {
+        PlayerSettings settings;
+        const PlayerSettings before = settings;
+        const auto error = settings.Set(c.key, c.text);
+        ASSERT_TRUE(error) << c.key << "=" << c.text;
+        EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+        EXPECT_EQ(settings.musicVolume, before.musicVolume);
+        EXPECT_EQ(settings.audioOffsetMs, before.audioOffsetMs);
+        EXPECT_EQ(settings.fullscreen, before.fullscreen);
+    }
+}
+
+TEST(PlayerSettingsTest, AHandEditedStoreFallsBackToTheDefaultWithAWarning) {
+    const fs::path file = FreshStore("orbitune-player-settings-edited");
+    PlayerPrefs prefs(file.string());
+    prefs.SetFloat("settings.steeringDegreesPerScreenWidth", 1e6f);
+    prefs.SetString("settings.musicVolume", "quiet");
+    LogCapture log;
+    PlayerSettings settings;
+    settings.Load(prefs);
+    EXPECT_EQ(settings.steeringDegreesPerScreenWidth, 540.0);
+    EXPECT_EQ(settings.musicVolume, 1.0);
+    EXPECT_TRUE(log.ContainsPrefix("Stored settings.steeringDegreesPerScreenWidth must be"));
+    EXPECT_TRUE(log.ContainsPrefix("Player setting settings.musicVolume is not a number"));
+}
+
+}  // namespace
