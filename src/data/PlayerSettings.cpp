@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
+#include "platform/Settings.h"
 
 #include <fmt/format.h>
 
@@ -34,16 +35,16 @@ std::optional<double> ParseNumber(std::string_view text) {
 
 const std::vector<PS::Field>& PlayerSettings::Fields() {
     static const std::vector<Field> fields = {
-        {"settings.musicVolume", Kind::Number, 1.0, 0.0, 1.0, &PS::musicVolume},
-        {"settings.effectsVolume", Kind::Number, 1.0, 0.0, 1.0, &PS::effectsVolume},
-        {"settings.audioOffsetMs", Kind::Number, 0.0, -500.0, 500.0, &PS::audioOffsetMs},
-        {"settings.steeringDegreesPerScreenWidth", Kind::Number, 540.0, 90.0, 2160.0,
+        {"player.musicVolume", Kind::Number, 1.0, 0.0, 1.0, &PS::musicVolume},
+        {"player.effectsVolume", Kind::Number, 1.0, 0.0, 1.0, &PS::effectsVolume},
+        {"player.audioOffsetMs", Kind::Number, 0.0, -500.0, 500.0, &PS::audioOffsetMs},
+        {"player.steeringDegreesPerScreenWidth", Kind::Number, 540.0, 90.0, 2160.0,
          &PS::steeringDegreesPerScreenWidth},
-        {"settings.keyboardSteering", Kind::Flag, 0.0, 0.0, 1.0, &PS::keyboardSteering},
-        {"settings.keyboardTurnDegreesPerSecond", Kind::Number, 360.0, 45.0, 1440.0,
+        {"player.keyboardSteering", Kind::Flag, 0.0, 0.0, 1.0, &PS::keyboardSteering},
+        {"player.keyboardTurnDegreesPerSecond", Kind::Number, 360.0, 45.0, 1440.0,
          &PS::keyboardTurnDegreesPerSecond},
-        {"settings.fullscreen", Kind::Flag, 0.0, 0.0, 1.0, &PS::fullscreen},
-        {"settings.multisampling", Kind::Number, -1.0, -1.0, 8.0, &PS::multisampling},
+        {"player.fullscreen", Kind::Flag, 0.0, 0.0, 1.0, &PS::fullscreen},
+        {"player.multisampling", Kind::Number, -1.0, -1.0, 8.0, &PS::multisampling},
     };
     return fields;
 }
@@ -102,6 +103,20 @@ void PlayerSettings::Load(const PlayerPrefs& prefs) {
 void PlayerSettings::Save(PlayerPrefs& prefs) const {
     for (const Field& field : Fields()) {
         prefs.SetFloat(field.key, static_cast<float>(this->*field.value));
+    }
+}
+
+void PlayerSettings::ApplyOverrides(const Settings& settings) {
+    for (const Field& field : Fields()) {
+        if (!settings.Has(field.key)) {
+            continue;
+        }
+        const double value = field.kind == Kind::Flag
+                                 ? (settings.GetBool(field.key) ? 1.0 : 0.0)
+                                 : settings.GetDouble(field.key, field.defaultValue);
+        if (const auto error = Set(field, value)) {
+            Log::Warning(*error);
+        }
     }
 }
 

@@ -8,9 +8,10 @@
 namespace orbitune {
 
 class PlayerPrefs;
+class Settings;
 
 // What the player tunes to their own setup: volumes, the audio offset, steering and the
-// picture. Kept in the preferences store under "settings."-prefixed keys, which no key of
+// picture. Kept in the preferences store under "player."-prefixed keys, which no key of
 // the game uses, and checked against each value's range whenever it is read or set, so a
 // hand-edited store or a bad command line cannot push a value out of its range. At the
 // defaults every rule of the game runs as if the settings did not exist.
@@ -49,8 +50,11 @@ class PlayerSettings {
     // logged and the default kept.
     void Load(const PlayerPrefs& prefs);
     void Save(PlayerPrefs& prefs) const;
+    // Values given for this run (--set player.musicVolume=0.5) win over the stored ones;
+    // they are checked when given, and not stored.
+    void ApplyOverrides(const Settings& settings);
 
-    // Sets one value from text ("settings.musicVolume", "0.5"). Returns the error
+    // Sets one value from text ("player.musicVolume", "0.5"). Returns the error
     // ("unknown player setting ...", "... must be between ...") or nothing when set.
     std::optional<std::string> Set(std::string_view key, std::string_view text);
     // Sets a value already parsed; out of range gives the error and changes nothing.

@@ -60,12 +60,21 @@ void SongManager::OnDestroy() {
     ReleaseSingleInstance(Instance, this);
 }
 
-float SongManager::GetAudioSourceTime() {
+float SongManager::GetSongPosition() {
     const SongManager* self = Instance;
     if (!self || !self->audioSource || !self->audioSource->clip()) {
         return 0.0f;
     }
     return static_cast<float>(self->audioSource->time());
+}
+
+float SongManager::GetAudioSourceTime() {
+    const float position = GetSongPosition();
+    const SongManager* self = Instance;
+    if (!self || self->audioOffsetSeconds == 0.0 || !self->_songStarted) {
+        return position;
+    }
+    return static_cast<float>(position - self->audioOffsetSeconds);
 }
 
 void SongManager::StartSong() {
@@ -84,7 +93,7 @@ void SongManager::RememberPlayedClip() {
 }
 
 void SongManager::PauseSong() {
-    AudioSourceTime = GetAudioSourceTime();
+    AudioSourceTime = GetSongPosition();
     _songStarted = false;
     if (audioSource) {
         audioSource->Stop();
@@ -109,7 +118,7 @@ float SongManager::PlayedFraction() const {
     if (length <= 0.0) {
         return 0.0f;
     }
-    return GetAudioSourceTime() / static_cast<float>(length);
+    return GetSongPosition() / static_cast<float>(length);
 }
 
 // A clip that ran out by itself: a long frame near the end (or a short song) can step
@@ -130,7 +139,7 @@ void SongManager::Update() {
         return;
     }
     const float played = ClipPlayedOut() ? 1.0f : PlayedFraction();
-    _lastClock = GetAudioSourceTime();
+    _lastClock = GetSongPosition();
     UIManager* ui = UIManager::Instance;
     if (ui && ui->fillerbar) {
         ui->fillerbar->fillAmount = played;

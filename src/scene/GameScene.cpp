@@ -25,6 +25,7 @@
 #include "gameplay/Pipe.h"
 #include "gameplay/Plateform.h"
 #include "gameplay/Player.h"
+#include "gameplay/PlayerSetup.h"
 #include "gameplay/PlayerCollider.h"
 #include "gameplay/Rotate.h"
 #include "gameplay/SongManager.h"
@@ -310,6 +311,8 @@ void GameScene::BuildSong() {
     loader->audioSource_clip = preview;
     game = Make("GameManager")->AddComponent<GameManager>();
     game->Player_trail = _trail;
+    playerSetup = Make("PlayerSetup")->AddComponent<PlayerSetup>();
+    playerSetup->musicSources = {song, preview};
 }
 
 void GameScene::BuildPlatform() {

@@ -32,6 +32,7 @@ class MeshRegistry;
 class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
+class PlayerSetup;
 class SongsDataUpdater;
 class UIManager;
 class ViewController;
@@ -84,6 +85,7 @@ class GameScene {
     AudioSource* song = nullptr;
     AudioSource* preview = nullptr;
     SongManager* songManager = nullptr;
+    PlayerSetup* playerSetup = nullptr;
     LevelGenerator* levelGenerator = nullptr;
     GameManager* game = nullptr;
     UIManager* ui = nullptr;

@@ -1,5 +1,8 @@
 #include "data/PlayerSettings.h"
 
+#include "data/SettingKeys.h"
+#include "platform/Settings.h"
+
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 
@@ -26,9 +29,9 @@ TEST(PlayerSettingsTest, ValuesSurviveARestartInTheirOwnKeys) {
         PlayerSettings settings;
         settings.Load(prefs);
         EXPECT_EQ(settings.steeringDegreesPerScreenWidth, 540.0);
-        EXPECT_FALSE(settings.Set("settings.musicVolume", "0.25"));
-        EXPECT_FALSE(settings.Set("settings.audioOffsetMs", "-40"));
-        EXPECT_FALSE(settings.Set("settings.keyboardSteering", "on"));
+        EXPECT_FALSE(settings.Set("player.musicVolume", "0.25"));
+        EXPECT_FALSE(settings.Set("player.audioOffsetMs", "-40"));
+        EXPECT_FALSE(settings.Set("player.keyboardSteering", "on"));
         settings.Save(prefs);
         prefs.CommitFrame();
     }
@@ -51,12 +54,12 @@ TEST(PlayerSettingsTest, BadValuesAreRefusedByNameAndChangeNothing) {
         const char* error;
     };
     const Case cases[] = {
-        {"settings.musicVolume", "1.5", "settings.musicVolume must be between 0 and 1"},
-        {"settings.audioOffsetMs", "-900", "settings.audioOffsetMs must be between -500 and 500"},
-        {"settings.effectsVolume", "loud", "settings.effectsVolume must be a number"},
-        {"settings.audioOffsetMs", "nan", "settings.audioOffsetMs must be a number"},
-        {"settings.fullscreen", "0.5", "settings.fullscreen is on or off"},
-        {"settings.nosuch", "1", "unknown player setting \"settings.nosuch\""},
+        {"player.musicVolume", "1.5", "player.musicVolume must be between 0 and 1"},
+        {"player.audioOffsetMs", "-900", "player.audioOffsetMs must be between -500 and 500"},
+        {"player.effectsVolume", "loud", "player.effectsVolume must be a number"},
+        {"player.audioOffsetMs", "nan", "player.audioOffsetMs must be a number"},
+        {"player.fullscreen", "0.5", "player.fullscreen is on or off"},
+        {"player.nosuch", "1", "unknown player setting \"player.nosuch\""},
     };
     for (const Case& c : cases) {
         PlayerSettings settings;
@@ -73,15 +76,32 @@ TEST(PlayerSettingsTest, BadValuesAreRefusedByNameAndChangeNothing) {
 TEST(PlayerSettingsTest, AHandEditedStoreFallsBackToTheDefaultWithAWarning) {
     const fs::path file = FreshStore("orbitune-player-settings-edited");
     PlayerPrefs prefs(file.string());
-    prefs.SetFloat("settings.steeringDegreesPerScreenWidth", 1e6f);
-    prefs.SetString("settings.musicVolume", "quiet");
+    prefs.SetFloat("player.steeringDegreesPerScreenWidth", 1e6f);
+    prefs.SetString("player.musicVolume", "quiet");
     LogCapture log;
     PlayerSettings settings;
     settings.Load(prefs);
     EXPECT_EQ(settings.steeringDegreesPerScreenWidth, 540.0);
     EXPECT_EQ(settings.musicVolume, 1.0);
-    EXPECT_TRUE(log.ContainsPrefix("Stored settings.steeringDegreesPerScreenWidth must be"));
-    EXPECT_TRUE(log.ContainsPrefix("Player setting settings.musicVolume is not a number"));
+    EXPECT_TRUE(log.ContainsPrefix("Stored player.steeringDegreesPerScreenWidth must be"));
+    EXPECT_TRUE(log.ContainsPrefix("Player setting player.musicVolume is not a number"));
+}
+
+// --set player.X=V gives a value for one run, checked by the same ranges.
+TEST(PlayerSettingsTest, CommandLineOverridesWinForTheRunAndAreChecked) {
+    Settings settings;
+    SettingKeys::DeclareAll(settings);
+    std::string error;
+    ASSERT_TRUE(settings.ApplyOverride("player.audioOffsetMs=60", error)) << error;
+    ASSERT_TRUE(settings.ApplyOverride("player.keyboardSteering=true", error)) << error;
+    EXPECT_FALSE(settings.ApplyOverride("player.musicVolume=2", error));
+    EXPECT_NE(error.find("player.musicVolume"), std::string::npos) << error;
+
+    PlayerSettings player;
+    player.ApplyOverrides(settings);
+    EXPECT_DOUBLE_EQ(player.audioOffsetMs, 60.0);
+    EXPECT_TRUE(player.keyboardSteeringOn());
+    EXPECT_EQ(player.musicVolume, 1.0);
 }
 
 }  // namespace
