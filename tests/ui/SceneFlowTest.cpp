@@ -84,10 +84,34 @@ class SceneFlowTest : public ::testing::Test {
         }
         return false;
     }
+    // The ad network opens its ads from its own thread in real time, so on a busy machine
+    // an ad may come up over the screen just before a press and take it, as it would a
+    // player's: the press waits the ad out and goes again.
     UiClickResult Click(std::string_view path) {
         Button* button = layout.FindButton(path);
-        return button ? UiClick::ClickButton(*backend, *button)
-                      : UiClickResult{false, "no button " + std::string(path)};
+        if (!button) {
+            return {false, "no button " + std::string(path)};
+        }
+        UiClickResult result;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            WaitOutAd();
+            result = UiClick::ClickButton(*backend, *button);
+            if (result || !services->adNetwork().shownAd()) {
+                break;
+            }
+        }
+        return result;
+    }
+    void WaitOutAd() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        if (!services->adNetwork().shownAd()) {
+            return;
+        }
+        while (services->adNetwork().shownAd() && std::chrono::steady_clock::now() < until) {
+            backend->RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        backend->RunFrame();  // the overlay comes down
     }
 };
 
