@@ -21,5 +21,7 @@ inline constexpr const char* TargetingKeyword = "ads.targetingKeyword";
 inline constexpr const char* AdLoadDelay = "ads.loadDelaySeconds";
 inline constexpr const char* AdFillRate = "ads.fillRate";
 inline constexpr const char* AnalyticsCollectorUrl = "analytics.collectorUrl";
+// Samples per pixel (0 off, 2, 4, 8) or "auto": the renderer chooses (off on a CPU rasteriser).
+inline constexpr const char* Multisampling = "render.multisampling";
 
 }  // namespace orbitune::SettingKeys

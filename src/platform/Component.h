@@ -2,9 +2,11 @@
 
 #include "platform/Routine.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace orbitune {
 
@@ -15,13 +17,22 @@ class Time;
 class Transform;
 class CloneMap;
 
+// The per-frame steps a component takes part in; the scene lists a component for a step
+// only while it is active and enabled and its class overrides that step.
+enum ComponentSteps : std::uint8_t {
+    kFixedUpdateStep = 1,
+    kUpdateStep = 2,
+    kLateUpdateStep = 4,
+    kAllSteps = kFixedUpdateStep | kUpdateStep | kLateUpdateStep,
+};
+
 // Base of every behaviour on a scene object. The engine calls, in this order over an
 // object's life: Awake (once, when the object is first active in the scene), OnEnable
 // (each time it becomes active and enabled), Start (once, before its first Update),
 // FixedUpdate / Update / LateUpdate while active and enabled, OnDisable (each time it
 // stops being active and enabled), OnDestroy.
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component();
 
@@ -41,6 +52,8 @@ public:
     virtual void RemapReferences(const CloneMap&) {}
 
     bool enabled() const { return _enabled; }
+    // The per-frame steps (ComponentSteps) this component's class takes part in.
+    std::uint8_t steps() const { return _steps; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
 
@@ -62,12 +75,29 @@ public:
     void CancelInvoke();
     bool IsInvoking(const std::string& name) const;
 
-protected:
-    // Copies keep the enabled flag only; the copy has its own life.
-    Component(const Component& other) : _enabled(other._enabled) {}
+    // The steps class T overrides (an override anywhere between T and Component counts).
+    template <class T>
+    static constexpr std::uint8_t StepsOf() {
+        using Base = void (Component::*)();
+        std::uint8_t steps = 0;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Base>) {
+            steps |= kFixedUpdateStep;
+        }
+        if constexpr (!std::is_same_v<decltype(&T::Update), Base>) {
+            steps |= kUpdateStep;
+        }
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Base>) {
+            steps |= kLateUpdateStep;
+        }
+        return steps;
+    }
+
+  protected:
+    // Copies keep the enabled flag and the steps of their class; the copy has its own life.
+    Component(const Component& other) : _enabled(other._enabled), _steps(other._steps) {}
     Component& operator=(const Component&) = delete;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
 
@@ -77,11 +107,15 @@ private:
     bool _started = false;
     bool _enabledStepDone = false;  // OnEnable fired without a matching OnDisable
     bool _destroyed = false;
+    // Unknown classes take part in every step; AddComponent narrows it to the overrides.
+    std::uint8_t _steps = kAllSteps;
+    // Registration order in the scene: the order of every step.
+    std::uint64_t _order = 0;
 };
 
-#define ORBITUNE_CLONABLE(Type)                                   \
+#define ORBITUNE_CLONABLE(Type)                                     \
     std::unique_ptr<::orbitune::Component> Clone() const override { \
-        return std::make_unique<Type>(*this);                     \
+        return std::make_unique<Type>(*this);                       \
     }
 
 }  // namespace orbitune

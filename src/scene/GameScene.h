@@ -52,6 +52,8 @@ class GameScene {
     void Build();
 
     const SceneTuning& tuning() const { return _tuning; }
+    // Changes made before Build apply to the scene built (benchmarks size the pool so).
+    SceneTuning& tuning() { return _tuning; }
     const std::string& assetsDir() const { return _assetsDir; }
 
     // The parts tests and the autoplay reach.
@@ -105,6 +107,7 @@ class GameScene {
     SceneTuning _tuning;
     std::unique_ptr<RenderSettings> _renderSettings;
     int _arcLayer = 8;
+    size_t _longestLevel = 0;
     std::shared_ptr<Material> _ringMaterial;
     ParticleSystem* _trail = nullptr;
 };

@@ -84,10 +84,34 @@ class SceneFlowTest : public ::testing::Test {
         }
         return false;
     }
+    // A full-screen ad (the interstitial of a game over, once its second of real-time
+    // loading is done) covers the buttons until it closes on its own; one may also come
+    // up during the press.
+    void WaitOutAd() {
+        if (!services->adNetwork().shownAd()) {
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (services->adNetwork().shownAd() && std::chrono::steady_clock::now() < until) {
+            backend->RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        backend->RunFrame();  // takes the overlay down
+    }
     UiClickResult Click(std::string_view path) {
         Button* button = layout.FindButton(path);
-        return button ? UiClick::ClickButton(*backend, *button)
-                      : UiClickResult{false, "no button " + std::string(path)};
+        if (!button) {
+            return UiClickResult{false, "no button " + std::string(path)};
+        }
+        UiClickResult result;
+        for (int attempt = 0; attempt < 3 && !result; ++attempt) {
+            WaitOutAd();
+            result = UiClick::ClickButton(*backend, *button);
+            if (!services->adNetwork().shownAd()) {
+                break;
+            }
+        }
+        return result;
     }
 };
 
@@ -102,7 +126,10 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
     // with the free ball offer of a fresh install over it.
     services->reachability().SetForced(ReachabilityMode::Online);
     ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
-    EXPECT_EQ(scene->song->clip(), scene->catalogue->allLevelData[0].audioClip);
+    ASSERT_NE(scene->song->clip(), nullptr);
+    EXPECT_GT(scene->song->clip()->length(), 60.0);
+    EXPECT_EQ(scene->catalogue->allLevelData[0].audioClip, nullptr)
+        << "decoded for the song player when needed, not kept by the catalogue";
     backend->RunFrames(40);
     ASSERT_TRUE(layout.Find("FreeRewardPopUp/Content/Offer")->activeSelf());
     EXPECT_FALSE(Click("PlayScreen/Content/Play_Button")) << "the offer covers the screen";
