@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include "platform/AudioDevice.h"
+#include "platform/DataPaths.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/render/FrameRenderer.h"
@@ -21,10 +22,6 @@ namespace orbitune {
 namespace {
 
 constexpr double kFirstFrameSeconds = 1.0 / 60.0;
-
-std::string DefaultAssetsDir() {
-    return std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-}
 
 // Multisampling is done in an off-screen target of the renderer's choosing, so the window's
 // own buffer has none (and no stencil: nothing draws with one).
@@ -47,7 +44,7 @@ void SetContextAttributes() {
 SdlBackend::SdlBackend(Engine& engine, Options options)
     : _engine(engine), _options(std::move(options)) {
     if (_options.assetsDir.empty()) {
-        _options.assetsDir = DefaultAssetsDir();
+        _options.assetsDir = DataPaths::BundledAssetsDir();
     }
 }
 
