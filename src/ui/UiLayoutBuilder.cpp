@@ -31,6 +31,8 @@
 #include "ui/UIPopUp.h"
 #include "ui/ViewController.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -76,8 +78,9 @@ bool CheckKeys(const json& object, const std::set<std::string, std::less<>>& all
     return true;
 }
 
+// fmt rather than "\"" + std::string: GCC 12 warns falsely about the latter's memcpy.
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return fmt::format("\"{}\"", text);
 }
 
 bool ReadVec2(const json& value, glm::vec2& out) {
