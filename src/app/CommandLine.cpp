@@ -40,6 +40,8 @@ Running:
   --song N               with --autoplay: play song N of the catalogue from run start to its end
   --runs K               with --autoplay: play K runs from launch through the real buttons
   --no-steer             with --autoplay: the bot keeps still
+  --spend                with --runs: before each run, buy the cheapest affordable song
+                         and ball skin in the shops, through their buttons
   --frames N             stop after N frames
   --screenshot FILE      with --frames: write a PNG of frame N
   --fullscreen           open the window full screen
@@ -56,6 +58,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         {"--headless", [&] { cl.headless = true; }},
         {"--autoplay", [&] { cl.autoplay = true; }},
         {"--no-steer", [&] { cl.noSteer = true; }},
+        {"--spend", [&] { cl.spend = true; }},
         {"--offline", [&] { cl.reachability = "offline"; }},
         {"--online", [&] { cl.reachability = "online"; }},
         {"--fullscreen", [&] { cl.fullscreen = true; }},
@@ -121,6 +124,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         cl.error = "--screenshot needs --frames N";
     } else if ((cl.song || cl.noSteer || cl.runsGiven) && !cl.autoplay) {
         cl.error = "--song, --runs and --no-steer go with --autoplay";
+    } else if (cl.spend && !cl.runsGiven) {
+        cl.error = "--spend goes with --autoplay --runs";
     } else if (cl.song && cl.runsGiven) {
         cl.error = "--song and --runs cannot be combined";
     }

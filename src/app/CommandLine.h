@@ -20,6 +20,8 @@ struct CommandLine {
     bool headless = false;
     bool autoplay = false;
     bool noSteer = false;
+    // With --runs: before each run the bot spends its diamonds in the shops.
+    bool spend = false;
     std::optional<int> song;
     int runs = 1;
     bool runsGiven = false;

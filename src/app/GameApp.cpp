@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/AutoplayBot.h"
+#include "app/AutoplayShopper.h"
 #include "app/PlatformServices.h"
 #include "content/SongsDataUpdater.h"
 #include "data/PrefKeys.h"
@@ -14,6 +15,7 @@
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
 #include "platform/ContentUrl.h"
+#include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
@@ -67,6 +69,7 @@ void WaitOutAd(HeadlessBackend& backend, const ads::AdNetwork& network) {
 GameApp::GameApp(CommandLine commandLine) : _cl(std::move(commandLine)) {}
 
 GameApp::~GameApp() {
+    _shopper.reset();
     _offscreen.reset();
     // The scene goes first (its sources use the audio device), the engine last (the
     // services unhook from its frame events).
@@ -235,24 +238,29 @@ bool GameApp::Click(HeadlessBackend& backend, const std::string& path) {
         Log::Error("Autoplay: there is no button " + path);
         return false;
     }
+    return ClickButton(backend, *button, path);
+}
+
+bool GameApp::ClickButton(HeadlessBackend& backend, Button& button, const std::string& name) {
     // A full-screen ad covers the buttons until it closes (on its own, headless); one may
     // also come up during the press.
     ads::AdNetwork& network = _services->adNetwork();
     UiClickResult result;
     for (int attempt = 0; attempt < 3 && !result; ++attempt) {
         WaitOutAd(backend, network);
-        result = UiClick::ClickButton(backend, *button);
+        result = UiClick::ClickButton(backend, button);
         if (!network.shownAd()) {
             break;
         }
     }
     if (!result) {
-        Log::Error("Autoplay: " + path + " could not be clicked: " + result.problem);
+        Log::Error("Autoplay: " + (name.empty() ? button.gameObject().name : name) +
+                   " could not be clicked: " + result.problem);
     }
     return result.clicked;
 }
 
-bool GameApp::StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run) {
+bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
     LogCapture log;
     ViewController& view = *_scene->view;
     bool failed = false;
@@ -272,12 +280,28 @@ bool GameApp::StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot,
     backend.RunFrames(45);
     GameObject* offer = _scene->layout.Find("FreeRewardPopUp/Content/Offer");
     if (offer && offer->activeInHierarchy()) {
+        // Until its card has scaled in.
+        backend.RunFrames(30);
         Click(backend, "FreeRewardPopUp/Content/Offer/Card/Close_Button");
+    }
+    return true;
+}
+
+bool GameApp::StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run) {
+    if (!WaitForPlayScreen(backend, run)) {
+        return false;
+    }
+    if (_shopper) {
+        // A bought song is loaded at once and leads back to the play screen.
+        if (_shopper->BuySong() && !WaitForPlayScreen(backend, run)) {
+            return false;
+        }
+        _shopper->BuyBall();
     }
     bot.Release();
     return Click(backend, "PlayScreen/Content/Play_Button") &&
            WaitFor(
-               backend, [&] { return view.IsShown(Screen::GamePlayScreen); }, 10);
+               backend, [&] { return _scene->view->IsShown(Screen::GamePlayScreen); }, 10);
 }
 
 std::string GameApp::PlayRun(HeadlessBackend& backend, AutoplayBot& bot) {
@@ -359,12 +383,19 @@ int GameApp::RunAutoplayRuns(int runs) {
     }
     AutoplayBot bot(*_scene, backend, !_cl.noSteer);
     ViewController& view = *_scene->view;
+    if (_cl.spend) {
+        _shopper = std::make_unique<AutoplayShopper>(
+            *_scene, _services->prefs(),
+            [this, &backend](const std::string& path) { return Click(backend, path); },
+            [this, &backend](Button& button) { return ClickButton(backend, button); },
+            [&backend](int frames) { backend.RunFrames(frames); });
+    }
     for (int run = 1; run <= runs; ++run) {
         auto start = Clock::now();
-        int song = _services->prefs().GetInt(PrefKeys::Music);
         if (!StartRunFromPlayScreen(backend, bot, run)) {
             return 1;
         }
+        int song = _services->prefs().GetInt(PrefKeys::Music);
         bot.ResetTally();
         int64_t firstFrame = backend.framesRun();
         std::string result = PlayRun(backend, bot);

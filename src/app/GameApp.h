@@ -11,6 +11,8 @@
 namespace orbitune {
 
 class AutoplayBot;
+class AutoplayShopper;
+class Button;
 class GameScene;
 class HeadlessBackend;
 class OffscreenRenderer;
@@ -37,10 +39,12 @@ class GameApp {
     // Autoplay through the real screens: waits for the play screen, closes a pop-up in the
     // way and presses Play. False (with a message) when the song never became playable.
     bool StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run);
+    bool WaitForPlayScreen(HeadlessBackend& backend, int run);
     // Steers until the finish or the game-over screen; returns "finished" or "gameover"
     // ("stopped" when --frames ran out first).
     std::string PlayRun(HeadlessBackend& backend, AutoplayBot& bot);
     bool Click(HeadlessBackend& backend, const std::string& path);
+    bool ClickButton(HeadlessBackend& backend, Button& button, const std::string& name = {});
     bool WaitFor(HeadlessBackend& backend, const std::function<bool()>& condition, int maxFrames);
     std::string Summary(int song, const std::string& result, const AutoplayBot& bot,
                         long long frames, long long wallMs) const;
@@ -51,6 +55,7 @@ class GameApp {
     std::unique_ptr<PlatformServices> _services;
     std::unique_ptr<GameScene> _scene;
     std::unique_ptr<OffscreenRenderer> _offscreen;
+    std::unique_ptr<AutoplayShopper> _shopper;
     bool _screenshotWritten = false;
 };
 

@@ -46,6 +46,7 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     adConfig.loadDelaySeconds = settings.GetDouble(SettingKeys::AdLoadDelay, 1.0);
     adConfig.fillRate = settings.GetDouble(SettingKeys::AdFillRate, 1.0);
     adConfig.closesByItself = !options.window;
+    adConfig.manualClock = options.manualAdClock;
     _adNetwork = std::make_unique<ads::AdNetwork>(engine.dispatcher(), adConfig);
     analytics::AnalyticsOptions analyticsOptions;
     analyticsOptions.storePath = analytics::AnalyticsClient::StorePathIn(_dataDir);

@@ -25,6 +25,8 @@ class PlatformServices {
         std::string dataDir;  // empty: the user's data directory
         // A window: ads wait for their close button; headless they close at their end.
         bool window = false;
+        // Tests: the ad network's clock moves only when they advance it.
+        bool manualAdClock = false;
     };
 
     PlatformServices(Engine& engine, Settings& settings, Options options);

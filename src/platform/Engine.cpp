@@ -4,7 +4,9 @@ namespace orbitune {
 
 Engine::Engine() : _scene(std::make_unique<Scene>(*this)) {}
 
-Engine::~Engine() { Shutdown(); }
+Engine::~Engine() {
+    Shutdown();
+}
 
 void Engine::Shutdown() {
     if (_shutDown) {
@@ -19,8 +21,8 @@ void Engine::Shutdown() {
 }
 
 void Engine::SyncRoutineClock(bool inEndOfFrame) {
-    _routines.SetClock({_time.timeAsDouble(), _time.unscaledTime(), _time.frameCount(),
-                        inEndOfFrame});
+    _routines.SetClock(
+        {_time.timeAsDouble(), _time.unscaledTime(), _time.frameCount(), inEndOfFrame});
 }
 
 void Engine::RunFrame(double unscaledDeltaSeconds) {
@@ -34,6 +36,7 @@ void Engine::RunFrame(double unscaledDeltaSeconds) {
     }
     _scene->RunUpdate();
     _delayedCalls.RunDue(_time.timeAsDouble(), _time.frameCount());
+    _tweens.Advance(_time.deltaTime());
     _routines.ResumeDue();
     _scene->RunLateUpdate();
     onRender.Invoke();

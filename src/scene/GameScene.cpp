@@ -41,8 +41,8 @@
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
 #include "platform/SphereCollider.h"
-#include "platform/ads/AdOverlay.h"
 #include "platform/Text.h"
+#include "platform/ads/AdOverlay.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
 #include "services/AppOpenAdController.h"
@@ -54,6 +54,8 @@
 #include "themes/PipeMaterialChanger.h"
 #include "themes/SkyBoxManager.h"
 #include "themes/ThemeAssets.h"
+#include "ui/DemoBall.h"
+#include "ui/Shop.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
 #include "ui/ViewController.h"
@@ -235,6 +237,9 @@ void GameScene::BuildBall() {
     ball->transform().SetLocalEulerAngles({0.0f, 0.0f, _tuning.ballStartAngle});
     BallSkins skinList = BallSkins::Load(_assetsDir + "/balls/skins.json");
     skins = skinList.Build(_engine.scene(), ball->transform());
+    for (const BallSkins::Skin& skin : skinList.skins) {
+        _skinPrices.push_back(skin.price);
+    }
     for (PlayerCollider* skin : skins) {
         skin->transform().SetLocalPosition({0.0f, _tuning.ballOrbitRadius, 0.0f});
         skin->transform().SetLocalScale(glm::vec3(_tuning.ballScale));
@@ -375,8 +380,28 @@ void GameScene::BuildScreens() {
         Log::Error("The game's screens could not be built from " + _assetsDir +
                    "/ui/layout.json; the game runs without its interface");
     }
+    WireBallShops();
     // The ads the network shows, drawn over every screen.
     Make("AdOverlay")->AddComponent<ads::AdOverlay>();
+}
+
+void GameScene::WireBallShops() {
+    for (DemoBall* demo : _engine.scene().FindObjectsOfType<DemoBall>(true)) {
+        auto* renderer = demo->gameObject().GetComponent<Renderer>();
+        if (!renderer) {
+            renderer = demo->gameObject().AddComponent<Renderer>();
+        }
+        demo->allMaterials.clear();
+        demo->allMeshes.clear();
+        for (PlayerCollider* skin : skins) {
+            const auto* look = skin->gameObject().GetComponent<Renderer>();
+            demo->allMaterials.push_back(look ? look->sharedMaterial() : nullptr);
+            demo->allMeshes.push_back(look ? look->mesh : std::string("sphere"));
+        }
+    }
+    for (Shop* shop : _engine.scene().FindObjectsOfType<Shop>(true)) {
+        shop->Price.assign(_skinPrices.begin(), _skinPrices.end());
+    }
 }
 
 void GameScene::BuildPhysics() {

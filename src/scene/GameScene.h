@@ -97,6 +97,8 @@ class GameScene {
     void BuildScenery();
     void BuildMask();
     void BuildScreens();
+    // The ball shops take the skins' materials, meshes and prices.
+    void WireBallShops();
     void BuildPhysics();
     GameObject* Make(const std::string& name, GameObject* parent = nullptr);
 
@@ -107,6 +109,7 @@ class GameScene {
     int _arcLayer = 8;
     std::shared_ptr<Material> _ringMaterial;
     ParticleSystem* _trail = nullptr;
+    std::vector<int> _skinPrices;
 };
 
 }  // namespace orbitune

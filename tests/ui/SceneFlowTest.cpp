@@ -9,6 +9,7 @@
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/Settings.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -141,7 +142,14 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
               scene->catalogue->allLevelData[1].Name);
     ASSERT_NE(scene->song->clip(), nullptr);
     EXPECT_GT(scene->song->clip()->length(), 30.0);
-    ASSERT_TRUE(Click("PlayScreen/Content/Play_Button"));
+    // The song's end asked for an interstitial 2 s of real time later; it closes itself.
+    for (int i = 0; i < 4000 && services->adNetwork().shownAd(); ++i) {
+        backend->RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    backend->RunFrame();
+    UiClickResult secondPlay = Click("PlayScreen/Content/Play_Button");
+    ASSERT_TRUE(secondPlay) << secondPlay.problem;
     EXPECT_TRUE(Shown(Screen::GamePlayScreen));
 }
 
