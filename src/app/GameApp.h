@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/Settings.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ class GameApp {
     int Run();
 
   private:
+    // How long the autoplay waits on the splash screen for the song, in real time.
+    static constexpr std::chrono::seconds kSplashLimit{30 * 60};
+
     bool LoadSettings();
     std::string ResolveAssetsDir() const;
     void BuildGame(bool window);
@@ -45,6 +49,9 @@ class GameApp {
     std::string PlayRun(HeadlessBackend& backend, AutoplayBot& bot);
     bool Click(HeadlessBackend& backend, const std::string& path);
     bool ClickButton(HeadlessBackend& backend, Button& button, const std::string& name = {});
+    // Runs frames until `condition` holds or `limit` of real time has passed.
+    bool WaitInRealTime(HeadlessBackend& backend, const std::function<bool()>& condition,
+                        std::chrono::seconds limit);
     bool WaitFor(HeadlessBackend& backend, const std::function<bool()>& condition, int maxFrames);
     std::string Summary(int song, const std::string& result, const AutoplayBot& bot,
                         long long frames, long long wallMs) const;
