@@ -7,6 +7,8 @@
 #include "platform/Transform.h"
 #include "platform/ui/Button.h"
 #include "scene/GameScene.h"
+#include "ui/Shop.h"
+#include "ui/ShopButton.h"
 #include "ui/SongShop_Button.h"
 #include "ui/SongsShop.h"
 
@@ -19,6 +21,11 @@ namespace {
 constexpr const char* MusicButtonPath = "PlayScreen/Content/Music_Button";
 constexpr const char* SongShopBackPath = "SongsShopScreen/Content/Header/Back_Button";
 constexpr const char* SongListPath = "SongsShopScreen/Content/SongList";
+constexpr const char* SkinsButtonPath = "PlayScreen/Content/Skins_Button";
+constexpr const char* DiamondsButtonPath = "BallShopScreen/Content/Diamonds_Button";
+constexpr const char* DiamondListPath = "BallShopScreen/Content/DiamondShop/List";
+constexpr const char* DiamondListClosePath = "BallShopScreen/Content/DiamondShop/Close_Button";
+constexpr const char* BallShopBackPath = "BallShopScreen/Content/Header/Back_Button";
 
 }  // namespace
 
@@ -74,6 +81,38 @@ bool AutoplayShopper::BuySong() {
     return true;
 }
 
-void AutoplayShopper::BuyBall() {}
+// Through the ball shop screen's diamond list; bought with diamonds, the skin is put to use.
+void AutoplayShopper::BuyBall() {
+    GameObject* list = _scene.layout.Find(DiamondListPath);
+    Shop* shop = list ? list->GetComponent<Shop>() : nullptr;
+    if (!shop) {
+        return;
+    }
+    std::optional<int> cheapest;
+    for (int i = 0; i < list->transform().childCount(); ++i) {
+        const bool owned = _prefs.GetInt(PrefKeys::BallOwned(i), 0) == 1;
+        if (!owned && shop->PriceOf(i) <= Balance() &&
+            (!cheapest || shop->PriceOf(i) < shop->PriceOf(*cheapest))) {
+            cheapest = i;
+        }
+    }
+    if (!cheapest || !_click(SkinsButtonPath)) {
+        return;
+    }
+    _runFrames(2);
+    if (_click(DiamondsButtonPath)) {
+        _runFrames(3);
+        auto* entry =
+            list->transform().GetChild(*cheapest)->gameObject().GetComponent<ShopButton>();
+        Button* buy = entry ? entry->BuyButton() : nullptr;
+        const int before = Balance();
+        if (buy && _clickButton(*buy) && _prefs.GetInt(PrefKeys::BallOwned(*cheapest), 0) == 1) {
+            _paid += before - Balance();
+            Report("ball:" + std::to_string(*cheapest), shop->PriceOf(*cheapest));
+        }
+        _click(DiamondListClosePath);
+    }
+    _click(BallShopBackPath);
+}
 
 }  // namespace orbitune

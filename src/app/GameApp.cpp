@@ -172,6 +172,9 @@ int GameApp::Run() {
     // The autoplay always runs on the virtual clock; its screenshots draw off-screen.
     bool window = !_cl.headless && !_cl.autoplay;
     BuildGame(window);
+    if (_cl.autoplay && _cl.open) {
+        return RunAutoplayShop(*_cl.open);
+    }
     if (_cl.autoplay && _cl.song) {
         return RunAutoplaySong(*_cl.song);
     }
@@ -299,8 +302,17 @@ bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
                      failed ? "download failed" : "timed out on the splash screen");
         return false;
     }
-    // The free-reward offer may come up a moment after the play screen; close it.
-    backend.RunFrames(45);
+    // The free-reward offer may come up a moment after the play screen (its check waits
+    // 500 ms of real time); close it.
+    const auto shown = Clock::now();
+    const int64_t shownFrame = backend.framesRun();
+    WaitInRealTime(
+        backend,
+        [&] {
+            return backend.framesRun() - shownFrame >= 45 &&
+                   Clock::now() - shown >= std::chrono::milliseconds(800);
+        },
+        std::chrono::seconds(10));
     GameObject* offer = _scene->layout.Find("FreeRewardPopUp/Content/Offer");
     if (offer && offer->activeInHierarchy()) {
         // Until its card has scaled in.
@@ -396,6 +408,33 @@ int GameApp::RunAutoplaySong(int song) {
         return 1;
     }
     return result == "stalled" ? 1 : 0;
+}
+
+int GameApp::RunAutoplayShop(const std::string& shop) {
+    HeadlessBackend backend(*_engine);
+    _services->AttachTo(backend);
+    if (!AttachScreenshot(backend) || !WaitForPlayScreen(backend, 1)) {
+        return 1;
+    }
+    const bool opened =
+        shop == "songs"
+            ? Click(backend, "PlayScreen/Content/Music_Button")
+            : Click(backend, "PlayScreen/Content/Skins_Button") &&
+                  (shop != "diamonds" || Click(backend, "BallShopScreen/Content/Diamonds_Button"));
+    if (!opened) {
+        std::fprintf(stderr, "orbitune: the %s shop could not be opened\n", shop.c_str());
+        return 1;
+    }
+    // The shop's pictures and preview download on their own threads.
+    while (_cl.frames && backend.framesRun() < *_cl.frames) {
+        backend.RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (_cl.screenshot && !_screenshotWritten) {
+        std::fprintf(stderr, "orbitune: the screenshot could not be written\n");
+        return 1;
+    }
+    return 0;
 }
 
 int GameApp::RunAutoplayRuns(int runs) {

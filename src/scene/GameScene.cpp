@@ -441,6 +441,11 @@ void GameScene::WireBallShops() {
             demo->allMaterials.push_back(look ? look->sharedMaterial() : nullptr);
             demo->allMeshes.push_back(look ? look->mesh : std::string("sphere"));
         }
+        // The first skin until the shop selects one.
+        if (!demo->allMeshes.empty()) {
+            renderer->mesh = demo->allMeshes.front();
+            renderer->SetMaterial(demo->allMaterials.front());
+        }
     }
     for (Shop* shop : _engine.scene().FindObjectsOfType<Shop>(true)) {
         shop->Price.assign(_skinPrices.begin(), _skinPrices.end());

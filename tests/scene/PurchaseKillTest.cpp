@@ -103,33 +103,49 @@ class PurchaseKillTest : public ::testing::Test {
     }
 };
 
-TEST_F(PurchaseKillTest, AKilledPurchaseIsWholeOrAbsent) {
-    std::mt19937 random(20261224);
-    std::uniform_int_distribution<int> killAfterMs(300, 6000);
-    const std::filesystem::path output = dataDir / "output.txt";
-    int owned = 0;
-    int kills = 0;
-    for (int round = 0; round < 40 && (kills < 10 || owned < 3); ++round) {
-        const pid_t pid = Spawn(output);
-        ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
-        kills += kill(pid, SIGKILL) == 0 ? 1 : 0;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ExpectPaidExactly(owned);
-        if (HasFatalFailure() || HasFailure()) {
-            break;
-        }
-    }
-    EXPECT_GE(kills, 10);
-    EXPECT_GE(owned, 3) << "too few purchases happened before the kills";
+int PurchaseLines(const std::filesystem::path& output) {
     std::ifstream lines(output);
     std::string line;
     int purchases = 0;
     while (std::getline(lines, line)) {
         purchases += line.rfind("purchase: item=", 0) == 0 ? 1 : 0;
     }
-    EXPECT_GE(purchases, 1);
+    return purchases;
+}
+
+// Half the kills land at a random moment after launch, half a random moment after a
+// purchase, when the next one (a song is followed by a ball) is close.
+TEST_F(PurchaseKillTest, AKilledPurchaseIsWholeOrAbsent) {
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> afterLaunchMs(300, 4000);
+    std::uniform_int_distribution<int> afterPurchaseMs(0, 600);
+    const std::filesystem::path output = dataDir / "output.txt";
+    int owned = 0;
+    int kills = 0;
+    for (int round = 0; round < 16 && (kills < 10 || owned < 3); ++round) {
+        const int seen = PurchaseLines(output);
+        const pid_t pid = Spawn(output);
+        ASSERT_GT(pid, 0);
+        if (round % 2 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterLaunchMs(random)));
+        } else {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+            while (PurchaseLines(output) == seen && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterPurchaseMs(random)));
+        }
+        kills += kill(pid, SIGKILL) == 0 ? 1 : 0;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ExpectPaidExactly(owned);
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GE(kills, 10);
+    EXPECT_GE(owned, 3) << "too few purchases happened before the kills";
+    EXPECT_GE(PurchaseLines(output), 1);
 }
 
 }  // namespace

@@ -55,8 +55,14 @@ void ShopScene::Launch(bool fresh) {
     backend = std::make_unique<HeadlessBackend>(*engine);
     services->AttachTo(*backend);
     ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
-    // The free-ball offer comes up a moment after the play screen.
+    // The free-ball offer comes up a moment after the play screen (its check waits 500 ms
+    // of real time).
+    const auto shown = std::chrono::steady_clock::now();
     backend->RunFrames(45);
+    while (std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(800)) {
+        backend->RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     GameObject* offer = Find("FreeRewardPopUp/Content/Offer");
     if (offer && offer->activeInHierarchy()) {
         // Until its card has scaled in.

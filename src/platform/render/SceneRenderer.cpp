@@ -422,7 +422,8 @@ void SceneRenderer::ApplyRenderState(const ShaderProgram& program, int queue) {
 
 void SceneRenderer::DrawModel(const Renderer& renderer, const glm::quat& rotation,
                               glm::ivec4 pixels, float fill) {
-    const Mesh* mesh = renderer.mesh.empty() ? nullptr : _meshes.Find(renderer.mesh);
+    const MeshRegistry* meshes = renderer.gameObject().scene().engine().Get<MeshRegistry>();
+    const Mesh* mesh = renderer.mesh.empty() ? nullptr : _meshes.Find(meshes, renderer.mesh);
     if (!mesh || pixels.z <= 0 || pixels.w <= 0) {
         return;
     }
