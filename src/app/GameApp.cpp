@@ -278,8 +278,10 @@ bool GameApp::ClickButton(HeadlessBackend& backend, Button& button, const std::s
         }
     }
     if (!result) {
-        Log::Error("Autoplay: " + (name.empty() ? button.gameObject().name : name) +
-                   " could not be clicked: " + result.problem);
+        const std::string line = "Autoplay: " + (name.empty() ? button.gameObject().name : name) +
+                                 " could not be clicked: " + result.problem;
+        Log::Error(line);
+        std::fprintf(stderr, "orbitune: %s\n", line.c_str());
     }
     return result.clicked;
 }

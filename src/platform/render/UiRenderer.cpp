@@ -8,6 +8,7 @@
 #include "platform/render/TextureCache.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
@@ -120,6 +121,8 @@ void UiRenderer::Draw(const Scene& scene, int width, int height) {
     if (!_program) {
         return;
     }
+    // Lists and grids whose entries came this frame are drawn where they go.
+    LayoutGroup::RebuildAll(scene);
     std::vector<Canvas*> canvases = scene.FindObjectsOfType<Canvas>();
     std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
