@@ -41,6 +41,8 @@ class GameApp {
     // ("stopped" when --frames ran out first).
     std::string PlayRun(HeadlessBackend& backend, AutoplayBot& bot);
     bool Click(HeadlessBackend& backend, const std::string& path);
+    // Skips and closes a house interstitial through its buttons.
+    void DismissHouseAd(HeadlessBackend& backend);
     bool WaitFor(HeadlessBackend& backend, const std::function<bool()>& condition, int maxFrames);
     std::string Summary(int song, const std::string& result, const AutoplayBot& bot,
                         long long frames, long long wallMs) const;

@@ -51,6 +51,9 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     analyticsOptions.storePath = analytics::AnalyticsClient::StorePathIn(_dataDir);
     analyticsOptions.collectorUrl = settings.GetString(SettingKeys::AnalyticsCollectorUrl);
     _analytics = std::make_unique<analytics::AnalyticsClient>(analyticsOptions);
+    // Headless (tests, the autoplay) nothing may start a browser: addresses are recorded.
+    _opener = std::make_unique<AddressOpener>(options.window ? AddressOpener::Mode::System
+                                                             : AddressOpener::Mode::Record);
     ProvideAll();
     _commitListener = engine.onFrameEnd.AddListener([this] { _prefs->CommitFrame(); });
     _quitListener = engine.onQuit.AddListener([this] { _prefs->CommitFrame(); });
@@ -74,6 +77,7 @@ void PlatformServices::ProvideAll() {
     _engine.Provide<Device>(_device.get());
     _engine.Provide<ads::AdNetwork>(_adNetwork.get());
     _engine.Provide<analytics::AnalyticsClient>(_analytics.get());
+    _engine.Provide<AddressOpener>(_opener.get());
 }
 
 void PlatformServices::UseAudioDevice(std::unique_ptr<AudioDevice> device) {

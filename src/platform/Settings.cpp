@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace orbitune {
@@ -41,7 +42,9 @@ bool Settings::ApplyOverride(std::string_view assignment) {
     return true;
 }
 
-void Settings::Set(const std::string& key, nlohmann::json value) { _values[key] = std::move(value); }
+void Settings::Set(const std::string& key, nlohmann::json value) {
+    _values[key] = std::move(value);
+}
 
 std::string Settings::Expand(std::string text) const {
     const std::string token = "{assets}";
@@ -50,6 +53,25 @@ std::string Settings::Expand(std::string text) const {
         pos += _assetsDir.size();
     }
     return text;
+}
+
+nlohmann::json Settings::GetJson(const std::string& key) const {
+    auto it = _values.find(key);
+    if (it == _values.end()) {
+        return nullptr;
+    }
+    nlohmann::json value = *it;
+    std::function<void(nlohmann::json&)> expand = [&](nlohmann::json& node) {
+        if (node.is_string()) {
+            node = Expand(node.get<std::string>());
+        } else if (node.is_structured()) {
+            for (auto& child : node) {
+                expand(child);
+            }
+        }
+    };
+    expand(value);
+    return value;
 }
 
 std::string Settings::GetString(const std::string& key, const std::string& fallback) const {

@@ -13,7 +13,7 @@ namespace orbitune {
 // overridable from the command line. "{assets}" in a text value stands for the
 // assets folder, so bundled addresses need no absolute path in the file.
 class Settings {
-public:
+  public:
     // Loads and merges a settings file over the current values. A missing or broken
     // file is logged and leaves the values as they were.
     bool LoadFile(const std::string& path);
@@ -31,8 +31,11 @@ public:
     int GetInt(const std::string& key, int fallback = 0) const;
     bool GetBool(const std::string& key, bool fallback = false) const;
     std::vector<std::string> GetStringList(const std::string& key) const;
+    // The value as it is (lists of records), "{assets}" expanded in every text inside;
+    // null when absent.
+    nlohmann::json GetJson(const std::string& key) const;
 
-private:
+  private:
     std::string Expand(std::string text) const;
 
     nlohmann::json _values = nlohmann::json::object();

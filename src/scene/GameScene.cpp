@@ -1,6 +1,7 @@
 #include "scene/GameScene.h"
 
 #include "scene/CameraRig.h"
+#include "scene/HouseAdsAssembly.h"
 
 #include "content/CatalogueFile.h"
 #include "content/Loader.h"
@@ -40,14 +41,12 @@
 #include "platform/PhysicsWorld.h"
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
+#include "platform/Settings.h"
 #include "platform/SphereCollider.h"
-#include "platform/ads/AdOverlay.h"
 #include "platform/Text.h"
-#include "services/AdManager.h"
+#include "platform/ads/AdOverlay.h"
 #include "services/AnalyticsController.h"
 #include "services/AppOpenAdController.h"
-#include "services/BannerAd.h"
-#include "services/InterstitialAd.h"
 #include "services/NetworkAdManager.h"
 #include "themes/ColorPalet.h"
 #include "themes/ColorSelector.h"
@@ -221,10 +220,7 @@ void GameScene::BuildInterface() {
     ads = interface->AddComponent<NetworkAdManager>();
     analytics = interface->AddComponent<AnalyticsController>();
     interface->AddComponent<AppOpenAdController>();
-    // House ads: only the pieces the ad manager falls back on.
-    auto* houseAds = Make("HouseAds", interface)->AddComponent<AdManager>();
-    houseAds->bannerAd = Make("HouseBanner", interface)->AddComponent<BannerAd>();
-    houseAds->interstitialAd = Make("HouseInterstitial", interface)->AddComponent<InterstitialAd>();
+    houseAds = HouseAdsAssembly::Build(_engine.scene(), *interface, _engine.Get<Settings>());
     ui->ballStartAngle = _tuning.ballStartAngle;
 }
 

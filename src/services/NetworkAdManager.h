@@ -14,6 +14,7 @@
 
 namespace orbitune {
 
+class BannerAd;
 class MainThreadRelay;
 namespace ads {
 class AdNetwork;
@@ -123,6 +124,7 @@ class NetworkAdManager : public Component {
 
   private:
     static void PrintStatus(const std::string& message);
+    static BannerAd* HouseBanner();
     ads::AdRequest CreateAdRequest() const;
     // Takes one retry from the budget; false when it is spent.
     bool SpendTry();
@@ -154,6 +156,8 @@ class NetworkAdManager : public Component {
     ads::AdNetwork* _network = nullptr;
     std::unique_ptr<MainThreadRelay> _relay;
     bool _isLoadingInterstitialAd = false;
+    // The network banner failed to load and the house banner took its place.
+    bool _houseBannerStandsIn = false;
     int32_t _tryAmount = 0;
 };
 

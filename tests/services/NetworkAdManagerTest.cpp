@@ -332,6 +332,9 @@ TEST_F(NetworkAdManagerTest, WithoutItsOwnInterstitialTheHouseAdStandsIn) {
     EXPECT_EQ(holder->interstitialAd->shownCount(), 1);
     EXPECT_EQ(holder->interstitialAd->lastShownPhase(), 0);
     EXPECT_FALSE(network().shownAd());
+    // The house ad holds the game until it is closed.
+    EXPECT_EQ(scene->engine.time().timeScale(), 0.0f);
+    holder->interstitialAd->CloseInterstitialAd();
     RunSeconds(5.5);
     EXPECT_NEAR(LoadTimes(AdFormat::Interstitial).back() - asked, 5.0, 1.0 / 60 + 1e-9);
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
+#include "services/InterstitialAd.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
 #include "ui/ViewController.h"
@@ -84,7 +85,24 @@ class SceneFlowTest : public ::testing::Test {
         }
         return false;
     }
+    // A house interstitial may come up where the network has none: skip it and close it
+    // through its own buttons.
+    void DismissHouseAd() {
+        // A network ad closes by itself at its end, headless.
+        ASSERT_TRUE(RunUntil([&] { return !services->adNetwork().shownAd(); }, 6000));
+        InterstitialAd* house = scene->houseAds.interstitial;
+        if (!house->isShown()) {
+            return;
+        }
+        if (house->shownPhase() == 0) {
+            ASSERT_TRUE(RunUntil([&] { return house->skipButton->activeInHierarchy(); }, 600));
+            ASSERT_TRUE(UiClick::ClickButton(*backend, *house->skipButton->GetComponent<Button>()));
+        }
+        ASSERT_TRUE(UiClick::ClickButton(*backend, *house->closeButton->GetComponent<Button>()));
+        EXPECT_FALSE(house->isShown());
+    }
     UiClickResult Click(std::string_view path) {
+        DismissHouseAd();
         Button* button = layout.FindButton(path);
         return button ? UiClick::ClickButton(*backend, *button)
                       : UiClickResult{false, "no button " + std::string(path)};
@@ -141,7 +159,8 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
               scene->catalogue->allLevelData[1].Name);
     ASSERT_NE(scene->song->clip(), nullptr);
     EXPECT_GT(scene->song->clip()->length(), 30.0);
-    ASSERT_TRUE(Click("PlayScreen/Content/Play_Button"));
+    UiClickResult again = Click("PlayScreen/Content/Play_Button");
+    ASSERT_TRUE(again) << again.problem;
     EXPECT_TRUE(Shown(Screen::GamePlayScreen));
 }
 

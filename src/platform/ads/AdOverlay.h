@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/GameHold.h"
 
 #include <glm/vec4.hpp>
 
@@ -39,7 +40,7 @@ class AdOverlay : public Component {
     void Update() override;
     void OnDisable() override;
 
-    bool holdingGame() const { return _holding; }
+    bool holdingGame() const { return _hold.holding(); }
     GameObject* fullScreen() const { return _fullScreen; }
     GameObject* banner() const { return _banner; }
     GameObject* closeButton() const { return _close; }
@@ -50,9 +51,6 @@ class AdOverlay : public Component {
     AdNetwork* Network() const;
     void ShowFullScreen(const ShownAd& ad);
     void AnimatePlaceholder();
-    void Hold(bool adShown);
-    void PauseSounds();
-    void ResumeSounds();
 
     GameObject* Element(const char* name, GameObject& parent, const glm::vec4& viewportRect);
 
@@ -65,9 +63,7 @@ class AdOverlay : public Component {
     Image* _disc = nullptr;
     std::vector<RectTransform*> _orbiters;
 
-    bool _holding = false;
-    float _heldTimeScale = 1.0f;
-    std::vector<AudioSource*> _pausedSounds;
+    GameHold _hold;
 };
 
 }  // namespace orbitune::ads
