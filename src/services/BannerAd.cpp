@@ -10,8 +10,9 @@
 namespace orbitune {
 
 void BannerAd::ToggleBannerAd(bool status) {
+    // With no records there is nothing to promote: an empty strip stays hidden.
     if (adsObject) {
-        adsObject->SetActive(status);
+        adsObject->SetActive(status && !allBannerAdsData.empty());
     }
     if (status == _on) {
         return;

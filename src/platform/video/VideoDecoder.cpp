@@ -162,6 +162,7 @@ struct VideoDecoder::Memory {
 };
 
 VideoDecoder::~VideoDecoder() {
+    av_freep(&_rgba[0]);
     sws_freeContext(_scaler);
     av_packet_free(&_packet);
     av_frame_free(&_picture);
@@ -355,10 +356,22 @@ bool VideoDecoder::ConvertPicture(VideoFrame& frame, std::string& error) {
         error = "Video " + _name + ": its pictures cannot be converted";
         return false;
     }
-    frame.rgba.resize(static_cast<size_t>(_info.width) * static_cast<size_t>(_info.height) * 4);
-    std::uint8_t* planes[1] = {frame.rgba.data()};
-    int strides[1] = {_info.width * 4};
-    sws_scale(_scaler, _picture->data, _picture->linesize, 0, _picture->height, planes, strides);
+    // swscale's vector code may write past the end of a row: it converts into a padded,
+    // aligned picture of its own, copied out row by row.
+    if (!_rgba[0]) {
+        if (av_image_alloc(_rgba, _rgbaStride, _info.width, _info.height, AV_PIX_FMT_RGBA, 64) <
+            0) {
+            error = "Video " + _name + ": out of memory for its pictures";
+            return false;
+        }
+    }
+    sws_scale(_scaler, _picture->data, _picture->linesize, 0, _picture->height, _rgba, _rgbaStride);
+    const size_t rowBytes = static_cast<size_t>(_info.width) * 4;
+    frame.rgba.resize(rowBytes * static_cast<size_t>(_info.height));
+    for (int row = 0; row < _info.height; ++row) {
+        std::memcpy(frame.rgba.data() + static_cast<size_t>(row) * rowBytes,
+                    _rgba[0] + static_cast<std::ptrdiff_t>(row) * _rgbaStride[0], rowBytes);
+    }
     const AVStream& stream = *_format->streams[_videoStream];
     std::int64_t pts = _picture->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) {

@@ -84,6 +84,8 @@ class VideoDecoder {
     AVFrame* _picture = nullptr;
     AVPacket* _packet = nullptr;
     SwsContext* _scaler = nullptr;
+    std::uint8_t* _rgba[4] = {};
+    int _rgbaStride[4] = {};
     int _videoStream = -1;
     int _audioStream = -1;
     bool _draining = false;

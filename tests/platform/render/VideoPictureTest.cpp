@@ -40,6 +40,12 @@ class VideoPictureTest : public RenderTest {
         player->targetImage = picture;
     }
     void TearDown() override {
+        // The audio device and the client go before the scene that holds the player.
+        if (player) {
+            player->Stop();
+        }
+        engine.Provide<AudioDevice>(nullptr);
+        engine.Provide<HttpClient>(nullptr);
         frame.reset();
         RenderTest::TearDown();
     }
@@ -90,7 +96,6 @@ TEST_F(VideoPictureTest, PlayedPicturesAreDrawnWithTheColourTheGeneratorPutThere
         }
     }
     EXPECT_GT(changed, 50) << "the drawn picture did not follow the video";
-
 }
 
 }  // namespace
