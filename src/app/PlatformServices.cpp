@@ -1,5 +1,7 @@
 #include "app/PlatformServices.h"
 
+#include <SDL.h>
+
 #include "data/SettingKeys.h"
 #include "platform/DataPaths.h"
 #include "platform/Log.h"
@@ -73,8 +75,17 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     analyticsOptions.collectorUrl = settings.GetString(SettingKeys::AnalyticsCollectorUrl);
     _analytics = std::make_unique<analytics::AnalyticsClient>(analyticsOptions);
     // Headless (tests, the autoplay) nothing may start a browser: addresses are recorded.
-    _opener = std::make_unique<AddressOpener>(options.window ? AddressOpener::Mode::System
-                                                             : AddressOpener::Mode::Record);
+    AddressOpener::SystemOpener system;
+    if (options.window) {
+        system = [](const std::string& address, std::string& error) {
+            if (SDL_OpenURL(address.c_str()) != 0) {
+                error = SDL_GetError();
+                return false;
+            }
+            return true;
+        };
+    }
+    _opener = std::make_unique<AddressOpener>(std::move(system));
     ProvideAll();
     _commitListener = engine.onFrameEnd.AddListener([this] { _prefs->CommitFrame(); });
     _quitListener = engine.onQuit.AddListener([this] { _prefs->CommitFrame(); });

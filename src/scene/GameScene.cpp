@@ -263,7 +263,6 @@ void GameScene::BuildInterface() {
     analytics = interface->AddComponent<AnalyticsController>();
     interface->AddComponent<AppOpenAdController>();
     houseAds = HouseAdsAssembly::Build(_engine.scene(), *interface, _engine.Get<Settings>());
-    ui->ballStartAngle = _tuning.ballStartAngle;
 }
 
 void GameScene::BuildBall() {
@@ -290,6 +289,7 @@ void GameScene::BuildBall() {
         rig->turn = camera->transform().localRotation();
     }
     player->MovingObject = ball;
+    player->startAngle = _tuning.ballStartAngle;
     player->allPlayerColliders = skins;
 }
 

@@ -2,8 +2,6 @@
 
 #include "platform/Log.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -43,12 +41,9 @@ bool AddressOpener::Open(const std::string& address) {
         return false;
     }
     _opened.push_back(address);
-    if (_mode == Mode::Record) {
-        Log::Info("Address opener: " + address);
-        return true;
-    }
-    if (SDL_OpenURL(address.c_str()) != 0) {
-        Log::Warning("Address opener could not open " + address + ": " + SDL_GetError());
+    std::string error;
+    if (_system && !_system(address, error)) {
+        Log::Warning("Address opener could not open " + address + ": " + error);
         return false;
     }
     Log::Info("Address opener: " + address);

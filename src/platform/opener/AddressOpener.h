@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,13 +9,15 @@ namespace orbitune {
 
 // Opens a promoted app's page in the device's browser. Only http and https addresses are
 // opened; anything else (file:, javascript:, intent:, a bare word) is refused with a
-// warning. In a window the address goes to SDL's URL opener, which starts the desktop's
-// handler without a shell; headless it is only recorded and logged. Main thread.
+// warning. With a system opener (the window backend hands SDL's URL opener, which starts
+// the desktop's handler without a shell) the address goes there; without one (headless)
+// it is only recorded and logged. Main thread.
 class AddressOpener {
   public:
-    enum class Mode { Record, System };
+    // Opens the address; false with the reason in `error`.
+    using SystemOpener = std::function<bool(const std::string& address, std::string& error)>;
 
-    explicit AddressOpener(Mode mode = Mode::Record) : _mode(mode) {}
+    explicit AddressOpener(SystemOpener system = nullptr) : _system(std::move(system)) {}
 
     // True when the address was accepted (and, in a window, handed on).
     bool Open(const std::string& address);
@@ -25,7 +28,7 @@ class AddressOpener {
     const std::vector<std::string>& opened() const { return _opened; }
 
   private:
-    Mode _mode;
+    SystemOpener _system;
     std::vector<std::string> _opened;
 };
 
