@@ -320,10 +320,19 @@ TEST_F(NetworkAdManagerTest, TwoRequestsWithinTheWaitIssueOneLoad) {
     EXPECT_EQ(log.Count("Requesting Interstitial ad."), 1);
 }
 
+// The scene's house ads, or a holder of bare ones when the scene was built without them.
+AdManager* HouseAds(Engine& engine) {
+    if (!AdManager::instance) {
+        GameObject* house = engine.scene().CreateObject("HouseAds");
+        auto* holder = house->AddComponent<AdManager>();
+        holder->interstitialAd = house->AddComponent<InterstitialAd>();
+        holder->bannerAd = house->AddComponent<BannerAd>();
+    }
+    return AdManager::instance;
+}
+
 TEST_F(NetworkAdManagerTest, WithoutItsOwnInterstitialTheHouseAdStandsIn) {
-    GameObject* house = scene->engine.scene().CreateObject("HouseAds");
-    auto* holder = house->AddComponent<AdManager>();
-    holder->interstitialAd = house->AddComponent<InterstitialAd>();
+    AdManager* holder = HouseAds(scene->engine);
     holder->interstitialAd->SetAdReady();
     ASSERT_TRUE(RunUntil([&] { return manager().interstitialAd != nullptr; }));
     manager().DestroyInterstitialAd();
@@ -340,9 +349,7 @@ TEST_F(NetworkAdManagerTest, WithoutItsOwnInterstitialTheHouseAdStandsIn) {
 }
 
 TEST_F(NetworkAdManagerTest, AFailedBannerSwitchesTheHouseBannerOn) {
-    GameObject* house = scene->engine.scene().CreateObject("HouseAds");
-    auto* holder = house->AddComponent<AdManager>();
-    holder->bannerAd = house->AddComponent<BannerAd>();
+    AdManager* holder = HouseAds(scene->engine);
     network().ScriptLoad(AdFormat::Banner, LoadOutcome::Fail(3, "No inventory."));
     int failures = 0;
     manager().OnAdFailedToLoadEvent.AddListener([&] { ++failures; });
