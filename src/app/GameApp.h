@@ -51,6 +51,8 @@ class GameApp {
     std::string PlayRun(HeadlessBackend& backend, AutoplayBot& bot);
     bool Click(HeadlessBackend& backend, const std::string& path);
     bool ClickButton(HeadlessBackend& backend, Button& button, const std::string& name = {});
+    // Skips and closes a house interstitial through its buttons.
+    void DismissHouseAd(HeadlessBackend& backend);
     // Runs frames until `condition` holds or `limit` of real time has passed.
     bool WaitInRealTime(HeadlessBackend& backend, const std::function<bool()>& condition,
                         std::chrono::seconds limit);

@@ -15,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
+#include "services/InterstitialAd.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
 #include "ui/ViewController.h"
@@ -91,6 +92,22 @@ class SceneFlowTest : public ::testing::Test {
         }
         return false;
     }
+    // A house interstitial may come up where the network has none: skip it and close it
+    // through its own buttons.
+    void DismissHouseAd() {
+        // A network ad closes by itself at its end, headless.
+        ASSERT_TRUE(RunUntil([&] { return !services->adNetwork().shownAd(); }, 6000));
+        InterstitialAd* house = scene->houseAds.interstitial;
+        if (!house->isShown()) {
+            return;
+        }
+        if (house->shownPhase() == 0) {
+            ASSERT_TRUE(RunUntil([&] { return house->skipButton->activeInHierarchy(); }, 600));
+            ASSERT_TRUE(UiClick::ClickButton(*backend, *house->skipButton->GetComponent<Button>()));
+        }
+        ASSERT_TRUE(UiClick::ClickButton(*backend, *house->closeButton->GetComponent<Button>()));
+        EXPECT_FALSE(house->isShown());
+    }
     UiClickResult Click(std::string_view path) {
         // An interstitial's load runs in real time: on a busy machine it may come up over
         // the screen at any frame. A player waits for it to close; so does the test.
@@ -98,6 +115,7 @@ class SceneFlowTest : public ::testing::Test {
             backend->RunFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        DismissHouseAd();
         Button* button = layout.FindButton(path);
         return button ? UiClick::ClickButton(*backend, *button)
                       : UiClickResult{false, "no button " + std::string(path)};
