@@ -4,6 +4,7 @@
 #include "platform/render/Font.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include <functional>
 #include <map>
