@@ -281,6 +281,7 @@ void Scene::Free(GameObject* object) {
         Dismiss(c.get());
         eng.routines().StopAllOwnedBy(*c);
         eng.delayedCalls().CancelAll(*c);
+        eng.tweens().KillAllOwnedBy(*c);
         if (c->_awoken) {
             c->OnDestroy();
         }

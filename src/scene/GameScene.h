@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/HouseAdsAssembly.h"
 #include "scene/SceneTuning.h"
 #include "ui/UiLayout.h"
 
@@ -92,6 +93,7 @@ class GameScene {
     ViewController* view = nullptr;
     NetworkAdManager* ads = nullptr;
     AnalyticsController* analytics = nullptr;
+    HouseAdsAssembly houseAds;
     Loader* loader = nullptr;
     // The screens and pop-ups built from assets/ui/layout.json.
     UiLayout layout;
@@ -110,6 +112,8 @@ class GameScene {
     void BuildScenery();
     void BuildMask();
     void BuildScreens();
+    // The ball shops take the skins' materials, meshes and prices.
+    void WireBallShops();
     void BuildPhysics();
     GameObject* Make(const std::string& name, GameObject* parent = nullptr);
 
@@ -124,6 +128,7 @@ class GameScene {
     size_t _longestLevel = 0;
     std::shared_ptr<Material> _ringMaterial;
     ParticleSystem* _trail = nullptr;
+    std::vector<int> _skinPrices;
 };
 
 }  // namespace orbitune
