@@ -14,6 +14,8 @@ void DeclareAll(Settings& settings) {
         settings.Declare(text, SettingSpec::Text());
     }
     settings.Declare(TestDeviceIds, SettingSpec::TextList());
+    settings.Declare(HouseBannerRecords, SettingSpec::RecordList());
+    settings.Declare(HouseInterstitialRecords, SettingSpec::RecordList());
     settings.Declare(HttpConnectTimeout, SettingSpec::Number(0.1, 300));
     settings.Declare(HttpLowSpeedLimit, SettingSpec::Integer(1, 1e9));
     settings.Declare(HttpLowSpeedTime, SettingSpec::Integer(1, 600));
@@ -32,6 +34,7 @@ void DeclareAll(Settings& settings) {
                                         ? SettingSpec::Bool()
                                         : SettingSpec::Number(field.minimum, field.maximum));
     }
+    settings.Declare(Multisampling, SettingSpec::Integer(-1, 16));
 }
 
 }  // namespace orbitune::SettingKeys
