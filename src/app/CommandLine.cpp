@@ -43,7 +43,9 @@ Running:
   --spend                with --runs: before each run, buy the cheapest affordable song
                          and ball skin in the shops, through their buttons
   --open SHOP            with --autoplay: open the shop (songs, balls or diamonds) from the
-                         play screen through its buttons and keep it up (for screenshots)
+                         play screen through its buttons and keep it up (for screenshots);
+                         also settings, calibration, or calibration-taps (the bot taps along
+                         with the click track)
   --frames N             stop after N frames
   --screenshot FILE      with --frames: write a PNG of frame N
   --fullscreen           open the window full screen
@@ -93,7 +95,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         {"--open",
          [&](const std::string& v) {
              cl.open = v;
-             return v == "songs" || v == "balls" || v == "diamonds";
+             return v == "songs" || v == "balls" || v == "diamonds" || v == "settings" ||
+                    v == "calibration" || v == "calibration-taps";
          }},
     };
 

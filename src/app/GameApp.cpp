@@ -13,9 +13,11 @@
 #include "gameplay/Pipe.h"
 #include "gameplay/Plateform.h"
 #include "gameplay/Player.h"
+#include "gameplay/PlayerSetup.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
 #include "platform/ContentUrl.h"
+#include "platform/Display.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
@@ -29,6 +31,7 @@
 #include "scene/GameScene.h"
 #include "services/InterstitialAd.h"
 #include "themes/PipeMaterialChanger.h"
+#include "ui/CalibrationPanel.h"
 #include "ui/UIManager.h"
 #include "ui/ViewController.h"
 
@@ -120,6 +123,10 @@ bool GameApp::LoadSettings() {
     if (_cl.contentBase) {
         _settings.Set(SettingKeys::ContentBaseUrl, *_cl.contentBase);
     }
+    if (_cl.fullscreen) {
+        // For this run only, like any --set of the player's settings.
+        _settings.Set("player.fullscreen", true);
+    }
     if (_cl.reachability) {
         _settings.Set(SettingKeys::Reachability, *_cl.reachability);
     } else if (_cl.autoplay) {
@@ -158,6 +165,7 @@ bool GameApp::AttachScreenshot(HeadlessBackend& backend) {
                      error.c_str());
         return false;
     }
+    _engine->Provide<Display>(_offscreen.get());
     int wanted = *_cl.frames;
     _engine->onRender.AddListener([this, &backend, wanted] {
         _offscreen->RenderFrame(_engine->time().deltaTime());
@@ -202,10 +210,15 @@ int GameApp::Run() {
 int GameApp::RunWindow() {
     SdlBackend::Options options;
     options.assetsDir = _settings.assetsDir();
-    options.fullscreen = _cl.fullscreen;
+    // The player's stored choices (or this run's --fullscreen) from the first frame on.
+    const PlayerSettings* player =
+        PlayerSetup::Instance ? &PlayerSetup::Instance->settings() : nullptr;
+    options.fullscreen = player ? player->fullscreenOn() : _cl.fullscreen;
     options.frames = _cl.frames;
     options.screenshot = _cl.screenshot;
-    options.msaaSamples = MultisamplingSetting(_settings);
+    options.msaaSamples = player && player->multisampling >= 0
+                              ? static_cast<int>(player->multisampling)
+                              : MultisamplingSetting(_settings);
     SdlBackend backend(*_engine, options);
     std::string error;
     if (!backend.Open(error)) {
@@ -215,6 +228,7 @@ int GameApp::RunWindow() {
     }
     _services->UseDevice(nullptr);
     _engine->Provide<Device>(&backend.device());
+    _engine->Provide<Display>(&backend);
     backend.onApplicationFocus.AddListener(
         [this](bool focused) { _engine->onApplicationFocus.Invoke(focused); });
     int status = backend.Run();
@@ -465,17 +479,22 @@ int GameApp::RunAutoplayShop(const std::string& shop) {
     if (!AttachScreenshot(backend) || !WaitForPlayScreen(backend, 1)) {
         return 1;
     }
+    const bool settings = shop.starts_with("settings") || shop.starts_with("calibration");
     const bool opened =
-        shop == "songs"
+        settings ? OpenSettings(backend, shop)
+        : shop == "songs"
             ? Click(backend, "PlayScreen/Content/Music_Button")
             : Click(backend, "PlayScreen/Content/Skins_Button") &&
                   (shop != "diamonds" || Click(backend, "BallShopScreen/Content/Diamonds_Button"));
     if (!opened) {
-        std::fprintf(stderr, "orbitune: the %s shop could not be opened\n", shop.c_str());
+        std::fprintf(stderr, "orbitune: the %s could not be opened\n", shop.c_str());
         return 1;
     }
     // The shop's pictures and preview download on their own threads.
     while (_cl.frames && backend.framesRun() < *_cl.frames) {
+        if (shop == "calibration-taps") {
+            TapAlongCalibration(backend);
+        }
         backend.RunFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -484,6 +503,37 @@ int GameApp::RunAutoplayShop(const std::string& shop) {
         return 1;
     }
     return 0;
+}
+
+bool GameApp::OpenSettings(HeadlessBackend& backend, const std::string& what) {
+    if (!Click(backend, "PlayScreen/Content/Settings_Button")) {
+        return false;
+    }
+    if (what == "settings") {
+        return true;
+    }
+    return Click(backend, "SettingsPopUp/Content/Card/Rows/Calibrate/Calibrate_Button") &&
+           (what == "calibration" ||
+            Click(backend, "CalibrationPopUp/Content/Card/Ready/Start_Button"));
+}
+
+void GameApp::TapAlongCalibration(HeadlessBackend& backend) {
+    ViewController* view = ViewController::Instance;
+    auto* panel = view ? view->GetPopUp<CalibrationPanel>(PopUp::CalibrationPopUp) : nullptr;
+    if (!panel || panel->stage() != CalibrationPanel::Stage::Collecting) {
+        return;
+    }
+    // The next frame reads the track a frame on: tap in the frame that reaches the target.
+    const double next = panel->clickTrack()->time() + 1.0 / 60.0;
+    const std::vector<double>& beats = panel->beats();
+    const size_t tapped = panel->taps().size();
+    if (tapped < beats.size()) {
+        constexpr double kJitter[] = {0.0, 0.012, -0.009, 0.006, -0.012};
+        const double target = beats[tapped] + 0.040 + kJitter[tapped % std::size(kJitter)];
+        if (next >= target) {
+            backend.TapKey(KeyCode::Space);
+        }
+    }
 }
 
 int GameApp::RunAutoplayRuns(int runs) {

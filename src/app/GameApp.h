@@ -42,6 +42,10 @@ class GameApp {
     int RunAutoplayRuns(int runs);
     // From the play screen into a shop, held there until --frames N.
     int RunAutoplayShop(const std::string& shop);
+    // From the play screen into the settings or the calibration (started for "...-taps").
+    bool OpenSettings(HeadlessBackend& backend, const std::string& what);
+    // Taps Space 40 ms after each beat of a running calibration, give or take 12.
+    void TapAlongCalibration(HeadlessBackend& backend);
     // Autoplay through the real screens: waits for the play screen, closes a pop-up in the
     // way and presses Play. False (with a message) when the song never became playable.
     bool StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run);

@@ -102,8 +102,12 @@ void PlayerSettings::Load(const PlayerPrefs& prefs) {
 
 void PlayerSettings::Save(PlayerPrefs& prefs) const {
     for (const Field& field : Fields()) {
-        prefs.SetFloat(field.key, static_cast<float>(this->*field.value));
+        Save(prefs, field);
     }
+}
+
+void PlayerSettings::Save(PlayerPrefs& prefs, const Field& field) const {
+    prefs.SetFloat(field.key, static_cast<float>(this->*field.value));
 }
 
 void PlayerSettings::ApplyOverrides(const Settings& settings) {

@@ -50,6 +50,8 @@ class PlayerSettings {
     // logged and the default kept.
     void Load(const PlayerPrefs& prefs);
     void Save(PlayerPrefs& prefs) const;
+    // Stores one value only (a value given for this run stays out of the store).
+    void Save(PlayerPrefs& prefs, const Field& field) const;
     // Values given for this run (--set player.musicVolume=0.5) win over the stored ones;
     // they are checked when given, and not stored.
     void ApplyOverrides(const Settings& settings);

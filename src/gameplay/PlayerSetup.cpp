@@ -1,10 +1,13 @@
 #include "gameplay/PlayerSetup.h"
 
+#include "data/SettingKeys.h"
 #include "gameplay/Player.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioDevice.h"
 #include "platform/AudioSource.h"
+#include "platform/Display.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
@@ -51,6 +54,44 @@ void PlayerSetup::Apply() {
         player->keyboardDegreesPerSecond =
             static_cast<float>(_settings.keyboardTurnDegreesPerSecond);
     }
+    ApplyDisplay();
+}
+
+void PlayerSetup::ApplyDisplay() {
+    Display* display = engine().Get<Display>();
+    if (!display) {
+        return;
+    }
+    if (display->offersFullscreen() && display->fullscreen() != _settings.fullscreenOn()) {
+        display->SetFullscreen(_settings.fullscreenOn());
+    }
+    // Left to the renderer, the run's own setting (settings file, --set) decides.
+    int samples = static_cast<int>(_settings.multisampling);
+    if (samples < 0) {
+        const Settings* run = engine().Get<Settings>();
+        samples = run ? run->GetInt(SettingKeys::Multisampling, -1) : -1;
+    }
+    if (_appliedSamples != samples) {
+        display->SetMultisampling(samples);
+        _appliedSamples = samples;
+    }
+}
+
+void PlayerSetup::Update() {
+    if (!FullscreenKeyPressed()) {
+        return;
+    }
+    const Display* display = engine().Get<Display>();
+    if (!display || !display->offersFullscreen()) {
+        return;
+    }
+    const PlayerSettings::Field* field = PlayerSettings::FindField("player.fullscreen");
+    Change(*field, display->fullscreen() ? 0.0 : 1.0);
+}
+
+bool PlayerSetup::FullscreenKeyPressed() const {
+    return input().GetKeyDown(KeyCode::F11) ||
+           (input().GetKey(KeyCode::Alt) && input().GetKeyDown(KeyCode::Return));
 }
 
 std::optional<std::string> PlayerSetup::Change(const PlayerSettings::Field& field, double value) {
@@ -58,7 +99,7 @@ std::optional<std::string> PlayerSetup::Change(const PlayerSettings::Field& fiel
         return error;
     }
     if (PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
-        _settings.Save(*prefs);
+        _settings.Save(*prefs, field);
     }
     Apply();
     return std::nullopt;

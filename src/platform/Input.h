@@ -42,6 +42,8 @@ enum class KeyCode : int {
     X,
     Y,
     Z,
+    F11,
+    Alt,  // either Alt key
     Count
 };
 

@@ -24,6 +24,7 @@
 #include "ui/RewardFailedToLoadPanel.h"
 #include "ui/RewardPanel.h"
 #include "ui/SaveProblemNotice.h"
+#include "ui/SettingsLayoutTypes.h"
 #include "ui/ShopLayoutTypes.h"
 #include "ui/SongName.h"
 #include "ui/SplashProgress.h"
@@ -315,6 +316,7 @@ double UiLayoutBuilder::Context::Number(std::string_view field, double fallback)
 UiLayoutBuilder::UiLayoutBuilder(Scene& scene) : _scene(scene) {
     RegisterGameComponents();
     RegisterShopLayoutTypes(*this, scene);
+    RegisterSettingsLayoutTypes(*this, scene);
     RegisterFlowActions();
 }
 

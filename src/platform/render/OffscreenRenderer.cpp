@@ -7,6 +7,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <string>
+
 namespace orbitune {
 
 std::unique_ptr<OffscreenRenderer> OffscreenRenderer::Create(Engine& engine, int width, int height,
@@ -17,6 +20,7 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::Create(Engine& engine, int
     if (!renderer->_context) {
         return nullptr;
     }
+    renderer->_createdSamples = samples;
     renderer->_target =
         std::make_unique<RenderTarget>(width, height, Multisampling::Choose(samples));
     if (!renderer->_target->valid()) {
@@ -46,6 +50,29 @@ void OffscreenRenderer::RenderFrame(float frameSeconds) {
     _frame->Draw(_engine.scene(), _target->width(), _target->height(), frameSeconds);
     _lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
+}
+
+int OffscreenRenderer::maxMultisampling() const {
+    _context->MakeCurrent();
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    return std::max(0, static_cast<int>(most));
+}
+
+void OffscreenRenderer::SetMultisampling(int requested) {
+    _context->MakeCurrent();
+    const int samples = Multisampling::Choose(requested < 0 ? _createdSamples : requested);
+    if (samples == _target->samples()) {
+        return;
+    }
+    WaitForLastFrame();
+    auto target = std::make_unique<RenderTarget>(_target->width(), _target->height(), samples);
+    if (!target->valid()) {
+        Log::Warning("The off-screen picture keeps its samples: " + std::to_string(samples) +
+                     " per pixel cannot be drawn");
+        return;
+    }
+    _target = std::move(target);
 }
 
 void OffscreenRenderer::WaitForLastFrame() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Display.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/OffscreenGlContext.h"
 #include "platform/render/RenderTarget.h"
@@ -19,14 +20,23 @@ class Engine;
 // Typical headless use: create it before the frames run, call RenderFrame from the
 // engine's onRender each frame (so scrolling and particles have their history), and
 // CaptureFramePng at the frame wanted.
-class OffscreenRenderer {
+//
+// As the game's Display it has no window to make full screen; its multisampling can be
+// changed, and left to the renderer it keeps the samples it was created with.
+class OffscreenRenderer : public Display {
   public:
     // Null, with `error` set, when no EGL device can be had. Samples below 0: the
     // renderer chooses (none on a CPU rasteriser).
     static std::unique_ptr<OffscreenRenderer> Create(Engine& engine, int width, int height,
                                                      const std::string& assetsDir,
                                                      std::string& error, int samples = 4);
-    ~OffscreenRenderer();
+    ~OffscreenRenderer() override;
+
+    bool offersFullscreen() const override { return false; }
+    bool fullscreen() const override { return false; }
+    void SetFullscreen(bool) override {}
+    int maxMultisampling() const override;
+    void SetMultisampling(int requested) override;
 
     // Draws the scene as it is now, advancing effects by frameSeconds.
     void RenderFrame(float frameSeconds);
@@ -49,6 +59,8 @@ class OffscreenRenderer {
     std::unique_ptr<FrameRenderer> _frame;
     // The fence after the last frame's commands (a GLsync).
     void* _lastFrame = nullptr;
+    // What it was created with: the renderer's own choice.
+    int _createdSamples = -1;
 };
 
 }  // namespace orbitune

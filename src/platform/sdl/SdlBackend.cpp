@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 namespace orbitune {
@@ -80,12 +81,18 @@ bool SdlBackend::Open(std::string& error) {
     PinGlDriverLibraries();
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (_options.fullscreen) {
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    int width = _options.width;
+    int height = _options.height;
+    _windowedSize = {width, height};
+    _windowedPosition = {x, y};
+    if (_options.fullscreen && offersFullscreen()) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        DesktopBounds(x, y, width, height);
     }
     SetContextAttributes();
-    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, _options.width, _options.height, flags);
+    _window = SDL_CreateWindow(_options.title.c_str(), x, y, width, height, flags);
     if (_window) {
         _context = SDL_GL_CreateContext(_window);
     }
@@ -126,6 +133,64 @@ glm::ivec2 SdlBackend::windowSize() const {
         SDL_GetWindowSize(_window, &size.x, &size.y);
     }
     return size;
+}
+
+bool SdlBackend::offersFullscreen() const {
+    const std::string_view platform = SDL_GetPlatform();
+    return platform != "Android" && platform != "iOS";
+}
+
+bool SdlBackend::fullscreen() const {
+    return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool SdlBackend::DesktopBounds(int& x, int& y, int& width, int& height) const {
+    const int index = _window ? std::max(0, SDL_GetWindowDisplayIndex(_window)) : 0;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(index, &bounds) != 0) {
+        return false;
+    }
+    x = bounds.x;
+    y = bounds.y;
+    width = bounds.w;
+    height = bounds.h;
+    return true;
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+    if (!_window || !offersFullscreen() || on == fullscreen()) {
+        return;
+    }
+    if (on) {
+        SDL_GetWindowPosition(_window, &_windowedPosition.x, &_windowedPosition.y);
+        SDL_GetWindowSize(_window, &_windowedSize.x, &_windowedSize.y);
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        if (DesktopBounds(x, y, width, height)) {
+            SDL_SetWindowPosition(_window, x, y);
+            SDL_SetWindowSize(_window, width, height);
+        }
+    }
+    if (SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("The window cannot change to full screen: ") + SDL_GetError());
+        return;
+    }
+    if (!on) {
+        SDL_SetWindowSize(_window, _windowedSize.x, _windowedSize.y);
+        SDL_SetWindowPosition(_window, _windowedPosition.x, _windowedPosition.y);
+    }
+    Log::Info(on ? "Full screen on" : "Full screen off");
+}
+
+int SdlBackend::maxMultisampling() const {
+    if (!_context) {
+        return 0;
+    }
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    return std::max(0, static_cast<int>(most));
 }
 
 void SdlBackend::UpdateSwapInterval() {

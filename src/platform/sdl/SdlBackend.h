@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Display.h"
 #include "platform/Event.h"
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlInputMapper.h"
@@ -31,8 +32,14 @@ class RenderTarget;
 //   SdlBackend backend(engine, options);
 //   if (!backend.Open(error)) { ...fall back to headless... }
 //   engine.Provide<Device>(&backend.device());
+//   engine.Provide<Display>(&backend);
 //   backend.Run();
-class SdlBackend {
+//
+// Full screen covers the desktop (SDL's fullscreen-desktop). The window is sized to the
+// desktop itself before it goes full screen, and back to its windowed size after: with no
+// window manager to do it, SDL would report the desktop's size for a window that stayed
+// as it was, and the picture would be laid out for a surface it does not have.
+class SdlBackend : public Display {
   public:
     struct Options {
         int width = 540;  // window size in screen units (portrait by default)
@@ -85,6 +92,14 @@ class SdlBackend {
     // Takes effect from the next frame; below 0 the renderer chooses.
     void SetMsaaSamples(int requested);
 
+    // Display: full screen on a desktop (a phone's window is always full screen), and the
+    // samples the renderer offers.
+    bool offersFullscreen() const override;
+    bool fullscreen() const override;
+    void SetFullscreen(bool on) override;
+    int maxMultisampling() const override;
+    void SetMultisampling(int requested) override { SetMsaaSamples(requested); }
+
     // Feeds an event as if SDL had delivered it (tests, input injection).
     void HandleEvent(const void* sdlEvent);
 
@@ -93,6 +108,8 @@ class SdlBackend {
     void Draw();
     void Pace(std::uint64_t frameStart);
     void UpdateSwapInterval();
+    // The desktop's rectangle of the display the window is on.
+    bool DesktopBounds(int& x, int& y, int& width, int& height) const;
 
     Engine& _engine;
     Options _options;
@@ -110,6 +127,9 @@ class SdlBackend {
     int _swapTarget = -2;  // the frame rate the swap interval was last set for
     std::uint64_t _renderListener = 0;
     bool _quit = false;
+    // Where the window was before it went full screen, to come back to.
+    glm::ivec2 _windowedPosition{0};
+    glm::ivec2 _windowedSize{0};
 };
 
 }  // namespace orbitune

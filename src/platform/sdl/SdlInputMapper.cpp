@@ -44,6 +44,11 @@ KeyCode SdlInputMapper::KeyFor(SDL_Keycode key) {
             return KeyCode::UpArrow;
         case SDLK_DOWN:
             return KeyCode::DownArrow;
+        case SDLK_F11:
+            return KeyCode::F11;
+        case SDLK_LALT:
+        case SDLK_RALT:
+            return KeyCode::Alt;
         default:
             return KeyCode::None;
     }

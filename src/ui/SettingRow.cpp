@@ -1,0 +1,116 @@
+#include "ui/SettingRow.h"
+
+#include "data/PlayerSettings.h"
+#include "gameplay/PlayerSetup.h"
+#include "platform/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orbitune {
+
+namespace {
+
+constexpr double kDefaultSteering = 540.0;
+
+// Steps of 0.1 added up drift (0.7 + 0.1 is 0.7999...); the stored value stays on the
+// step's grid.
+double OnGrid(double value, double step) {
+    return step > 0.0 ? std::round(value / step) * step : value;
+}
+
+}  // namespace
+
+// The buttons are the row's own children and go with it, so the listeners need no removal.
+void SettingRow::Awake() {
+    if (minusButton) {
+        minusButton->onClick.AddListener([this] { Step(-1); });
+    }
+    if (plusButton) {
+        plusButton->onClick.AddListener([this] { Step(+1); });
+    }
+}
+
+double SettingRow::value() const {
+    const PlayerSettings::Field* field = PlayerSettings::FindField(key);
+    if (!field) {
+        return 0.0;
+    }
+    if (PlayerSetup* setup = PlayerSetup::Instance) {
+        return setup->settings().Get(*field);
+    }
+    return field->defaultValue;
+}
+
+void SettingRow::Step(int direction) {
+    const PlayerSettings::Field* field = PlayerSettings::FindField(key);
+    PlayerSetup* setup = PlayerSetup::Instance;
+    if (!field || !setup) {
+        Log::Warning("Settings: no player setting \"" + key + "\" to change");
+        return;
+    }
+    const double next = Next(value(), direction);
+    if (auto error = setup->Change(*field, std::clamp(next, field->minimum, field->maximum))) {
+        Log::Warning("Settings: " + *error);
+    }
+    Refresh();
+}
+
+double SettingRow::Next(double current, int direction) const {
+    if (format == Format::Switch) {
+        return current != 0.0 ? 0.0 : 1.0;
+    }
+    if (!choices.empty()) {
+        return NextChoice(current, direction);
+    }
+    return OnGrid(current + step * direction, step);
+}
+
+double SettingRow::NextChoice(double current, int direction) const {
+    std::vector<double> offered;
+    std::copy_if(choices.begin(), choices.end(), std::back_inserter(offered),
+                 [this](double choice) { return choice <= largestChoice; });
+    if (offered.empty()) {
+        return current;
+    }
+    auto at = std::find(offered.begin(), offered.end(), current);
+    if (at == offered.end()) {
+        return offered.front();
+    }
+    const auto index = static_cast<long>(at - offered.begin()) + direction;
+    return offered[static_cast<size_t>(
+        std::clamp(index, 0L, static_cast<long>(offered.size()) - 1))];
+}
+
+std::string SettingRow::Describe(double shown) const {
+    switch (format) {
+        case Format::Percent:
+            return fmt::format("{}%", std::lround(shown * 100.0));
+        case Format::Milliseconds: {
+            const long ms = std::lround(shown);
+            return ms > 0 ? fmt::format("+{} ms", ms) : fmt::format("{} ms", ms);
+        }
+        case Format::Sensitivity:
+            return fmt::format("{:.1f}x", shown / kDefaultSteering);
+        case Format::Switch:
+            return shown != 0.0 ? "ON" : "OFF";
+        case Format::Samples:
+            if (shown < 0.0) {
+                return "AUTO";
+            }
+            return shown == 0.0 ? "OFF" : fmt::format("{}x", std::lround(shown));
+    }
+    return {};
+}
+
+void SettingRow::Refresh() {
+    if (valueText) {
+        valueText->text = Describe(value());
+    }
+}
+
+}  // namespace orbitune
