@@ -24,6 +24,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
+#include "services/InterstitialAd.h"
 #include "themes/PipeMaterialChanger.h"
 #include "ui/UIManager.h"
 #include "ui/ViewController.h"
@@ -236,6 +237,30 @@ bool GameApp::WaitFor(HeadlessBackend& backend, const std::function<bool()>& con
     return condition();
 }
 
+void GameApp::DismissHouseAd(HeadlessBackend& backend) {
+    InterstitialAd* house = _scene->houseAds.interstitial;
+    if (!house || !house->isShown()) {
+        return;
+    }
+    // As a player would: skip the video once the button shows, then close the end card.
+    if (house->shownPhase() == 0) {
+        WaitFor(
+            backend,
+            [&] { return house->shownPhase() != 0 || house->skipButton->activeInHierarchy(); },
+            60 * 30);
+        if (house->shownPhase() == 0) {
+            UiClick::ClickButton(backend, *house->skipButton->GetComponent<Button>());
+        }
+    }
+    if (house->isShown()) {
+        UiClickResult closed =
+            UiClick::ClickButton(backend, *house->closeButton->GetComponent<Button>());
+        if (!closed) {
+            Log::Error("Autoplay: the house ad could not be closed: " + closed.problem);
+        }
+    }
+}
+
 bool GameApp::WaitInRealTime(HeadlessBackend& backend, const std::function<bool()>& condition,
                              std::chrono::seconds limit) {
     const auto until = Clock::now() + limit;
@@ -262,6 +287,7 @@ bool GameApp::Click(HeadlessBackend& backend, const std::string& path) {
     UiClickResult result;
     for (int attempt = 0; attempt < 3 && !result; ++attempt) {
         WaitOutAd(backend, network);
+        DismissHouseAd(backend);
         result = UiClick::ClickButton(backend, *button);
         if (!network.shownAd()) {
             break;
@@ -313,6 +339,7 @@ std::string GameApp::PlayRun(HeadlessBackend& backend, AutoplayBot& bot) {
         }
         if (!_cl.frames) {
             WaitOutAd(backend, _services->adNetwork());
+            DismissHouseAd(backend);
         }
         bot.BeforeFrame();
         backend.RunFrame();

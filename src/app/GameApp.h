@@ -45,6 +45,8 @@ class GameApp {
     // ("stopped" when --frames ran out first).
     std::string PlayRun(HeadlessBackend& backend, AutoplayBot& bot);
     bool Click(HeadlessBackend& backend, const std::string& path);
+    // Skips and closes a house interstitial through its buttons.
+    void DismissHouseAd(HeadlessBackend& backend);
     // Runs frames until `condition` holds or `limit` of real time has passed.
     bool WaitInRealTime(HeadlessBackend& backend, const std::function<bool()>& condition,
                         std::chrono::seconds limit);

@@ -2,6 +2,7 @@
 
 #include "scene/CameraRig.h"
 #include "scene/GameMeshes.h"
+#include "scene/HouseAdsAssembly.h"
 
 #include "content/CatalogueFile.h"
 #include "content/Loader.h"
@@ -42,6 +43,7 @@
 #include "platform/PhysicsWorld.h"
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
+#include "platform/Settings.h"
 #include "platform/ShaderRegistry.h"
 #include "platform/SphereCollider.h"
 #include "platform/Text.h"
@@ -50,8 +52,6 @@
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
 #include "services/AppOpenAdController.h"
-#include "services/BannerAd.h"
-#include "services/InterstitialAd.h"
 #include "services/NetworkAdManager.h"
 #include "themes/ColorPalet.h"
 #include "themes/ColorSelector.h"
@@ -262,10 +262,7 @@ void GameScene::BuildInterface() {
     ads = interface->AddComponent<NetworkAdManager>();
     analytics = interface->AddComponent<AnalyticsController>();
     interface->AddComponent<AppOpenAdController>();
-    // House ads: only the pieces the ad manager falls back on.
-    auto* houseAds = Make("HouseAds", interface)->AddComponent<AdManager>();
-    houseAds->bannerAd = Make("HouseBanner", interface)->AddComponent<BannerAd>();
-    houseAds->interstitialAd = Make("HouseInterstitial", interface)->AddComponent<InterstitialAd>();
+    houseAds = HouseAdsAssembly::Build(_engine.scene(), *interface, _engine.Get<Settings>());
 }
 
 void GameScene::BuildBall() {

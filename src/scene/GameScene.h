@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/HouseAdsAssembly.h"
 #include "scene/SceneTuning.h"
 #include "ui/UiLayout.h"
 
@@ -90,6 +91,7 @@ class GameScene {
     ViewController* view = nullptr;
     NetworkAdManager* ads = nullptr;
     AnalyticsController* analytics = nullptr;
+    HouseAdsAssembly houseAds;
     Loader* loader = nullptr;
     // The screens and pop-ups built from assets/ui/layout.json.
     UiLayout layout;
