@@ -64,6 +64,8 @@ class GameScene {
     ShaderRegistry& shaders() { return *_shaders; }
 
     const SceneTuning& tuning() const { return _tuning; }
+    // Changes made before Build apply to the scene built (benchmarks size the pool so).
+    SceneTuning& tuning() { return _tuning; }
     const std::string& assetsDir() const { return _assetsDir; }
 
     // The parts tests and the autoplay reach.
@@ -110,6 +112,8 @@ class GameScene {
     void BuildScenery();
     void BuildMask();
     void BuildScreens();
+    // The ball shops take the skins' materials, meshes and prices.
+    void WireBallShops();
     void BuildPhysics();
     GameObject* Make(const std::string& name, GameObject* parent = nullptr);
 
@@ -121,8 +125,10 @@ class GameScene {
     std::unique_ptr<ShaderRegistry> _shaders;
     std::vector<std::string> _assemblyErrors;
     int _arcLayer = 8;
+    size_t _longestLevel = 0;
     std::shared_ptr<Material> _ringMaterial;
     ParticleSystem* _trail = nullptr;
+    std::vector<int> _skinPrices;
 };
 
 }  // namespace orbitune
