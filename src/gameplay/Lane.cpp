@@ -1,5 +1,6 @@
 #include "gameplay/Lane.h"
 
+#include "content/SongParticleLoader.h"
 #include "content/SongsDataUpdater.h"
 #include "data/NewDiskData.h"
 #include "data/NewLevelData.h"
@@ -90,6 +91,9 @@ Routine Lane::PrepareLevel() {
     }
     if (UIManager::Instance) {
         UIManager::Instance->CheckAndShowRewardOffer();
+    }
+    if (SongParticleLoader::Instance) {
+        SongParticleLoader::Instance->SetParticleSongData();
     }
 }
 

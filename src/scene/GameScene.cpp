@@ -3,7 +3,9 @@
 #include "scene/CameraRig.h"
 
 #include "content/CatalogueFile.h"
+#include "content/DiskDataLoader.h"
 #include "content/Loader.h"
+#include "content/SongParticleLoader.h"
 #include "content/SongsDataUpdater.h"
 #include "gameplay/ArcCreator.h"
 #include "gameplay/AudioManager.h"
@@ -41,14 +43,21 @@
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
 #include "platform/SphereCollider.h"
-#include "platform/ads/AdOverlay.h"
 #include "platform/Text.h"
+#include "platform/ads/AdOverlay.h"
+#include "platform/consent/ConsentFormView.h"
+#include "platform/review/ReviewSheet.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
 #include "services/AppOpenAdController.h"
 #include "services/BannerAd.h"
+#include "services/ContentDbManager.h"
 #include "services/InterstitialAd.h"
 #include "services/NetworkAdManager.h"
+#include "services/NotificationManager.h"
+#include "services/PushNotificationManager.h"
+#include "services/ReviewPromptManager.h"
+#include "services/UserConcent.h"
 #include "themes/ColorPalet.h"
 #include "themes/ColorSelector.h"
 #include "themes/PipeMaterialChanger.h"
@@ -221,6 +230,11 @@ void GameScene::BuildInterface() {
     ads = interface->AddComponent<NetworkAdManager>();
     analytics = interface->AddComponent<AnalyticsController>();
     interface->AddComponent<AppOpenAdController>();
+    GameObject* services = Make("Services");
+    services->AddComponent<ReviewPromptManager>();
+    services->AddComponent<UserConcent>();
+    services->AddComponent<PushNotificationManager>();
+    Make("NotificationManager", services)->AddComponent<NotificationManager>();
     // House ads: only the pieces the ad manager falls back on.
     auto* houseAds = Make("HouseAds", interface)->AddComponent<AdManager>();
     houseAds->bannerAd = Make("HouseBanner", interface)->AddComponent<BannerAd>();
@@ -269,6 +283,18 @@ void GameScene::BuildSong() {
     loader->audioSource_clip = preview;
     game = Make("GameManager")->AddComponent<GameManager>();
     game->Player_trail = _trail;
+
+    GameObject* contentDb = Make("ContentDb");
+    contentDb->AddComponent<ContentDbManager>();
+    contentDb->AddComponent<DiskDataLoader>();
+    particleLoader = contentDb->AddComponent<SongParticleLoader>();
+    particleLoader->audioSource = song;
+    // Nothing plays the song's particle effect yet.
+    GameObject* songParticle = Make("SongParticle", contentDb);
+    songParticle->SetActive(false);
+    particleLoader->songParticle = songParticle->AddComponent<ParticleSystem>();
+    particleLoader->songParticle->playOnAwake = false;
+    songParticle->SetActive(true);
 }
 
 void GameScene::BuildPlatform() {
@@ -377,6 +403,9 @@ void GameScene::BuildScreens() {
     }
     // The ads the network shows, drawn over every screen.
     Make("AdOverlay")->AddComponent<ads::AdOverlay>();
+    // The store's review sheet and the consent form, over everything else.
+    Make("ReviewSheet")->AddComponent<review::ReviewSheet>();
+    Make("ConsentForm")->AddComponent<consent::ConsentFormView>();
 }
 
 void GameScene::BuildPhysics() {

@@ -30,6 +30,7 @@ class PlayerCollider;
 class RenderSettings;
 class SkyBoxManager;
 class SongManager;
+class SongParticleLoader;
 class SongsDataUpdater;
 class UIManager;
 class ViewController;
@@ -80,6 +81,7 @@ class GameScene {
     NetworkAdManager* ads = nullptr;
     AnalyticsController* analytics = nullptr;
     Loader* loader = nullptr;
+    SongParticleLoader* particleLoader = nullptr;
     // The screens and pop-ups built from assets/ui/layout.json.
     UiLayout layout;
 

@@ -22,6 +22,7 @@
 #include "platform/ui/Text.h"
 #include "services/AnalyticsController.h"
 #include "services/NetworkAdManager.h"
+#include "services/ReviewPromptManager.h"
 #include "themes/PipeMaterialChanger.h"
 #include "ui/RewardPanel.h"
 #include "ui/ViewController.h"
@@ -255,9 +256,10 @@ void UIManager::ResetDebugTrace() {
 }
 
 void UIManager::ShowReviewPrompt() {
-    // The store's review prompt is a service of its own; until it is in the scene the
-    // request is only recorded.
     calls.emplace_back("ShowReviewPrompt");
+    if (ReviewPromptManager::instance) {
+        ReviewPromptManager::instance->showReviewPopUp();
+    }
 }
 
 void UIManager::AdvanceToNextSong() {

@@ -8,6 +8,7 @@
 #include "BundledSongs.h"
 #include "Composer.h"
 #include "Effects.h"
+#include "FeedWriter.h"
 #include "LevelDesigner.h"
 #include "LevelRecordWriter.h"
 #include "Mp3Encoder.h"
@@ -36,7 +37,8 @@ constexpr double kPreviewSeconds = 18.0;
 struct Options {
     fs::path assets = fs::path(ORBITUNE_SOURCE_DIR) / "assets";
     std::string only;
-    bool dump = false;  // print each song's form, harmony and melody
+    bool dump = false;       // print each song's form, harmony and melody
+    bool feedsOnly = false;  // only the content database's two side feeds
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -46,10 +48,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.assets = argv[++i];
         } else if (arg == "--dump") {
             options.dump = true;
+        } else if (arg == "--feeds-only") {
+            options.feedsOnly = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: songgen [--assets DIR] [--only SLUG] [--dump]\n");
+            std::fprintf(stderr,
+                         "usage: songgen [--assets DIR] [--only SLUG] [--dump] [--feeds-only]\n");
             return false;
         }
     }
@@ -229,6 +234,29 @@ bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets, b
     return true;
 }
 
+// The content database's side feeds, for every bundled song (with --only too).
+bool WriteFeeds(const std::vector<SongDefinition>& songs, const fs::path& assets,
+                std::string& problem) {
+    std::vector<SongFeedEntry> entries;
+    for (const SongDefinition& def : songs) {
+        entries.push_back({def.style.title, Compose(def.style)});
+    }
+    std::string error;
+    for (const auto& [file, text] : {std::pair{"ParticleTimes.json", ParticleTimesFeed(entries)},
+                                     std::pair{"DiskData.json", DiskDataFeed(entries)}}) {
+        if (!WriteTextFile((assets / "content" / file).string(), text, error)) {
+            problem = error;
+            return false;
+        }
+    }
+    for (const SongFeedEntry& entry : entries) {
+        const ParticleWindow window = ParticleWindowOf(entry.score);
+        std::printf("%-16s particle window %6.2f s .. %6.2f s\n", entry.name.c_str(), window.onTime,
+                    window.offTime);
+    }
+    return true;
+}
+
 bool WriteSoundEffects(const fs::path& assets, std::string& problem) {
     for (const SoundEffect& effect : MakeSoundEffects()) {
         const fs::path path = assets / "sounds" / (effect.name + ".mp3");
@@ -259,6 +287,13 @@ int main(int argc, char** argv) {
     const std::vector<SongDefinition> songs = BundledSongs();
     std::vector<std::string> levelPaths;
     std::string problem;
+    if (options.feedsOnly) {
+        if (!WriteFeeds(songs, assets, problem)) {
+            std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+            return 1;
+        }
+        return 0;
+    }
     for (size_t i = 0; i < songs.size(); ++i) {
         levelPaths.push_back("levels/" + songs[i].style.slug + ".json");
         if (!options.only.empty() && options.only != songs[i].style.slug) {
@@ -270,6 +305,10 @@ int main(int argc, char** argv) {
         }
     }
     if (options.only.empty() && !WriteSoundEffects(assets, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
+    }
+    if (!WriteFeeds(songs, assets, problem)) {
         std::fprintf(stderr, "songgen: %s\n", problem.c_str());
         return 1;
     }
