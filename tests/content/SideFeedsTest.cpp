@@ -193,6 +193,10 @@ struct FeedFailure {
     const char* line;
 };
 
+void PrintTo(const FeedFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
 class SideFeedFailures : public SideFeedsTest, public ::testing::WithParamInterface<FeedFailure> {};
 
 // An HTTP error status fails the disk feed, but the particle feed reads the body it

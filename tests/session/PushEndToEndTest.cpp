@@ -94,6 +94,8 @@ TEST(PushEndToEndTest, AMessageToTheTopicReachesTheDesktopAboutASecondLater) {
     const std::string line = ReadFile(daemonLog);
     EXPECT_NE(line.find("Notify \"Orbitune\" 0 \"icon_0\" \"T\" \"B\""), std::string::npos) << line;
     EXPECT_NE(line.find("\"urgency\": 1"), std::string::npos) << line;
+    // The service answers the call before the sender records it.
+    ASSERT_TRUE(scene.notifications.WaitUntilFired(1, std::chrono::seconds(10)));
     const auto fired = scene.notifications.fired();
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_TRUE(fired[0].onDesktop);
