@@ -14,6 +14,7 @@
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
 #include "platform/ContentUrl.h"
+#include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
@@ -85,7 +86,7 @@ std::string GameApp::ResolveAssetsDir() const {
     if (const char* env = std::getenv("ORBITUNE_ASSETS")) {
         return env;
     }
-    return std::string(ORBITUNE_SOURCE_DIR) + "/assets";
+    return DataPaths::BundledAssetsDir();
 }
 
 bool GameApp::LoadSettings() {
@@ -296,6 +297,11 @@ bool GameApp::StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot,
     GameObject* offer = _scene->layout.Find("FreeRewardPopUp/Content/Offer");
     if (offer && offer->activeInHierarchy()) {
         Click(backend, "FreeRewardPopUp/Content/Offer/Card/Close_Button");
+    }
+    // At the fifth finished song the store's review sheet asks for a rating: not now.
+    GameObject* sheet = UiClick::Find(_engine->scene(), "ReviewSheet/Sheet");
+    if (sheet && sheet->activeInHierarchy()) {
+        UiClick::ClickButton(backend, _engine->scene(), "ReviewSheet/Sheet/Card/NotNow_Button");
     }
     bot.Release();
     return Click(backend, "PlayScreen/Content/Play_Button") &&

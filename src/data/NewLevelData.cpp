@@ -3,6 +3,8 @@
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -30,9 +32,9 @@ std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
 
 std::string Quoted(std::string_view text) {
     if (text.size() > kQuotedTextLimit) {
-        return "\"" + std::string(text.substr(0, kQuotedTextLimit)) + "...\"";
+        return fmt::format("\"{}...\"", text.substr(0, kQuotedTextLimit));
     }
-    return "\"" + std::string(text) + "\"";
+    return fmt::format("\"{}\"", text);
 }
 
 // A leading '+' is accepted like a leading '-'; a second sign is not.
