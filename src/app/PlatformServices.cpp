@@ -1,5 +1,7 @@
 #include "app/PlatformServices.h"
 
+#include <SDL.h>
+
 #include "data/SettingKeys.h"
 #include "platform/DataPaths.h"
 #include "platform/Log.h"
@@ -88,6 +90,18 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     push::PushOptions pushOptions;
     pushOptions.serviceUrl = settings.GetString(SettingKeys::PushServiceUrl);
     _push = std::make_unique<push::PushMessaging>(pushOptions);
+    // Headless (tests, the autoplay) nothing may start a browser: addresses are recorded.
+    AddressOpener::SystemOpener system;
+    if (options.window) {
+        system = [](const std::string& address, std::string& error) {
+            if (SDL_OpenURL(address.c_str()) != 0) {
+                error = SDL_GetError();
+                return false;
+            }
+            return true;
+        };
+    }
+    _opener = std::make_unique<AddressOpener>(std::move(system));
     ProvideAll();
     _focusListener =
         engine.onApplicationFocus.AddListener([this](bool focused) { ForwardFocus(focused); });
@@ -123,6 +137,7 @@ void PlatformServices::ProvideAll() {
     _engine.Provide<consent::ConsentInformation>(_consent.get());
     _engine.Provide<notify::LocalNotifications>(_notifications.get());
     _engine.Provide<push::PushMessaging>(_push.get());
+    _engine.Provide<AddressOpener>(_opener.get());
 }
 
 void PlatformServices::ForwardFocus(bool focused) {

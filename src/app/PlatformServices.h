@@ -12,6 +12,7 @@
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/consent/ConsentInformation.h"
 #include "platform/notify/LocalNotifications.h"
+#include "platform/opener/AddressOpener.h"
 #include "platform/push/PushMessaging.h"
 #include "platform/review/ReviewService.h"
 
@@ -50,6 +51,7 @@ class PlatformServices {
     consent::ConsentInformation& consent() { return *_consent; }
     notify::LocalNotifications& notifications() { return *_notifications; }
     push::PushMessaging& push() { return *_push; }
+    AddressOpener& addressOpener() { return *_opener; }
     const std::string& dataDir() const { return _dataDir; }
 
     // Replaces the audio output (the window backend brings a real one).
@@ -80,6 +82,7 @@ class PlatformServices {
     std::unique_ptr<push::PushMessaging> _push;
     bool _wentToBackground = false;
     ListenerId _focusListener = 0;
+    std::unique_ptr<AddressOpener> _opener;
     ListenerId _commitListener = 0;
     ListenerId _quitListener = 0;
 };

@@ -21,7 +21,6 @@
 #include "platform/ui/Text.h"
 #include "services/AnalyticsController.h"
 #include "services/NetworkAdManager.h"
-#include "services/ReviewPromptManager.h"
 #include "ui/RewardPanel.h"
 #include "ui/ViewController.h"
 
@@ -89,7 +88,6 @@ void UIManager::PlayClick() const {
 // --- a run ---
 
 void UIManager::OnPlay_Button() {
-    calls.emplace_back("OnPlay_Button");
     const Run run(engine());
     ResetDebugTrace();
     Log::Info("Start Playing.");
@@ -135,7 +133,6 @@ void UIManager::OnPlay_Button() {
 }
 
 void UIManager::OnFinishLevel() {
-    calls.emplace_back("OnFinishLevel");
     const Run run(engine());
     run.SetPipeMoving(false);
     run.StopSongSource();
@@ -189,10 +186,8 @@ void UIManager::ResetDebugTrace() {
 }
 
 void UIManager::ShowReviewPrompt() {
-    calls.emplace_back("ShowReviewPrompt");
-    if (ReviewPromptManager::instance) {
-        ReviewPromptManager::instance->showReviewPopUp();
-    }
+    // The store's review prompt is a service of its own, listening here.
+    ReviewPromptRequested.Invoke();
 }
 
 void UIManager::AdvanceToNextSong() {
@@ -209,7 +204,6 @@ void UIManager::AdvanceToNextSong() {
 }
 
 void UIManager::OnGameOverButton() {
-    calls.emplace_back("OnGameOverButton");
     const Run run(engine());
     Log::Info("gameOver Button.");
     PlayClick();
@@ -237,7 +231,6 @@ void UIManager::OnGameOverButton() {
 }
 
 void UIManager::OnRestart() {
-    calls.emplace_back("OnRestart");
     const Run run(engine());
     run.ShowBanner(false);
     if (GameManager::instance) {
@@ -251,7 +244,6 @@ void UIManager::OnRestart() {
 }
 
 void UIManager::OnContinue() {
-    calls.emplace_back("OnContinue");
     PlayClick();
     ResetLevelbar();
     if (NetworkAdManager::Instance) {
@@ -260,14 +252,12 @@ void UIManager::OnContinue() {
 }
 
 void UIManager::OnClick_DoubleButton() {
-    calls.emplace_back("OnClick_DoubleButton");
     if (NetworkAdManager::Instance) {
         NetworkAdManager::Instance->ShowRewardedAd(2);
     }
 }
 
 void UIManager::OnFreeDiamonds() {
-    calls.emplace_back("OnFreeDiamonds");
     if (NetworkAdManager::Instance) {
         NetworkAdManager::Instance->ShowRewardedAd(1);
     }
@@ -277,7 +267,6 @@ void UIManager::OnFreeDiamonds() {
 // --- the shops ---
 
 void UIManager::OnClick_MusicButton() {
-    calls.emplace_back("OnClick_MusicButton");
     const Run run(engine());
     PlayClick();
     run.ShowBanner(false);
@@ -286,7 +275,6 @@ void UIManager::OnClick_MusicButton() {
 }
 
 void UIManager::OnClick_Back_MusicPanel() {
-    calls.emplace_back("OnClick_Back_MusicPanel");
     if (Loader::instance) {
         Loader::instance->StopClipDownload();
     }
@@ -295,13 +283,11 @@ void UIManager::OnClick_Back_MusicPanel() {
 }
 
 void UIManager::OnShop() {
-    calls.emplace_back("OnShop");
     PlayClick();
     SetShown(Diamond_Text, true);
 }
 
 void UIManager::OnPlayPause() {
-    calls.emplace_back("OnPlayPause");
     if (AudioManager::instance) {
         AudioManager::instance->UnPause(AudioManager::ResumeSlot);
     }
@@ -310,7 +296,6 @@ void UIManager::OnPlayPause() {
 }
 
 void UIManager::OnChangeName() {
-    calls.emplace_back("OnChangeName");
     PlayClick();
     if (ChangeName_Back_Button) {
         ChangeName_Back_Button->interactable = true;
@@ -318,28 +303,22 @@ void UIManager::OnChangeName() {
 }
 
 void UIManager::OnNameChangeBack() {
-    calls.emplace_back("OnNameChangeBack");
     PlayClick();
 }
 
 void UIManager::OnLeaderBoard() {
-    calls.emplace_back("OnLeaderBoard");
     PlayClick();
 }
 
 void UIManager::OnLeaderBoard_Back() {
-    calls.emplace_back("OnLeaderBoard_Back");
     PlayClick();
 }
 
-void UIManager::OnOpenFreeSkinShopPanel() {
-    calls.emplace_back("OnOpenFreeSkinShopPanel");
-}
+void UIManager::OnOpenFreeSkinShopPanel() {}
 
 // --- in-run interface ---
 
 void UIManager::SetHealthText(int currentHealth, int totalHealth) {
-    calls.push_back(fmt::format("SetHealthText({}, {})", currentHealth, totalHealth));
     if (healthText) {
         healthText->text = fmt::format("{}/{}", currentHealth, totalHealth);
     }
@@ -472,7 +451,6 @@ void UIManager::ResetLevelbar() {
 }
 
 void UIManager::ShowFinishParticles() {
-    calls.emplace_back("ShowFinishParticles");
     StartCoroutine(FinishCelebration());
 }
 
@@ -489,7 +467,6 @@ Routine UIManager::FinishCelebration() {
 }
 
 void UIManager::CheckAndShowRewardOffer() {
-    calls.emplace_back("CheckAndShowRewardOffer");
     StartCoroutine(RewardOfferCheck());
 }
 

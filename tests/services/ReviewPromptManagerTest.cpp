@@ -32,6 +32,7 @@ class ReviewPromptTest : public FlowFixture {
         f.engine().Provide<review::ReviewService>(service.get());
         GameObject* services = f.engine().scene().CreateObject("Services");
         manager = services->AddComponent<ReviewPromptManager>();
+        f.game.ui->ReviewPromptRequested.AddListener([this] { manager->showReviewPopUp(); });
         sheet = f.engine().scene().CreateObject("ReviewSheet")->AddComponent<review::ReviewSheet>();
         EXPECT_TRUE(f.RunUntilShown(Screen::PlayScreen));
         return f;

@@ -9,6 +9,7 @@
 #include "Composer.h"
 #include "Effects.h"
 #include "FeedWriter.h"
+#include "HouseAdContent.h"
 #include "LevelDesigner.h"
 #include "LevelRecordWriter.h"
 #include "Mp3Encoder.h"
@@ -37,8 +38,9 @@ constexpr double kPreviewSeconds = 18.0;
 struct Options {
     fs::path assets = fs::path(ORBITUNE_SOURCE_DIR) / "assets";
     std::string only;
-    bool dump = false;       // print each song's form, harmony and melody
-    bool feedsOnly = false;  // only the content database's two side feeds
+    bool dump = false;          // print each song's form, harmony and melody
+    bool feedsOnly = false;     // only the content database's two side feeds
+    bool houseAdsOnly = false;  // only the house ads' videos, icons, records and feed
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -50,11 +52,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.dump = true;
         } else if (arg == "--feeds-only") {
             options.feedsOnly = true;
+        } else if (arg == "--house-ads") {
+            options.houseAdsOnly = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: songgen [--assets DIR] [--only SLUG] [--dump] [--feeds-only]\n");
+                         "usage: songgen [--assets DIR] [--only SLUG | --house-ads | --feeds-only] "
+                         "[--dump]\n");
             return false;
         }
     }
@@ -284,9 +289,8 @@ int main(int argc, char** argv) {
         fs::create_directories(assets / folder);
     }
 
-    const std::vector<SongDefinition> songs = BundledSongs();
-    std::vector<std::string> levelPaths;
     std::string problem;
+    const std::vector<SongDefinition> songs = BundledSongs();
     if (options.feedsOnly) {
         if (!WriteFeeds(songs, assets, problem)) {
             std::fprintf(stderr, "songgen: %s\n", problem.c_str());
@@ -294,6 +298,14 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (options.only.empty() && !WriteHouseAds(assets, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
+    }
+    if (options.houseAdsOnly) {
+        return 0;
+    }
+    std::vector<std::string> levelPaths;
     for (size_t i = 0; i < songs.size(); ++i) {
         levelPaths.push_back("levels/" + songs[i].style.slug + ".json");
         if (!options.only.empty() && options.only != songs[i].style.slug) {
