@@ -33,6 +33,7 @@ class MeshRegistry;
 class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
+class PlayerSetup;
 class SongParticleLoader;
 class SongsDataUpdater;
 class UIManager;
@@ -88,6 +89,7 @@ class GameScene {
     AudioSource* song = nullptr;
     AudioSource* preview = nullptr;
     SongManager* songManager = nullptr;
+    PlayerSetup* playerSetup = nullptr;
     LevelGenerator* levelGenerator = nullptr;
     GameManager* game = nullptr;
     UIManager* ui = nullptr;
