@@ -183,8 +183,16 @@ int GameApp::RunWindow() {
     SdlBackend backend(*_engine, options);
     std::string error;
     if (!backend.Open(error)) {
-        std::fprintf(stderr, "orbitune: no window could be opened (%s); try --headless\n",
-                     error.c_str());
+        if (error == "no display") {
+            std::fprintf(stderr,
+                         "orbitune: there is no display to open the game's window on.\n"
+                         "To play without one, let the bot play headless:\n"
+                         "  orbitune --headless --autoplay --song 0\n"
+                         "(orbitune --help lists every option)\n");
+        } else {
+            std::fprintf(stderr, "orbitune: no window could be opened (%s); try --headless\n",
+                         error.c_str());
+        }
         return 1;
     }
     _services->UseDevice(nullptr);

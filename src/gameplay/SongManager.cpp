@@ -6,8 +6,8 @@
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SingleInstance.h"
@@ -64,6 +64,9 @@ float SongManager::GetAudioSourceTime() {
     const SongManager* self = Instance;
     if (!self || !self->audioSource || !self->audioSource->clip()) {
         return 0.0f;
+    }
+    if (self->_clockHeld) {
+        return static_cast<float>(self->AudioSourceTime);
     }
     return static_cast<float>(self->audioSource->time());
 }

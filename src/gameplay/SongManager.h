@@ -51,7 +51,7 @@ class SongManager : public Component {
     // and disks are judged.
     float NoteDespawnY() const { return noteTapY - (noteSpawnY - noteTapY); }
 
-    // The song clock in seconds.
+    // The song clock in seconds; while the clock is held, the position saved at the pause.
     static float GetAudioSourceTime();
 
     void StartSong();
@@ -59,6 +59,10 @@ class SongManager : public Component {
     void PauseSong();
     // Back to the saved position; clears the game's recovering flag.
     void ResumeSong();
+    // While a player's pause lasts, the clock reads the saved position instead of the
+    // stopped source's 0, so the rings, the level bar and its stars stay where they were.
+    void HoldClock(bool held) { _clockHeld = held; }
+    bool isClockHeld() const { return _clockHeld; }
 
     void Awake() override;
     void Update() override;
@@ -74,6 +78,7 @@ class SongManager : public Component {
 
     // The song was started or resumed and not paused since, with this clip.
     bool _songStarted = false;
+    bool _clockHeld = false;
     std::weak_ptr<AudioClip> _playedClip;
     // The clock of the previous frame.
     float _lastClock = 0.0f;

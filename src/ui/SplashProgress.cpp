@@ -13,6 +13,12 @@
 namespace orbitune {
 namespace {
 
+void SetShown(GameObject* object, bool shown) {
+    if (object && object->activeSelf() != shown) {
+        object->SetActive(shown);
+    }
+}
+
 std::string Megabytes(std::int64_t bytes) {
     return fmt::format("{:.1f} MB", static_cast<double>(std::max<std::int64_t>(0, bytes)) / 1e6);
 }
@@ -32,9 +38,10 @@ void SplashProgress::Update() {
     downloading = progress.downloading;
     bytesReceived = progress.bytesReceived;
     bytesTotal = progress.bytesTotal;
-    if (progressGroup && progressGroup->activeSelf() != downloading) {
-        progressGroup->SetActive(downloading);
-    }
+    failed = progress.failed;
+    SetShown(progressGroup, downloading);
+    SetShown(failedGroup, failed);
+    SetShown(loadingText, !failed);
     if (!downloading) {
         return;
     }
@@ -53,6 +60,8 @@ void SplashProgress::RemapReferences(const CloneMap& map) {
     progressGroup = map.Remap(progressGroup);
     progressFill = map.Remap(progressFill);
     progressText = map.Remap(progressText);
+    loadingText = map.Remap(loadingText);
+    failedGroup = map.Remap(failedGroup);
 }
 
 }  // namespace orbitune

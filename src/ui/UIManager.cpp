@@ -203,6 +203,24 @@ void UIManager::OnPlay_Button() {
 
 void UIManager::OnFinishLevel() {
     calls.emplace_back("OnFinishLevel");
+    ClearFinishedRun();
+    AdvanceToNextSong();
+    if (Loader::instance) {
+        Loader::instance->LoadMusic();
+    } else {
+        Log::Error("UIManager: no loader in the scene; the next song cannot be loaded");
+    }
+    SetShown(healthText, false);
+}
+
+void UIManager::OnLeaveFinishScreen() {
+    // The back key leaves the finished run for the song shop: the next run, whatever the
+    // way to it, starts from a clean run, as after the next-song button.
+    ClearFinishedRun();
+    SetShown(healthText, false);
+}
+
+void UIManager::ClearFinishedRun() {
     SetPipeMoving(false);
     StopSongSource();
     PlayClick();
@@ -224,13 +242,6 @@ void UIManager::OnFinishLevel() {
     SetShown(Miss_Image, false);
     CountReviewTime();
     SetShown(LevelBar, false);
-    AdvanceToNextSong();
-    if (Loader::instance) {
-        Loader::instance->LoadMusic();
-    } else {
-        Log::Error("UIManager: no loader in the scene; the next song cannot be loaded");
-    }
-    SetShown(healthText, false);
 }
 
 void UIManager::CountReviewTime() {

@@ -56,6 +56,9 @@ class UIManager : public Component {
     // Button handlers.
     void OnPlay_Button();
     void OnFinishLevel();
+    // The finish screen left by the back key: the finished run is cleared as the next-song
+    // button clears it, and the current song stays.
+    void OnLeaveFinishScreen();
     void OnGameOverButton();
     void OnRestart();
     void OnContinue();
@@ -89,6 +92,9 @@ class UIManager : public Component {
     void OnDestroy() override;
 
   private:
+    // Puts away a finished run: the pipe, the song source, the spawned objects, the ball,
+    // the run state, the level bar and the hit labels.
+    void ClearFinishedRun();
     Routine FinishCelebration();
     Routine RewardOfferCheck();
 

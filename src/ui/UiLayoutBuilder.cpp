@@ -354,6 +354,11 @@ void UiLayoutBuilder::RegisterFlowActions() {
             pause->ChangeState();
         }
     });
+    RegisterAction("Loader.RetryLoadMusic", [] {
+        if (Loader::instance) {
+            Loader::instance->RetryLoadMusic();
+        }
+    });
     RegisterAction("HidePopUps", [] {
         if (ViewController::Instance) {
             ViewController::Instance->TurnOffAllToggles();
@@ -472,6 +477,8 @@ void UiLayoutBuilder::RegisterGameComponents() {
         progress.progressGroup = ctx.Object("progressGroup");
         progress.progressFill = ctx.ComponentAt<Image>("progressFill");
         progress.progressText = ctx.ComponentAt<Text>("progressText");
+        progress.loadingText = ctx.Object("loadingText", false);
+        progress.failedGroup = ctx.Object("failedGroup", false);
     });
 }
 
@@ -868,7 +875,8 @@ void UiLayoutBuilder::ApplyText(GameObject& object, const json& spec, const std:
         Error(path, "\"text\" must be an object");
         return;
     }
-    if (!CheckKeys(spec, {"text", "font", "fontSize", "color", "align", "bold", "raycast"},
+    if (!CheckKeys(spec,
+                   {"text", "font", "fontSize", "color", "align", "bold", "raycast", "outline"},
                    unknown)) {
         error("unknown key " + Quoted(unknown));
     }
@@ -908,6 +916,13 @@ void UiLayoutBuilder::ApplyText(GameObject& object, const json& spec, const std:
             text->bold = it->get<bool>();
         } else {
             error("bold must be true or false");
+        }
+    }
+    if (auto it = spec.find("outline"); it != spec.end()) {
+        if (it->is_number() && it->get<double>() >= 0.0) {
+            text->outlineWidth = it->get<float>();
+        } else {
+            error("outline must be a width of zero or more");
         }
     }
 }

@@ -84,16 +84,30 @@ class SceneFlowTest : public ::testing::Test {
         }
         return false;
     }
-    UiClickResult Click(std::string_view path) {
-        // An interstitial's load runs in real time: on a busy machine it may come up over
-        // the screen at any frame. A player waits for it to close; so does the test.
+    // An interstitial's load runs in real time: on a busy machine it may come up over the
+    // screen at any frame, also during a press. A player waits for it to close and presses
+    // again; so does the test.
+    void WaitOutAd() {
         for (int i = 0; i < 6000 && services->adNetwork().shownAd(); ++i) {
             backend->RunFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+    UiClickResult Click(std::string_view path) {
         Button* button = layout.FindButton(path);
-        return button ? UiClick::ClickButton(*backend, *button)
-                      : UiClickResult{false, "no button " + std::string(path)};
+        if (!button) {
+            return UiClickResult{false, "no button " + std::string(path)};
+        }
+        UiClickResult result;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            WaitOutAd();
+            result = UiClick::ClickButton(*backend, *button);
+            if (result || result.problem.find("AdOverlay") == std::string::npos) {
+                break;
+            }
+            backend->RunFrames(10);
+        }
+        return result;
     }
 };
 
@@ -147,7 +161,8 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
               scene->catalogue->allLevelData[1].Name);
     ASSERT_NE(scene->song->clip(), nullptr);
     EXPECT_GT(scene->song->clip()->length(), 30.0);
-    ASSERT_TRUE(Click("PlayScreen/Content/Play_Button"));
+    UiClickResult play2 = Click("PlayScreen/Content/Play_Button");
+    ASSERT_TRUE(play2) << play2.problem;
     EXPECT_TRUE(Shown(Screen::GamePlayScreen));
 }
 

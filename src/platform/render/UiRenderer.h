@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbitune {
@@ -48,6 +49,9 @@ class UiRenderer {
 
     float brightness = 1.0f;
 
+    // White over the whole picture at that opacity (a vibration's flash).
+    void DrawFlash(int width, int height, float opacity);
+
   private:
     struct Vertex {
         glm::vec2 position;
@@ -65,6 +69,10 @@ class UiRenderer {
     void DrawImage(const Image& image, const UiRect& rect);
     void DrawRawImage(const RawImage& image, const UiRect& rect);
     void DrawText(const Text& text, const UiRect& rect);
+    void DrawGlyphs(const Text& text, const Font& font, const std::vector<std::string_view>& lines,
+                    const UiRect& rect, float scale, float lineHeight, glm::vec2 offset,
+                    const Color& colour);
+    static Color Dimmed(const Color& colour);
     // Rectangle in pixels (origin bottom left) of a canvas rectangle.
     UiRect ToPixels(const UiRect& canvasRect, const Canvas& canvas) const;
 
@@ -77,6 +85,8 @@ class UiRenderer {
 
     const std::shared_ptr<const Texture>& Sprite(const std::string& name);
 
+    // Drawing inside a button that is not interactable.
+    bool _dimmed = false;
     ShaderLibrary& _shaders;
     TextureCache& _textures;
     std::string _assetsDir;
