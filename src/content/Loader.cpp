@@ -1,9 +1,10 @@
 #include "content/Loader.h"
 
+#include "content/LevelSetup.h"
 #include "content/SongsDataUpdater.h"
 #include "data/PrefKeys.h"
+#include "data/Screens.h"
 #include "data/SettingKeys.h"
-#include "gameplay/LevelGenerator.h"
 #include "platform/AudioDecoder.h"
 #include "platform/AudioSource.h"
 #include "platform/ContentUrl.h"
@@ -15,8 +16,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
-#include "ui/UIManager.h"
-#include "ui/ViewController.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,6 +26,11 @@ namespace {
 
 const char* const SongLoadingError = "Error in Song loading ";
 const char* const ClipLoadingError = "Error in loading Clip ";
+
+// The body limit a setting gives one kind of download; 0 leaves the client's own.
+std::int64_t LimitFor(const Settings* settings, const char* key) {
+    return settings ? settings->GetInt64(key, 0) : 0;
+}
 
 bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -101,7 +105,7 @@ void Loader::Update() {
     if (instance != this) {
         return;  // a second loader, on its way out
     }
-    ViewController* view = ViewController::Instance;
+    ScreenSwitcher* view = engine().Get<ScreenSwitcher>();
     if (IsReachable()) {
         if (!isloaded) {
             isloaded = true;
@@ -148,8 +152,8 @@ void Loader::RetryLoadMusic() {
 Routine Loader::MusicLoading(std::uint64_t load) {
     Log::Info("Loading Music.");
     _songLoadFailed = false;
-    if (ViewController::Instance) {
-        ViewController::Instance->SwitchPanel(Screen::SplashScreen);
+    if (auto* screens = engine().Get<ScreenSwitcher>()) {
+        screens->SwitchPanel(Screen::SplashScreen);
     }
     SongsDataUpdater* catalogue = SongsDataUpdater::Instance;
     const NewLevelData* record = catalogue ? catalogue->GetCurrentSongData() : nullptr;
@@ -193,11 +197,8 @@ Routine Loader::MusicLoading(std::uint64_t load) {
     } else {
         Log::Error("Loader: no song player is set; the song cannot play");
     }
-    if (UIManager::Instance) {
-        UIManager::Instance->OnOpenFreeSkinShopPanel();
-    }
-    if (LevelGenerator::Instance) {
-        LevelGenerator::Instance->LoadLevelDataByName(current.Name);
+    if (auto* level = engine().Get<LevelSetup>()) {
+        level->LoadLevelDataByName(current.Name);
     } else {
         Log::Error("Loader: no level generator in the scene; the level of " + current.Name +
                    " is not set up");
@@ -211,7 +212,8 @@ Routine Loader::DownloadSong(std::string url, std::shared_ptr<AudioClip>& clip,
         error = "there is no HTTP client to download " + url;
         co_return;
     }
-    _songRequest = http->GetAudioClip(url);
+    _songRequest =
+        http->GetAudioClip(url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxSongBytes));
     _songRequestName = url;
     const HttpRequest<HttpContent<AudioClip>> request = _songRequest;
     HttpContent<AudioClip> result = co_await request;
@@ -247,8 +249,9 @@ Routine Loader::DecodePackedClip(const NewLevelData& record, std::shared_ptr<Aud
         }
         decoder = _ownDecoder.get();
     }
-    DecodeResult decoded =
-        co_await decoder->DecodeMp3Async(std::move(bytes), engine().dispatcher(), file.string());
+    const DecodeLimits* limits = engine().Get<DecodeLimits>();
+    DecodeResult decoded = co_await decoder->DecodeMp3Async(
+        std::move(bytes), engine().dispatcher(), file.string(), limits ? *limits : DecodeLimits{});
     if (!decoded.ok()) {
         error = decoded.error;
         co_return;
@@ -274,7 +277,8 @@ Routine Loader::LoadClip(int index) {
         Log::Info(ClipLoadingError + (http ? error : std::string("there is no HTTP client")));
         co_return;
     }
-    _clipRequest = http->GetAudioClip(url);
+    _clipRequest = http->GetAudioClip(
+        url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxPreviewBytes));
     const HttpRequest<HttpContent<AudioClip>> request = _clipRequest;
     HttpContent<AudioClip> result = co_await request;
     const HttpResponse& response = result.response;
@@ -315,7 +319,8 @@ Routine Loader::GetImage(std::string url, RawImage* target) {
         Log::Info(http ? error : std::string("there is no HTTP client to download ") + url);
         co_return;
     }
-    const HttpRequest<HttpContent<Texture>> request = http->GetTexture(resolved);
+    const HttpRequest<HttpContent<Texture>> request = http->GetTexture(
+        resolved, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxPictureBytes));
     HttpContent<Texture> result = co_await request;
     if (result.response.HasError()) {
         Log::Info(result.response.error);

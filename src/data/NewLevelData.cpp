@@ -1,6 +1,9 @@
 #include "data/NewLevelData.h"
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
+
+#include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
@@ -29,9 +32,9 @@ std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
 
 std::string Quoted(std::string_view text) {
     if (text.size() > kQuotedTextLimit) {
-        return "\"" + std::string(text.substr(0, kQuotedTextLimit)) + "...\"";
+        return fmt::format("\"{}...\"", text.substr(0, kQuotedTextLimit));
     }
-    return "\"" + std::string(text) + "\"";
+    return fmt::format("\"{}\"", text);
 }
 
 // A leading '+' is accepted like a leading '-'; a second sign is not.
@@ -330,16 +333,14 @@ nlohmann::ordered_json NewLevelData::ShapeToJson(const JsonClassForNewLevelData&
 }
 
 LevelReadResult NewLevelData::FromJson(std::string_view jsonText, std::string_view sourceName) {
-    nlohmann::json node;
-    try {
-        node = nlohmann::json::parse(jsonText);
-    } catch (const nlohmann::json::parse_error& e) {
+    JsonResult<nlohmann::json> node = JsonText::Parse(jsonText);
+    if (!node) {
         LevelReadResult result{std::nullopt,
-                               std::string(sourceName) + ": not valid JSON: " + e.what()};
+                               std::string(sourceName) + ": not valid JSON: " + node.error};
         Log::Error(result.error);
         return result;
     }
-    return FromJsonNode(node, sourceName);
+    return FromJsonNode(*node, sourceName);
 }
 
 LevelReadResult NewLevelData::FromJsonNode(const nlohmann::json& node,

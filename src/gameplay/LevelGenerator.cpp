@@ -21,10 +21,14 @@ constexpr glm::vec3 ReleasePosition{0.0f, 0.0f, 50.0f};
 
 void LevelGenerator::Awake() {
     ClaimSingleInstance(Instance, this);
+    if (Instance == this) {
+        ProvideRole<LevelSetup>(engine(), this);
+    }
 }
 
 void LevelGenerator::OnDestroy() {
     ReleaseSingleInstance(Instance, this);
+    WithdrawRole<LevelSetup>(engine(), this);
 }
 
 void LevelGenerator::LoadLevelDataByName(const std::string& levelName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/LevelSetup.h"
 #include "platform/Component.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ struct NewDiskData;
 
 // Hands out the current level's disk records in order and starts each released disk's
 // flight. Finds a level by its song name and starts its preparation on the primary lane.
-class LevelGenerator : public Component {
+class LevelGenerator : public Component, public LevelSetup {
   public:
     static inline LevelGenerator* Instance = nullptr;
 
@@ -33,7 +34,7 @@ class LevelGenerator : public Component {
     // Finds the first catalogue record named exactly levelName and starts its
     // preparation on the primary lane. A level with more records than the primary
     // lane's pool has disks is refused with an error and nothing of it is set up.
-    void LoadLevelDataByName(const std::string& levelName);
+    void LoadLevelDataByName(const std::string& levelName) override;
     // Releases the next disk of `lane`.
     void GenerateDisk(Lane& lane);
     void ResetCurrentIndex() { _currentIndex = 0; }
