@@ -13,6 +13,8 @@ void DeclareAll(Settings& settings) {
         settings.Declare(text, SettingSpec::Text());
     }
     settings.Declare(TestDeviceIds, SettingSpec::TextList());
+    settings.Declare(HouseBannerRecords, SettingSpec::RecordList());
+    settings.Declare(HouseInterstitialRecords, SettingSpec::RecordList());
     settings.Declare(HttpConnectTimeout, SettingSpec::Number(0.1, 300));
     settings.Declare(HttpLowSpeedLimit, SettingSpec::Integer(1, 1e9));
     settings.Declare(HttpLowSpeedTime, SettingSpec::Integer(1, 600));
@@ -25,6 +27,7 @@ void DeclareAll(Settings& settings) {
     settings.Declare(AudioMaxDecodedSeconds, SettingSpec::Number(1, 24 * 3600));
     settings.Declare(AdLoadDelay, SettingSpec::Number(0, 600));
     settings.Declare(AdFillRate, SettingSpec::Number(0, 1));
+    settings.Declare(Multisampling, SettingSpec::Integer(-1, 16));
 }
 
 }  // namespace orbitune::SettingKeys

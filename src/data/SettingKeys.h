@@ -10,6 +10,9 @@ namespace orbitune::SettingKeys {
 inline constexpr const char* ContentBaseUrl = "content.baseUrl";
 inline constexpr const char* HouseAdFeedUrl = "content.houseAdFeedUrl";
 inline constexpr const char* FileHostDownloadUrl = "content.fileHostDownloadUrl";
+// The house ads' record lists (lists of objects with the records' fields).
+inline constexpr const char* HouseBannerRecords = "houseAds.banners";
+inline constexpr const char* HouseInterstitialRecords = "houseAds.interstitials";
 inline constexpr const char* HttpConnectTimeout = "http.connectTimeoutSeconds";
 inline constexpr const char* HttpLowSpeedLimit = "http.lowSpeedLimitBytesPerSecond";
 inline constexpr const char* HttpLowSpeedTime = "http.lowSpeedTimeSeconds";
@@ -32,6 +35,9 @@ inline constexpr const char* TargetingKeyword = "ads.targetingKeyword";
 inline constexpr const char* AdLoadDelay = "ads.loadDelaySeconds";
 inline constexpr const char* AdFillRate = "ads.fillRate";
 inline constexpr const char* AnalyticsCollectorUrl = "analytics.collectorUrl";
+// Samples per pixel (0 off, 2, 4, 8); -1 leaves it to the renderer (off on a CPU rasteriser,
+// 4 on a GPU).
+inline constexpr const char* Multisampling = "render.multisampling";
 
 // Declares every setting above with its kind and range, so that a value from a file or
 // the command line is checked before the game uses it.

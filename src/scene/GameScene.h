@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/HouseAdsAssembly.h"
 #include "scene/SceneTuning.h"
 #include "ui/UiLayout.h"
 
@@ -63,6 +64,8 @@ class GameScene {
     ShaderRegistry& shaders() { return *_shaders; }
 
     const SceneTuning& tuning() const { return _tuning; }
+    // Changes made before Build apply to the scene built (benchmarks size the pool so).
+    SceneTuning& tuning() { return _tuning; }
     const std::string& assetsDir() const { return _assetsDir; }
 
     // The parts tests and the autoplay reach.
@@ -90,6 +93,7 @@ class GameScene {
     ViewController* view = nullptr;
     NetworkAdManager* ads = nullptr;
     AnalyticsController* analytics = nullptr;
+    HouseAdsAssembly houseAds;
     Loader* loader = nullptr;
     // The screens and pop-ups built from assets/ui/layout.json.
     UiLayout layout;
@@ -108,6 +112,8 @@ class GameScene {
     void BuildScenery();
     void BuildMask();
     void BuildScreens();
+    // The ball shops take the skins' materials, meshes and prices.
+    void WireBallShops();
     void BuildPhysics();
     GameObject* Make(const std::string& name, GameObject* parent = nullptr);
 
@@ -119,8 +125,10 @@ class GameScene {
     std::unique_ptr<ShaderRegistry> _shaders;
     std::vector<std::string> _assemblyErrors;
     int _arcLayer = 8;
+    size_t _longestLevel = 0;
     std::shared_ptr<Material> _ringMaterial;
     ParticleSystem* _trail = nullptr;
+    std::vector<int> _skinPrices;
 };
 
 }  // namespace orbitune

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gameplay/Lane.h"
 #include "platform/Component.h"
 
 #include <cstdint>
@@ -11,10 +12,12 @@ class GameObject;
 class Image;
 class Text;
 
-// The splash screen's view of the song load: while a download runs, a bar filled with the
-// share received (while the size is unknown it stays empty and the label gives the bytes
-// so far) and a label such as "1.2 MB / 3.4 MB", both hidden otherwise; when the load
-// failed, the failure group (its message and retry button) in place of the loading text.
+// The splash screen's view of a running song download: a bar filled with the share
+// received (while the size is unknown it stays empty and the label gives the bytes so far)
+// and a label such as "1.2 MB / 3.4 MB"; then of the level preparation that follows, the
+// bar filled with the share of disks set up ("Preparing 120 / 600 disks"). Both are hidden
+// when neither runs. When the load failed, the failure group (its message and retry
+// button) shows in place of the loading text.
 class SplashProgress : public Component {
   public:
     ORBITUNE_CLONABLE(SplashProgress)
@@ -33,11 +36,18 @@ class SplashProgress : public Component {
     std::int64_t bytesTotal = -1;
     bool failed = false;
 
+    // Read each frame from the primary lane while no download runs.
+    LanePreparation preparation;
+
     // "1.2 MB / 3.4 MB", or "1.2 MB" while the total is unknown.
     static std::string ProgressLabel(std::int64_t received, std::int64_t total);
+    static std::string PreparationLabel(size_t prepared, size_t total);
 
     void Update() override;
     void RemapReferences(const CloneMap& map) override;
+
+  private:
+    void Show(float share, const std::string& label);
 };
 
 }  // namespace orbitune

@@ -88,7 +88,6 @@ void UIManager::PlayClick() const {
 // --- a run ---
 
 void UIManager::OnPlay_Button() {
-    calls.emplace_back("OnPlay_Button");
     const Run run(engine());
     ResetDebugTrace();
     Log::Info("Start Playing.");
@@ -134,7 +133,6 @@ void UIManager::OnPlay_Button() {
 }
 
 void UIManager::OnFinishLevel() {
-    calls.emplace_back("OnFinishLevel");
     ClearFinishedRun();
     AdvanceToNextSong();
     if (Loader::instance) {
@@ -199,9 +197,8 @@ void UIManager::ResetDebugTrace() {
 }
 
 void UIManager::ShowReviewPrompt() {
-    // The store's review prompt is a service of its own; until it is in the scene the
-    // request is only recorded.
-    calls.emplace_back("ShowReviewPrompt");
+    // The store's review prompt is a service of its own, listening here.
+    ReviewPromptRequested.Invoke();
 }
 
 void UIManager::AdvanceToNextSong() {
@@ -218,7 +215,6 @@ void UIManager::AdvanceToNextSong() {
 }
 
 void UIManager::OnGameOverButton() {
-    calls.emplace_back("OnGameOverButton");
     const Run run(engine());
     Log::Info("gameOver Button.");
     PlayClick();
@@ -246,7 +242,6 @@ void UIManager::OnGameOverButton() {
 }
 
 void UIManager::OnRestart() {
-    calls.emplace_back("OnRestart");
     const Run run(engine());
     run.ShowBanner(false);
     if (GameManager::instance) {
@@ -260,7 +255,6 @@ void UIManager::OnRestart() {
 }
 
 void UIManager::OnContinue() {
-    calls.emplace_back("OnContinue");
     PlayClick();
     ResetLevelbar();
     if (NetworkAdManager::Instance) {
@@ -269,14 +263,12 @@ void UIManager::OnContinue() {
 }
 
 void UIManager::OnClick_DoubleButton() {
-    calls.emplace_back("OnClick_DoubleButton");
     if (NetworkAdManager::Instance) {
         NetworkAdManager::Instance->ShowRewardedAd(2);
     }
 }
 
 void UIManager::OnFreeDiamonds() {
-    calls.emplace_back("OnFreeDiamonds");
     if (NetworkAdManager::Instance) {
         NetworkAdManager::Instance->ShowRewardedAd(1);
     }
@@ -286,7 +278,6 @@ void UIManager::OnFreeDiamonds() {
 // --- the shops ---
 
 void UIManager::OnClick_MusicButton() {
-    calls.emplace_back("OnClick_MusicButton");
     const Run run(engine());
     PlayClick();
     run.ShowBanner(false);
@@ -295,7 +286,6 @@ void UIManager::OnClick_MusicButton() {
 }
 
 void UIManager::OnClick_Back_MusicPanel() {
-    calls.emplace_back("OnClick_Back_MusicPanel");
     if (Loader::instance) {
         Loader::instance->StopClipDownload();
     }
@@ -304,13 +294,11 @@ void UIManager::OnClick_Back_MusicPanel() {
 }
 
 void UIManager::OnShop() {
-    calls.emplace_back("OnShop");
     PlayClick();
     SetShown(Diamond_Text, true);
 }
 
 void UIManager::OnPlayPause() {
-    calls.emplace_back("OnPlayPause");
     if (AudioManager::instance) {
         AudioManager::instance->UnPause(AudioManager::ResumeSlot);
     }
@@ -319,7 +307,6 @@ void UIManager::OnPlayPause() {
 }
 
 void UIManager::OnChangeName() {
-    calls.emplace_back("OnChangeName");
     PlayClick();
     if (ChangeName_Back_Button) {
         ChangeName_Back_Button->interactable = true;
@@ -327,28 +314,22 @@ void UIManager::OnChangeName() {
 }
 
 void UIManager::OnNameChangeBack() {
-    calls.emplace_back("OnNameChangeBack");
     PlayClick();
 }
 
 void UIManager::OnLeaderBoard() {
-    calls.emplace_back("OnLeaderBoard");
     PlayClick();
 }
 
 void UIManager::OnLeaderBoard_Back() {
-    calls.emplace_back("OnLeaderBoard_Back");
     PlayClick();
 }
 
-void UIManager::OnOpenFreeSkinShopPanel() {
-    calls.emplace_back("OnOpenFreeSkinShopPanel");
-}
+void UIManager::OnOpenFreeSkinShopPanel() {}
 
 // --- in-run interface ---
 
 void UIManager::SetHealthText(int currentHealth, int totalHealth) {
-    calls.push_back(fmt::format("SetHealthText({}, {})", currentHealth, totalHealth));
     if (healthText) {
         healthText->text = fmt::format("{}/{}", currentHealth, totalHealth);
     }
@@ -481,7 +462,6 @@ void UIManager::ResetLevelbar() {
 }
 
 void UIManager::ShowFinishParticles() {
-    calls.emplace_back("ShowFinishParticles");
     StartCoroutine(FinishCelebration());
 }
 
@@ -498,7 +478,6 @@ Routine UIManager::FinishCelebration() {
 }
 
 void UIManager::CheckAndShowRewardOffer() {
-    calls.emplace_back("CheckAndShowRewardOffer");
     StartCoroutine(RewardOfferCheck());
 }
 

@@ -24,12 +24,15 @@
 #include "ui/RewardFailedToLoadPanel.h"
 #include "ui/RewardPanel.h"
 #include "ui/SaveProblemNotice.h"
+#include "ui/ShopLayoutTypes.h"
 #include "ui/SongName.h"
 #include "ui/SplashProgress.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanel.h"
 #include "ui/UIPopUp.h"
 #include "ui/ViewController.h"
+
+#include <fmt/format.h>
 
 #include <array>
 #include <fstream>
@@ -42,26 +45,19 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::array kScreens{Screen::SplashScreen,   Screen::PlayScreen,
-                              Screen::GamePlayScreen, Screen::SongsShopScreen,
-                              Screen::GameOverScreen, Screen::GameFinishScreen,
-                              Screen::BallShopScreen};
-constexpr std::array kPopUps{PopUp::BallShopPopUp, PopUp::FreeRewardPopUp, PopUp::PausePopUp,
-                             PopUp::RewardFailedToLoadPopUp, PopUp::CheckConnectionPopUp};
-
 std::optional<Screen> ParseScreen(std::string_view name) {
-    for (Screen screen : kScreens) {
-        if (ScreenName(screen) == name) {
-            return screen;
+    for (const ScreenInfo& info : kScreens) {
+        if (info.name == name) {
+            return info.screen;
         }
     }
     return std::nullopt;
 }
 
 std::optional<PopUp> ParsePopUp(std::string_view name) {
-    for (PopUp popUp : kPopUps) {
-        if (PopUpName(popUp) == name) {
-            return popUp;
+    for (const PopUpInfo& info : kPopUps) {
+        if (info.name == name) {
+            return info.popUp;
         }
     }
     return std::nullopt;
@@ -83,8 +79,9 @@ bool CheckKeys(const json& object, const std::set<std::string, std::less<>>& all
     return true;
 }
 
+// fmt rather than "\"" + std::string: GCC 12 warns falsely about the latter's memcpy.
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return fmt::format("\"{}\"", text);
 }
 
 bool ReadVec2(const json& value, glm::vec2& out) {
@@ -317,6 +314,7 @@ double UiLayoutBuilder::Context::Number(std::string_view field, double fallback)
 
 UiLayoutBuilder::UiLayoutBuilder(Scene& scene) : _scene(scene) {
     RegisterGameComponents();
+    RegisterShopLayoutTypes(*this, scene);
     RegisterFlowActions();
 }
 
@@ -1080,7 +1078,8 @@ void UiLayoutBuilder::ConfigureComponents() {
 void UiLayoutBuilder::CollectScreens(UiLayout& layout) {
     layout.panels = _root->GetComponentsInChildren<UIPanel>(true);
     layout.popUps = _root->GetComponentsInChildren<UIPopUp>(true);
-    for (Screen screen : kScreens) {
+    for (const ScreenInfo& info : kScreens) {
+        const Screen screen = info.screen;
         const auto carriers =
             std::count_if(layout.panels.begin(), layout.panels.end(),
                           [&](const UIPanel* p) { return p->panelType == screen; });
@@ -1089,7 +1088,8 @@ void UiLayoutBuilder::CollectScreens(UiLayout& layout) {
                           " must be carried by exactly one panel, not " + std::to_string(carriers));
         }
     }
-    for (PopUp popUp : kPopUps) {
+    for (const PopUpInfo& info : kPopUps) {
+        const PopUp popUp = info.popUp;
         const auto carriers =
             std::count_if(layout.popUps.begin(), layout.popUps.end(),
                           [&](const UIPopUp* p) { return p->popUpType == popUp; });

@@ -59,6 +59,8 @@ class PlayerFacingTest : public ::testing::Test {
         settings.SetAssetsDir(assets);
         settings.LoadFile(assets + "/settings.json");
         settings.Set("ads.fillRate", 0.0);
+        // Nor does the game's own interstitial stand in for the network's.
+        settings.Set(SettingKeys::HouseInterstitialRecords, nlohmann::json::array());
         Configure(settings);
         engine = std::make_unique<Engine>();
         services = std::make_unique<PlatformServices>(

@@ -9,11 +9,13 @@
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/Settings.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
+#include "services/InterstitialAd.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
 #include "ui/ViewController.h"
@@ -90,28 +92,41 @@ class SceneFlowTest : public ::testing::Test {
         }
         return false;
     }
-    // An interstitial's load runs in real time: on a busy machine it may come up over the
-    // screen at any frame, also during a press. A player waits for it to close and presses
-    // again; so does the test.
-    void WaitOutAd() {
-        for (int i = 0; i < 6000 && services->adNetwork().shownAd(); ++i) {
-            backend->RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A house interstitial may come up where the network has none: skip it and close it
+    // through its own buttons.
+    void DismissHouseAd() {
+        // A network ad closes by itself at its end, headless.
+        ASSERT_TRUE(RunUntil([&] { return !services->adNetwork().shownAd(); }, 6000));
+        InterstitialAd* house = scene->houseAds.interstitial;
+        if (!house->isShown()) {
+            return;
         }
+        if (house->shownPhase() == 0) {
+            ASSERT_TRUE(RunUntil([&] { return house->skipButton->activeInHierarchy(); }, 600));
+            ASSERT_TRUE(UiClick::ClickButton(*backend, *house->skipButton->GetComponent<Button>()));
+        }
+        ASSERT_TRUE(UiClick::ClickButton(*backend, *house->closeButton->GetComponent<Button>()));
+        EXPECT_FALSE(house->isShown());
     }
     UiClickResult Click(std::string_view path) {
         Button* button = layout.FindButton(path);
         if (!button) {
             return UiClickResult{false, "no button " + std::string(path)};
         }
+        // An interstitial's load runs in real time: on a busy machine it may come up over
+        // the screen at any frame, the press included. A player waits for it to close and
+        // presses again; so does the test.
         UiClickResult result;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            WaitOutAd();
+        for (int attempt = 0; attempt < 3 && !result; ++attempt) {
+            for (int i = 0; i < 6000 && services->adNetwork().shownAd(); ++i) {
+                backend->RunFrame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            DismissHouseAd();
             result = UiClick::ClickButton(*backend, *button);
-            if (result || result.problem.find("AdOverlay") == std::string::npos) {
+            if (!services->adNetwork().shownAd()) {
                 break;
             }
-            backend->RunFrames(10);
         }
         return result;
     }
@@ -128,7 +143,10 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
     // with the free ball offer of a fresh install over it.
     services->reachability().SetForced(ReachabilityMode::Online);
     ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
-    EXPECT_EQ(scene->song->clip(), scene->catalogue->allLevelData[0].audioClip);
+    ASSERT_NE(scene->song->clip(), nullptr);
+    EXPECT_GT(scene->song->clip()->length(), 60.0);
+    EXPECT_EQ(scene->catalogue->allLevelData[0].audioClip, nullptr)
+        << "decoded for the song player when needed, not kept by the catalogue";
     backend->RunFrames(40);
     ASSERT_TRUE(layout.Find("FreeRewardPopUp/Content/Offer")->activeSelf());
     EXPECT_FALSE(Click("PlayScreen/Content/Play_Button")) << "the offer covers the screen";
@@ -167,8 +185,14 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
               scene->catalogue->allLevelData[1].Name);
     ASSERT_NE(scene->song->clip(), nullptr);
     EXPECT_GT(scene->song->clip()->length(), 30.0);
-    UiClickResult play2 = Click("PlayScreen/Content/Play_Button");
-    ASSERT_TRUE(play2) << play2.problem;
+    // The song's end asked for an interstitial 2 s of real time later; it closes itself.
+    for (int i = 0; i < 4000 && services->adNetwork().shownAd(); ++i) {
+        backend->RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    backend->RunFrame();
+    UiClickResult secondPlay = Click("PlayScreen/Content/Play_Button");
+    ASSERT_TRUE(secondPlay) << secondPlay.problem;
     EXPECT_TRUE(Shown(Screen::GamePlayScreen));
 }
 

@@ -8,6 +8,7 @@
 #include "BundledSongs.h"
 #include "Composer.h"
 #include "Effects.h"
+#include "HouseAdContent.h"
 #include "LevelDesigner.h"
 #include "LevelRecordWriter.h"
 #include "Mp3Encoder.h"
@@ -36,7 +37,8 @@ constexpr double kPreviewSeconds = 18.0;
 struct Options {
     fs::path assets = fs::path(ORBITUNE_SOURCE_DIR) / "assets";
     std::string only;
-    bool dump = false;  // print each song's form, harmony and melody
+    bool dump = false;          // print each song's form, harmony and melody
+    bool houseAdsOnly = false;  // only the house ads' videos, icons, records and feed
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -46,10 +48,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.assets = argv[++i];
         } else if (arg == "--dump") {
             options.dump = true;
+        } else if (arg == "--house-ads") {
+            options.houseAdsOnly = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: songgen [--assets DIR] [--only SLUG] [--dump]\n");
+            std::fprintf(stderr,
+                         "usage: songgen [--assets DIR] [--only SLUG | --house-ads] [--dump]\n");
             return false;
         }
     }
@@ -256,9 +261,16 @@ int main(int argc, char** argv) {
         fs::create_directories(assets / folder);
     }
 
+    std::string problem;
+    if (options.only.empty() && !WriteHouseAds(assets, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
+    }
+    if (options.houseAdsOnly) {
+        return 0;
+    }
     const std::vector<SongDefinition> songs = BundledSongs();
     std::vector<std::string> levelPaths;
-    std::string problem;
     for (size_t i = 0; i < songs.size(); ++i) {
         levelPaths.push_back("levels/" + songs[i].style.slug + ".json");
         if (!options.only.empty() && options.only != songs[i].style.slug) {

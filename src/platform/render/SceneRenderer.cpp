@@ -1,5 +1,7 @@
 #include "platform/render/SceneRenderer.h"
 
+#include "platform/render/Multisampling.h"
+
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -13,6 +15,7 @@
 #include "platform/ShaderRegistry.h"
 #include "platform/Texture.h"
 #include "platform/Transform.h"
+#include "platform/ui/UiModel.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -28,7 +31,6 @@ namespace {
 constexpr int kTransparentFrom = 2500;
 constexpr int kParticleQueue = Material::kTransparentQueue;
 constexpr const char* kParticleShader = ShaderRegistry::kParticleShader;
-constexpr const char* kBackgroundShader = ShaderRegistry::kBackgroundShader;
 
 glm::vec4 ToVec4(const Color& c) {
     return {c.r, c.g, c.b, c.a};
@@ -79,6 +81,17 @@ void FrustumPlanes(const glm::mat4& m, glm::vec4 (&planes)[6]) {
     }
 }
 
+// Every attachment at once, stencil included though nothing draws with it: clearing depth
+// alone on a depth-and-stencil target makes a software rasteriser keep the stencil bits
+// pixel by pixel, and a tiling GPU must then load the old contents. A sky drawn over the
+// colour afterwards costs nothing more for it.
+void ClearWholeTarget() {
+    glClearDepthf(1.0f);
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 float LargestScale(const glm::mat4& model) {
     return std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
                                glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
@@ -90,6 +103,7 @@ float LargestScale(const glm::mat4& model) {
 SceneRenderer::SceneRenderer(std::string shaderDir)
     : _shaders(std::move(shaderDir)), _textures(std::make_unique<TextureCache>()) {
     glGenVertexArrays(1, &_emptyVertexArray);
+    _flushAfterBackground = Multisampling::CurrentIsSoftware();
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -133,7 +147,7 @@ void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (!camera) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ClearWholeTarget();
         return;
     }
 
@@ -145,31 +159,33 @@ void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, 
     std::shared_ptr<const Material> sky =
         camera->clearFlags == CameraClearFlags::Skybox && settings ? settings->skybox : nullptr;
     _fogColor = FogColor(sky.get(), background);
-    // What fills the pixels the geometry leaves: the sky, or the background colour drawn
-    // the same way (a sky whose shader is broken shows the colour).
-    const ShaderProgram* fill = sky ? _shaders.Get(*sky) : nullptr;
-    if (!fill || fill->name() != sky->shaderName()) {
-        sky = nullptr;
-        fill = _shaders.Get(kBackgroundShader);
-        if (fill && fill->name() != kBackgroundShader) {
-            fill = nullptr;
-        }
+    // A sky whose shader is broken (drawn with the stand-in) shows the background colour.
+    const ShaderProgram* skyProgram = sky ? _shaders.Get(*sky) : nullptr;
+    if (skyProgram && skyProgram->name() != sky->shaderName()) {
+        skyProgram = nullptr;
     }
 
     glClearColor(background.r, background.g, background.b, background.a);
-    glClearDepthf(1.0f);
-    glClear(fill ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearWholeTarget();
 
     Collect(scene);
     AdvanceScrolls(frameSeconds);
     _particles.Simulate(scene, frameSeconds);
 
-    bool filled = !fill;
+    bool backgroundDone = false;
+    auto finishBackground = [&] {
+        if (skyProgram) {
+            DrawSky(*skyProgram, sky, background);
+        }
+        if (_flushAfterBackground) {
+            glFlush();
+        }
+        backgroundDone = true;
+    };
     bool particlesDrawn = false;
     for (const DrawItem& item : _items) {
-        if (!filled && !IsOpaqueWithDepth(*item.program, item.queue)) {
-            DrawSky(*fill, sky, background);
-            filled = true;
+        if (!backgroundDone && !IsOpaqueWithDepth(*item.program, item.queue)) {
+            finishBackground();
         }
         if (!particlesDrawn && item.queue > kParticleQueue) {
             DrawParticles();
@@ -177,8 +193,8 @@ void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, 
         }
         DrawItemNow(item);
     }
-    if (!filled) {
-        DrawSky(*fill, sky, background);
+    if (!backgroundDone) {
+        finishBackground();
     }
     if (!particlesDrawn) {
         DrawParticles();
@@ -215,6 +231,9 @@ void SceneRenderer::Collect(const Scene& scene) {
         const GameObject& object = renderer->gameObject();
         if (object.GetComponent<ParticleSystem>()) {
             continue;  // its material is the particles' look
+        }
+        if (object.GetComponent<UiModel>()) {
+            continue;  // drawn by the interface, in its rectangle
         }
         if (renderer->mesh.empty()) {
             if (_reported.insert("mesh:" + object.name).second) {
@@ -422,6 +441,51 @@ void SceneRenderer::ApplyRenderState(const ShaderProgram& program, int queue) {
     }
 }
 
+void SceneRenderer::DrawModel(const Renderer& renderer, const glm::quat& rotation,
+                              glm::ivec4 pixels, float fill) {
+    const MeshRegistry* meshes = renderer.gameObject().scene().engine().Get<MeshRegistry>();
+    const Mesh* mesh = renderer.mesh.empty() ? nullptr : _meshes.Find(meshes, renderer.mesh);
+    if (!mesh || pixels.z <= 0 || pixels.w <= 0) {
+        return;
+    }
+    glViewport(pixels.x, pixels.y, pixels.z, pixels.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(pixels.x, pixels.y, pixels.z, pixels.w);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    // A camera on -z looking down +z at the origin, where the mesh's centre is put, from
+    // where a unit sphere just fills the smaller side.
+    constexpr float FieldOfView = glm::radians(30.0f);
+    const float aspect = static_cast<float>(pixels.z) / static_cast<float>(pixels.w);
+    const float halfSide = std::tan(FieldOfView * 0.5f) * std::min(1.0f, aspect);
+    const float distance = std::sqrt(1.0f + 1.0f / (halfSide * halfSide));
+    const CameraMatrices sceneCamera = _camera;
+    _camera = CameraMatrices{};
+    _camera.position = {0.0f, 0.0f, -distance};
+    _camera.view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) *
+                   glm::translate(glm::mat4(1.0f), -_camera.position);
+    _camera.projection = glm::perspective(FieldOfView, aspect, 0.05f, distance * 4.0f);
+    _camera.viewProjection = _camera.projection * _camera.view;
+
+    const float radius = std::max(mesh->boundsRadius(), 1e-4f);
+    const glm::mat4 model = glm::mat4_cast(rotation) *
+                            glm::scale(glm::mat4(1.0f), glm::vec3(std::max(fill, 0.01f) / radius)) *
+                            glm::translate(glm::mat4(1.0f), -mesh->boundsCentre());
+    for (int slot = 0; slot < renderer.materialCount(); ++slot) {
+        std::shared_ptr<Material> material = renderer.drawnMaterialAt(slot);
+        const ShaderProgram* program = material ? _shaders.Get(*material) : nullptr;
+        if (!program) {
+            continue;
+        }
+        // This camera's uniforms now, and the scene's again at the next picture.
+        _uploads[program].frame = 0;
+        DrawItemNow(DrawItem{material->renderQueue(), program, mesh, material, model, 0.0f, 0});
+        _uploads[program].frame = 0;
+    }
+    _camera = sceneCamera;
+}
+
 void SceneRenderer::DrawItemNow(const DrawItem& item) {
     item.program->Use();
     ApplyRenderState(*item.program, item.queue);
@@ -443,9 +507,7 @@ void SceneRenderer::DrawSky(const ShaderProgram& program,
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     SetFrameUniforms(program);
-    if (sky) {
-        SetMaterialUniforms(program, sky);
-    }
+    SetMaterialUniforms(program, sky);
     // Directions only: the sky is infinitely far.
     const glm::mat4 rotationOnly = glm::mat4(glm::mat3(_camera.view));
     program.Set("u_InvViewProj", glm::inverse(_camera.projection * rotationOnly));
