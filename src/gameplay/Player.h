@@ -20,7 +20,8 @@ class PlayerCollider;
 // Steering: the pointer is read in Update, the turn applied in LateUpdate, so a drag
 // shows in the same frame. A drag of dx in viewport x (0 left .. 1 right) turns the ball
 // by dx * 540 degrees (positive to the right) about the world z axis; the frame in which
-// the pointer goes down turns nothing.
+// the pointer goes down turns nothing. Players may set another number of degrees per
+// screen width, and may steer with the arrow keys (or A and D) at a set speed instead.
 class Player : public Component {
   public:
     static inline Player* Instance = nullptr;
@@ -39,6 +40,10 @@ class Player : public Component {
     std::vector<PlayerCollider*> allPlayerColliders;
     // Scene-set: the ball's local z rotation at the start of a run, in degrees.
     float startAngle = -191.75f;
+    // The player's steering settings.
+    float degreesPerScreenWidth = DegreesPerScreenWidth;
+    bool keyboardSteering = false;
+    float keyboardDegreesPerSecond = 360.0f;
 
     void Awake() override;
     void Start() override;
@@ -58,6 +63,7 @@ class Player : public Component {
     bool IsGameOver() const;
     void ReadPointer();
     void TurnBall();
+    float KeyboardTurn() const;
 
     bool _isFirstTouch = false;
 };

@@ -14,7 +14,12 @@ namespace {
 
 std::string Shown(const nlohmann::json& value) {
     std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return text.size() > 80 ? text.substr(0, 80) + "..." : text;
+    // Shortened in place: GCC 12 at -O3 warns (array-bounds) on substr(...) + "...".
+    if (text.size() > 80) {
+        text.resize(80);
+        text.append("...");
+    }
+    return text;
 }
 
 std::string RangeText(const SettingSpec& spec) {

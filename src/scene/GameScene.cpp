@@ -27,6 +27,7 @@
 #include "gameplay/Plateform.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
+#include "gameplay/PlayerSetup.h"
 #include "gameplay/Rotate.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioClip.h"
@@ -297,6 +298,8 @@ void GameScene::BuildSong() {
     loader->audioSource_clip = preview;
     game = Make("GameManager")->AddComponent<GameManager>();
     game->Player_trail = _trail;
+    playerSetup = Make("PlayerSetup")->AddComponent<PlayerSetup>();
+    playerSetup->musicSources = {song, preview};
 }
 
 void GameScene::BuildPlatform() {

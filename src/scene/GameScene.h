@@ -33,6 +33,7 @@ class MeshRegistry;
 class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
+class PlayerSetup;
 class SongsDataUpdater;
 class UIManager;
 class ViewController;
@@ -87,6 +88,7 @@ class GameScene {
     AudioSource* song = nullptr;
     AudioSource* preview = nullptr;
     SongManager* songManager = nullptr;
+    PlayerSetup* playerSetup = nullptr;
     LevelGenerator* levelGenerator = nullptr;
     GameManager* game = nullptr;
     UIManager* ui = nullptr;

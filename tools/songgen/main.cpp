@@ -6,6 +6,7 @@
 
 #include "AlbumArt.h"
 #include "BundledSongs.h"
+#include "ClickTrack.h"
 #include "Composer.h"
 #include "Effects.h"
 #include "HouseAdContent.h"
@@ -247,6 +248,24 @@ bool WriteSoundEffects(const fs::path& assets, std::string& problem) {
     return true;
 }
 
+// The calibration's click track and the beat times the game compares the taps with.
+bool WriteClickTrack(const fs::path& assets, std::string& problem) {
+    const ClickTrack track = MakeClickTrack();
+    fs::create_directories(assets / "calibration");
+    if (!WriteMp3(assets / "calibration" / "click-track.mp3", track.audio, problem)) {
+        return false;
+    }
+    std::string error;
+    if (!WriteTextFile((assets / "calibration" / "click-track.json").string(),
+                       track.DescriptionJson(), error)) {
+        problem = error;
+        return false;
+    }
+    std::printf("click track %d beats at %.0f bpm, %.1f s\n", static_cast<int>(track.beats.size()),
+                track.bpm, static_cast<double>(track.audio.Frames()) / kSampleRate);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -280,6 +299,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "songgen: %s\n", problem.c_str());
             return 1;
         }
+    }
+    if ((options.only.empty() || options.only == "calibration") &&
+        !WriteClickTrack(assets, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
     }
     if (options.only.empty() && !WriteSoundEffects(assets, problem)) {
         std::fprintf(stderr, "songgen: %s\n", problem.c_str());
