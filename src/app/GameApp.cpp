@@ -371,7 +371,10 @@ bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
         std::chrono::seconds(10));
     GameObject* offer = _scene->layout.Find("FreeRewardPopUp/Content/Offer");
     if (offer && offer->activeInHierarchy()) {
-        // Until its card has scaled in.
+        // Until its card has scaled in: the game's time stands still under an ad, so the
+        // card's scale-in waits for an ad shown over it to close.
+        WaitOutAd(backend, _services->adNetwork());
+        DismissHouseAd(backend);
         backend.RunFrames(30);
         Click(backend, "FreeRewardPopUp/Content/Offer/Card/Close_Button");
     }
