@@ -5,6 +5,7 @@
 #include "content/CatalogueFile.h"
 #include "content/Loader.h"
 #include "content/SongsDataUpdater.h"
+#include "data/DiskDebugTextController.h"
 #include "gameplay/ArcCreator.h"
 #include "gameplay/AudioManager.h"
 #include "gameplay/BallSkins.h"
@@ -41,8 +42,8 @@
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
 #include "platform/SphereCollider.h"
-#include "platform/ads/AdOverlay.h"
 #include "platform/Text.h"
+#include "platform/ads/AdOverlay.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
 #include "services/AppOpenAdController.h"
@@ -264,6 +265,9 @@ void GameScene::BuildSong() {
     songManager->noteSpawnY = _tuning.noteSpawnY;
     songManager->noteTapY = _tuning.noteTapY;
     levelGenerator = Make("LevelGenerator")->AddComponent<LevelGenerator>();
+    levelGenerator->audioSource = song;
+    debugTrace = Make("DiskDebugText")->AddComponent<DiskDebugTextController>();
+    debugTrace->songSource = song;
     loader = Make("Loader")->AddComponent<Loader>();
     loader->audioSource = song;
     loader->audioSource_clip = preview;
@@ -291,6 +295,7 @@ void GameScene::BuildPlatform() {
     }
     lane->notes = pool;
     songManager->lanes = {lane};
+    levelGenerator->allLanes = {lane};
 
     platform = platformObject->AddComponent<Plateform>();
     platform->parent = flying;

@@ -14,6 +14,7 @@ class Camera;
 class ColorPalet;
 class ColorSelector;
 class Disk;
+class DiskDebugTextController;
 class Engine;
 class GameManager;
 class GameObject;
@@ -74,6 +75,7 @@ class GameScene {
     AudioSource* preview = nullptr;
     SongManager* songManager = nullptr;
     LevelGenerator* levelGenerator = nullptr;
+    DiskDebugTextController* debugTrace = nullptr;
     GameManager* game = nullptr;
     UIManager* ui = nullptr;
     ViewController* view = nullptr;

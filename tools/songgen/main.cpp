@@ -2,7 +2,7 @@
 // style with fixed seeds, synthesised, mastered and encoded; its preview, picture and level
 // come from the same composition, so running it again writes the same bytes.
 //
-//   songgen [--assets DIR] [--only SLUG] [--dump]
+//   songgen [--assets DIR] [--only SLUG] [--dump] [--onsets-only]
 
 #include "AlbumArt.h"
 #include "BundledSongs.h"
@@ -11,6 +11,7 @@
 #include "LevelDesigner.h"
 #include "LevelRecordWriter.h"
 #include "Mp3Encoder.h"
+#include "OnsetTruth.h"
 #include "SongRenderer.h"
 #include "SoundEffects.h"
 
@@ -36,7 +37,8 @@ constexpr double kPreviewSeconds = 18.0;
 struct Options {
     fs::path assets = fs::path(ORBITUNE_SOURCE_DIR) / "assets";
     std::string only;
-    bool dump = false;  // print each song's form, harmony and melody
+    bool dump = false;        // print each song's form, harmony and melody
+    bool onsetsOnly = false;  // compose and write the onset truth, nothing else
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -46,10 +48,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.assets = argv[++i];
         } else if (arg == "--dump") {
             options.dump = true;
+        } else if (arg == "--onsets-only") {
+            options.onsetsOnly = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: songgen [--assets DIR] [--only SLUG] [--dump]\n");
+            std::fprintf(stderr,
+                         "usage: songgen [--assets DIR] [--only SLUG] [--dump] [--onsets-only]\n");
             return false;
         }
     }
@@ -163,11 +168,25 @@ uintmax_t FolderSize(const fs::path& folder) {
     return total;
 }
 
+bool WriteOnsetTruth(const SongStyle& style, const Score& score, const fs::path& assets,
+                     std::string& problem) {
+    const fs::path path = assets / "content" / "onsets" / (style.slug + ".json");
+    std::string error;
+    if (!WriteTextFile(path.string(), OnsetTruthJson(style.slug, score), error)) {
+        problem = error;
+        return false;
+    }
+    return true;
+}
+
 bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets, bool dump,
               std::string& problem) {
     const SongStyle& style = def.style;
     const auto started = std::chrono::steady_clock::now();
     const Score score = Compose(style);
+    if (!WriteOnsetTruth(style, score, assets, problem)) {
+        return false;
+    }
     if (dump) {
         std::printf("%s (%s)\n", style.title.c_str(), style.genre.c_str());
         DumpScore(score);
@@ -251,8 +270,8 @@ int main(int argc, char** argv) {
     }
     const auto started = std::chrono::steady_clock::now();
     const fs::path& assets = options.assets;
-    for (const char* folder :
-         {"content/songs", "content/previews", "content/pictures", "sounds", "levels"}) {
+    for (const char* folder : {"content/songs", "content/previews", "content/pictures",
+                               "content/onsets", "sounds", "levels"}) {
         fs::create_directories(assets / folder);
     }
 
@@ -264,10 +283,22 @@ int main(int argc, char** argv) {
         if (!options.only.empty() && options.only != songs[i].style.slug) {
             continue;
         }
+        if (options.onsetsOnly) {
+            if (!WriteOnsetTruth(songs[i].style, Compose(songs[i].style), assets, problem)) {
+                std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+                return 1;
+            }
+            continue;
+        }
         if (!MakeSong(songs[i], i, assets, options.dump, problem)) {
             std::fprintf(stderr, "songgen: %s\n", problem.c_str());
             return 1;
         }
+    }
+    if (options.onsetsOnly) {
+        std::printf("songgen: onset truth written to %s\n",
+                    (assets / "content" / "onsets").string().c_str());
+        return 0;
     }
     if (options.only.empty() && !WriteSoundEffects(assets, problem)) {
         std::fprintf(stderr, "songgen: %s\n", problem.c_str());
