@@ -27,11 +27,14 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
+#include "platform/MeshBuilder.h"
+#include "platform/MeshRegistry.h"
 #include "platform/ParticleSystem.h"
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/render/OffscreenRenderer.h"
+#include "scene/GameMeshes.h"
 #include "scene/GameScene.h"
 #include "themes/PipeMaterialChanger.h"
 #include "themes/ThemeAssets.h"
@@ -58,6 +61,7 @@ struct Showcase {
     RenderSettings settings;
     ThemeAssets theme = ThemeAssets::Load(kAssets + "/themes");
     Transform* ball = nullptr;
+    MeshRegistry meshes;
     std::vector<Transform*> rings;
     ParticleSystem* burst = nullptr;
 
@@ -65,7 +69,7 @@ struct Showcase {
         return engine.scene().CreateObject(name, parent);
     }
 
-    std::shared_ptr<Material> Lit(const Color& colour, const std::string& shader = "Orbitune/Lit") {
+    std::shared_ptr<Material> Lit(const Color& colour, const std::string& shader = "Engine/Lit") {
         auto material = std::make_shared<Material>(shader);
         material->SetMainColor(colour);
         return material;
@@ -76,6 +80,9 @@ struct Showcase {
         const Color ballColour =
             palette.ballColors[static_cast<size_t>(colourSet) % palette.ballColors.size()];
         engine.Provide<RenderSettings>(&settings);
+        GameMeshes::RegisterMeshes(meshes);
+        meshes.Register("torus", MeshBuilder::Torus());
+        engine.Provide<MeshRegistry>(&meshes);
 
         // The world is turned half a turn about the pipe axis so the ball, resting at its
         // controller's +y, shows at the bottom of the screen.
@@ -164,7 +171,7 @@ struct Showcase {
         trailSystem->startColor =
             palette
                 .playerTrailColor[static_cast<size_t>(colourSet) % palette.playerTrailColor.size()];
-        auto trailLook = std::make_shared<Material>("Orbitune/Particle");
+        auto trailLook = std::make_shared<Material>("Engine/Particle");
         trailLook->SetFloat("_Lifetime", 0.45f);
         trailLook->SetFloat("_StartSpeed", 0.4f);
         trailLook->SetFloat("_StartSize", 0.32f);

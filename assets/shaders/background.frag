@@ -1,5 +1,5 @@
 #version 300 es
-// The camera's solid background colour ("Orbitune/Background"), drawn like a sky: after
+// The camera's solid background colour ("Engine/Background"), drawn like a sky: after
 // the opaque geometry, on the far plane, so only the pixels nothing covers are filled
 // (cheaper than clearing the whole picture first).
 // @vertex sky

@@ -2,6 +2,8 @@
 // The ball ("Orbitune/Ball"): glossy, with a coloured rim glow. Skins pick a pattern in
 // the ball's own frame (so it shows the ball rolling): _Pattern 0 plain, 1 stripes,
 // 2 dots, 3 checks, 4 swirl; the pattern is drawn in _Color2 over _Color. _MainTex tints.
+// Character models mark their parts in uv.y: 10 and up eye whites, 20 and up dark
+// details, 30 and up accents; the body (uv.y below 10) takes the colours above.
 // @cull back
 // @optional _MainTex
 precision highp float;
@@ -43,8 +45,22 @@ float PatternMask(vec3 p) {
     return 0.0;
 }
 
+vec3 PartColour(vec3 body) {
+    if (v_Uv.y < 9.5) {
+        return body;
+    }
+    if (v_Uv.y < 19.5) {
+        return vec3(0.97, 0.97, 0.95);
+    }
+    if (v_Uv.y < 29.5) {
+        return body * 0.12 + vec3(0.03);
+    }
+    // Accents: the body colour turned warm and bright, so they read on every palette.
+    return mix(body, vec3(1.0, 0.78, 0.25), 0.65);
+}
+
 void main() {
-    vec3 base = mix(_Color.rgb, _Color2.rgb, PatternMask(v_LocalPos));
+    vec3 base = PartColour(mix(_Color.rgb, _Color2.rgb, PatternMask(v_LocalPos)));
 #if HAS__MainTex
     base *= texture(_MainTex, v_Uv).rgb;
 #endif

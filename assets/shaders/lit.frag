@@ -1,5 +1,5 @@
 #version 300 es
-// A soft-lit surface ("Orbitune/Lit"): side pipes, decorations and anything without a
+// A soft-lit surface ("Engine/Lit"): side pipes, decorations and anything without a
 // shader of its own. _Color tints _MainTex; _Emission lets it glow by itself.
 // @cull off
 // @optional _MainTex

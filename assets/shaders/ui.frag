@@ -1,5 +1,5 @@
 #version 300 es
-// Interface images and text ("Orbitune/UI"): mode 0 draws the texture tinted by the
+// Interface images and text ("Engine/UI"): mode 0 draws the texture tinted by the
 // vertex colour, mode 1 a glyph's coverage in the vertex colour.
 // @blend alpha
 precision mediump float;

@@ -1,5 +1,5 @@
 #version 300 es
-// Flat colour ("Orbitune/Unlit"): _Color times _MainTex, no light, fogged.
+// Flat colour ("Engine/Unlit"): _Color times _MainTex, no light, fogged.
 // @optional _MainTex
 precision highp float;
 #include "common.glsl"

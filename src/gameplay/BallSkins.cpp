@@ -22,11 +22,13 @@ void BallSkins::Error(std::string message) {
 
 std::vector<BallSkins::Skin> BallSkins::BuiltIn() {
     return {{"Classic", "sphere", "Orbitune/Ball", false, 0},
-            {"Glass", "sphere", "Orbitune/BallGlass", false, 100},
+            {"Glass", "glass_orb", "Orbitune/BallGlass", false, 100},
             {"Planet", "sphere_ringed", "Orbitune/Ball", false, 200},
             {"Cube", "cube_rounded", "Orbitune/Ball", false, 300},
             {"Star", "star", "Orbitune/Ball", false, 400},
-            {"Owl", "owl", "Orbitune/Ball", true, 500}};
+            {"Owl", "owl", "Orbitune/Ball", true, 500},
+            {"Fox", "fox", "Orbitune/Ball", true, 600},
+            {"Robot", "robot", "Orbitune/Ball", true, 800}};
 }
 
 BallSkins BallSkins::Load(const std::filesystem::path& file) {
@@ -89,6 +91,20 @@ BallSkins BallSkins::Parse(std::string_view json, std::string_view sourceName) {
     return result;
 }
 
+Animator::Clip BallSkins::IdleClip() {
+    // A small hop and settle.
+    return {{{0.12f, {0.0f, 0.0f, 0.0f}, {1.06f, 0.94f, 1.06f}},
+             {0.26f, {0.0f, 0.12f, 0.0f}, {0.96f, 1.05f, 0.96f}},
+             {0.4f, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}}};
+}
+
+Animator::Clip BallSkins::AttackClip(float side) {
+    // Wind up, lunge toward the coming ring on that side, spring back.
+    return {{{0.08f, {0.0f, 0.0f, -0.15f}, {1.08f, 0.92f, 0.9f}},
+             {0.2f, {side * 0.45f, 0.1f, 0.8f}, {0.9f, 1.1f, 1.2f}},
+             {0.5f, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}}};
+}
+
 std::vector<PlayerCollider*> BallSkins::Build(Scene& scene, Transform& ball) const {
     std::vector<PlayerCollider*> colliders;
     for (const Skin& skin : skins) {
@@ -98,7 +114,11 @@ std::vector<PlayerCollider*> BallSkins::Build(Scene& scene, Transform& ball) con
         auto* collider = object->AddComponent<PlayerCollider>();
         collider->meshRenderer = renderer;
         if (skin.character) {
-            collider->characterAnimator = object->AddComponent<Animator>();
+            Animator* animator = object->AddComponent<Animator>();
+            animator->AddClip(PlayerCollider::Idle, IdleClip());
+            animator->AddClip(PlayerCollider::AttackLeft, AttackClip(-1.0f));
+            animator->AddClip(PlayerCollider::AttackRight, AttackClip(1.0f));
+            collider->characterAnimator = animator;
         }
         colliders.push_back(collider);
     }

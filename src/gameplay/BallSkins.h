@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Animator.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -38,10 +40,16 @@ class BallSkins {
     static BallSkins Parse(std::string_view json, std::string_view sourceName);
     static std::vector<Skin> BuiltIn();
 
-    // Adds one child per skin under `ball` (renderer, PlayerCollider, and an animator for
-    // character skins, wired as the collider's characterAnimator) and returns the
-    // colliders in skin order, ready for Player::allPlayerColliders.
+    // Adds one child per skin under `ball` (renderer, PlayerCollider, and for character
+    // skins an animator with the "Idle", "AttackLeft" and "AttackRight" clips, wired as
+    // the collider's characterAnimator) and returns the colliders in skin order, ready
+    // for Player::allPlayerColliders.
     std::vector<PlayerCollider*> Build(Scene& scene, Transform& ball) const;
+
+    // The character clips: a hop in place, and a lunge toward the rings to one side
+    // (-1 left, +1 right).
+    static Animator::Clip IdleClip();
+    static Animator::Clip AttackClip(float side);
 
   private:
     void Error(std::string message);

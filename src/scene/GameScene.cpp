@@ -1,6 +1,7 @@
 #include "scene/GameScene.h"
 
 #include "scene/CameraRig.h"
+#include "scene/GameMeshes.h"
 
 #include "content/CatalogueFile.h"
 #include "content/Loader.h"
@@ -37,13 +38,16 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
+#include "platform/MeshRegistry.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
+#include "platform/ShaderRegistry.h"
 #include "platform/SphereCollider.h"
 #include "platform/Text.h"
 #include "platform/ads/AdOverlay.h"
+#include "services/AdCreative.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
 #include "services/AppOpenAdController.h"
@@ -87,6 +91,12 @@ GameScene::~GameScene() {
     if (_engine.Get<RenderSettings>() == _renderSettings.get()) {
         _engine.Provide<RenderSettings>(nullptr);
     }
+    if (_engine.Get<MeshRegistry>() == _meshes.get()) {
+        _engine.Provide<MeshRegistry>(nullptr);
+    }
+    if (_engine.Get<ShaderRegistry>() == _shaders.get()) {
+        _engine.Provide<ShaderRegistry>(nullptr);
+    }
 }
 
 GameObject* GameScene::Make(const std::string& name, GameObject* parent) {
@@ -96,6 +106,12 @@ GameObject* GameScene::Make(const std::string& name, GameObject* parent) {
 void GameScene::Build() {
     _renderSettings = std::make_unique<RenderSettings>();
     _engine.Provide<RenderSettings>(_renderSettings.get());
+    _meshes = std::make_unique<MeshRegistry>();
+    GameMeshes::RegisterMeshes(*_meshes);
+    _engine.Provide<MeshRegistry>(_meshes.get());
+    _shaders = std::make_unique<ShaderRegistry>();
+    GameMeshes::RegisterShaders(*_shaders);
+    _engine.Provide<ShaderRegistry>(_shaders.get());
     BuildCatalogue();
     BuildCamera();
     BuildThemes();
@@ -111,6 +127,31 @@ void GameScene::Build() {
     BuildScreens();
     // Last, so trigger tests see where every other fixed step left its objects.
     BuildPhysics();
+    CheckRenderers();
+}
+
+void GameScene::CheckRenderers() {
+    auto report = [this](std::string problem) {
+        Log::Error(problem);
+        _assemblyErrors.push_back(std::move(problem));
+    };
+    for (Renderer* renderer : _engine.scene().FindObjectsOfType<Renderer>(true)) {
+        const std::string& object = renderer->gameObject().name;
+        if (renderer->gameObject().GetComponent<ParticleSystem>()) {
+            continue;  // drawn by the particle renderer, not as a mesh
+        }
+        if (!_meshes->Has(renderer->mesh)) {
+            report("The renderer of " + object + " names the mesh \"" + renderer->mesh +
+                   "\", which does not exist");
+        }
+        for (int slot = 0; slot < renderer->materialCount(); ++slot) {
+            auto material = renderer->sharedMaterialAt(slot);
+            if (material && !_shaders->Has(material->shaderName())) {
+                report("The material of " + object + " names the shader \"" +
+                       material->shaderName() + "\", which does not exist");
+            }
+        }
+    }
 }
 
 void GameScene::BuildCatalogue() {
@@ -381,7 +422,9 @@ void GameScene::BuildScreens() {
                    "/ui/layout.json; the game runs without its interface");
     }
     // The ads the network shows, drawn over every screen.
-    Make("AdOverlay")->AddComponent<ads::AdOverlay>();
+    auto* overlay = Make("AdOverlay")->AddComponent<ads::AdOverlay>();
+    overlay->creativeArea()->AddComponent<AdCreative>();
+    overlay->bannerText()->text = "Ad  \xC2\xB7  Orbitune plays better with friends";
 }
 
 void GameScene::BuildPhysics() {

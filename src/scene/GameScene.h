@@ -29,6 +29,8 @@ class Plateform;
 class Player;
 class PlayerCollider;
 class RenderSettings;
+class MeshRegistry;
+class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
 class SongsDataUpdater;
@@ -51,6 +53,15 @@ class GameScene {
     GameScene& operator=(const GameScene&) = delete;
 
     void Build();
+
+    // What the assembly found wrong with the scene it built (a renderer naming a mesh or
+    // a material naming a shader that does not exist), each also logged as an error.
+    const std::vector<std::string>& assemblyErrors() const { return _assemblyErrors; }
+    // Checks every renderer of the scene, active or not, against the registries (Build
+    // ends with it); adds what it finds to assemblyErrors.
+    void CheckRenderers();
+    MeshRegistry& meshes() { return *_meshes; }
+    ShaderRegistry& shaders() { return *_shaders; }
 
     const SceneTuning& tuning() const { return _tuning; }
     const std::string& assetsDir() const { return _assetsDir; }
@@ -106,6 +117,9 @@ class GameScene {
     std::string _assetsDir;
     SceneTuning _tuning;
     std::unique_ptr<RenderSettings> _renderSettings;
+    std::unique_ptr<MeshRegistry> _meshes;
+    std::unique_ptr<ShaderRegistry> _shaders;
+    std::vector<std::string> _assemblyErrors;
     int _arcLayer = 8;
     std::shared_ptr<Material> _ringMaterial;
     ParticleSystem* _trail = nullptr;

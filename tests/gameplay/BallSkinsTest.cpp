@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orbitune;
 
 TEST(BallSkins, ShippedSkinsBuildTheBallsChildren) {
@@ -37,6 +39,32 @@ TEST(BallSkins, ShippedSkinsBuildTheBallsChildren) {
     EXPECT_EQ(player->GetCurrentPlayerCollider(), colliders[5]);
     EXPECT_TRUE(colliders[5]->gameObject().activeSelf());
     EXPECT_FALSE(colliders[0]->gameObject().activeSelf());
+}
+
+TEST(BallSkins, CharacterSkinsSwingTowardTheRingAndComeBack) {
+    BallSkins skins =
+        BallSkins::Load(std::string(ORBITUNE_SOURCE_DIR) + "/assets/balls/skins.json");
+    Engine engine;
+    GameObject* ball = engine.scene().CreateObject("Ball");
+    std::vector<PlayerCollider*> colliders = skins.Build(engine.scene(), ball->transform());
+    int characters = 0;
+    for (size_t k = 0; k < colliders.size(); ++k) {
+        if (!skins.skins[k].character) {
+            continue;
+        }
+        ++characters;
+        Transform& skin = colliders[k]->transform();
+        skin.SetLocalPosition({0.0f, 4.0f, 0.0f});
+        colliders[k]->AnimateCharacter();
+        float furthest = 0.0f;
+        for (int frame = 0; frame < 60; ++frame) {
+            engine.RunFrame(1.0 / 60.0);
+            furthest = std::max(furthest, skin.localPosition().z);
+        }
+        EXPECT_GT(furthest, 0.5f) << skins.skins[k].name << " lunges toward the rings";
+        EXPECT_EQ(skin.localPosition(), glm::vec3(0.0f, 4.0f, 0.0f)) << skins.skins[k].name;
+    }
+    EXPECT_EQ(characters, 3);
 }
 
 TEST(BallSkins, BrokenFilesAreReportedAndTheGameKeepsItsSkins) {

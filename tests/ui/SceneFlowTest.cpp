@@ -85,6 +85,12 @@ class SceneFlowTest : public ::testing::Test {
         return false;
     }
     UiClickResult Click(std::string_view path) {
+        // An interstitial's load runs in real time: on a busy machine it may come up over
+        // the screen at any frame. A player waits for it to close; so does the test.
+        for (int i = 0; i < 6000 && services->adNetwork().shownAd(); ++i) {
+            backend->RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         Button* button = layout.FindButton(path);
         return button ? UiClick::ClickButton(*backend, *button)
                       : UiClickResult{false, "no button " + std::string(path)};

@@ -20,9 +20,8 @@
 namespace orbitune::ads {
 namespace {
 
-constexpr int OrbiterCount = 3;
-// The stand-in creative: a disc in the middle of the ad with balls circling it.
-constexpr glm::vec4 PlaceholderRect{0.2f, 0.36f, 0.6f, 0.3375f};
+// Where the creative goes, in the middle of the ad.
+constexpr glm::vec4 CreativeRect{0.2f, 0.36f, 0.6f, 0.3375f};
 constexpr glm::vec4 FormatRect{0.05f, 0.76f, 0.9f, 0.08f};
 constexpr glm::vec4 CountdownRect{0.05f, 0.91f, 0.2f, 0.06f};
 constexpr glm::vec4 CaptionRect{0.05f, 0.22f, 0.9f, 0.06f};
@@ -85,8 +84,8 @@ void AdOverlay::Awake() {
     auto* strip = _banner->AddComponent<Image>();
     strip->color = Color::FromBytes(250, 250, 245);
     GameObject* bannerText = Element("Label", *_banner, {0.0f, 0.0f, 1.0f, 1.0f});
-    AddLabel(*bannerText, "Ad  \xC2\xB7  Orbitune plays better with friends", 30.0f)->color =
-        Color::FromBytes(40, 40, 60);
+    _bannerText = AddLabel(*bannerText, "Ad", 30.0f);
+    _bannerText->color = Color::FromBytes(40, 40, 60);
 
     _fullScreen = Element("FullScreenAd", gameObject(), {0.0f, 0.0f, 1.0f, 1.0f});
     auto* backdrop = _fullScreen->AddComponent<Image>();
@@ -97,23 +96,7 @@ void AdOverlay::Awake() {
     AddLabel(*Element("Caption", *_fullScreen, CaptionRect), "Your ad could be here", 48.0f)
         ->color = Color(0.75f, 0.75f, 0.85f, 1.0f);
 
-    GameObject* placeholder = Element("Placeholder", *_fullScreen, PlaceholderRect);
-    GameObject* disc = Element("Disc", *placeholder, {0.3f, 0.3f, 0.4f, 0.4f});
-    _disc = disc->AddComponent<Image>();
-    _disc->sprite = "ui/circle";
-    _disc->raycastTarget = false;
-    for (int i = 0; i < OrbiterCount; ++i) {
-        GameObject* orbiter = Element("Orbiter", *placeholder, {0.5f, 0.5f, 0.0f, 0.0f});
-        auto* rect = orbiter->GetComponent<RectTransform>();
-        rect->sizeDelta = {70.0f, 70.0f};
-        auto* ball = orbiter->AddComponent<Image>();
-        ball->sprite = "ui/circle";
-        ball->raycastTarget = false;
-        ball->color =
-            i == 0 ? Color::FromBytes(255, 90, 140)
-                   : (i == 1 ? Color::FromBytes(255, 210, 60) : Color::FromBytes(90, 255, 170));
-        _orbiters.push_back(rect);
-    }
+    _creativeArea = Element("Creative", *_fullScreen, CreativeRect);
 
     _close = Element("Close", *_fullScreen, AdLayout::CloseButton);
     auto* button = _close->AddComponent<Image>();
@@ -155,21 +138,6 @@ void AdOverlay::ShowFullScreen(const ShownAd& ad) {
     const int left = static_cast<int>(std::ceil(std::max(0.0, ad.secondsLeft)));
     _countdown->text = left > 0 ? std::to_string(left) : std::string();
     SetShown(_close, ad.closeEnabled);
-    AnimatePlaceholder();
-}
-
-void AdOverlay::AnimatePlaceholder() {
-    // Game time stands still under the ad: the animation runs on the real clock.
-    const auto t = static_cast<float>(time().unscaledTime());
-    const float pulse = 1.0f + 0.12f * std::sin(t * 4.0f);
-    _disc->transform().SetLocalScale({pulse, pulse, 1.0f});
-    _disc->color = Color(0.25f + 0.2f * std::sin(t), 0.85f, 1.0f, 1.0f);
-    constexpr float Radius = 250.0f;
-    for (size_t i = 0; i < _orbiters.size(); ++i) {
-        const float angle = t * 2.2f + static_cast<float>(i) * 2.0944f;
-        _orbiters[i]->anchoredPosition = {Radius * std::cos(angle),
-                                          Radius * 0.55f * std::sin(angle)};
-    }
 }
 
 void AdOverlay::Hold(bool adShown) {

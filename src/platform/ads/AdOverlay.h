@@ -8,7 +8,6 @@
 
 namespace orbitune {
 class AudioSource;
-class Image;
 class RectTransform;
 class Text;
 }  // namespace orbitune
@@ -19,9 +18,11 @@ class AdNetwork;
 struct ShownAd;
 
 // Draws what the ad network has on screen, on a canvas of its own above the game's: a
-// shown full-screen ad covers the window (backdrop, format name, an animated stand-in
-// for the creative, the countdown and, once it may be pressed, the close button) and the
-// banner takes its strip. Presses over an ad go to the network and never reach the
+// shown full-screen ad covers the window (backdrop, format name, the creative's area,
+// the countdown and, once it may be pressed, the close button) and the banner takes its
+// strip. What the creative shows, and the banner's caption, the game supplies: it adds
+// its own components under creativeArea() (shown only while an ad is up) and sets
+// bannerText(). Presses over an ad go to the network and never reach the
 // game's buttons below (the backdrop and the strip take the pointer).
 //
 // While a full-screen ad is up the game is held, as a phone pauses an app under an ad:
@@ -45,11 +46,12 @@ class AdOverlay : public Component {
     GameObject* closeButton() const { return _close; }
     Text* formatText() const { return _format; }
     Text* countdownText() const { return _countdown; }
+    GameObject* creativeArea() const { return _creativeArea; }
+    Text* bannerText() const { return _bannerText; }
 
   private:
     AdNetwork* Network() const;
     void ShowFullScreen(const ShownAd& ad);
-    void AnimatePlaceholder();
     void Hold(bool adShown);
     void PauseSounds();
     void ResumeSounds();
@@ -62,8 +64,8 @@ class AdOverlay : public Component {
     GameObject* _close = nullptr;
     Text* _format = nullptr;
     Text* _countdown = nullptr;
-    Image* _disc = nullptr;
-    std::vector<RectTransform*> _orbiters;
+    GameObject* _creativeArea = nullptr;
+    Text* _bannerText = nullptr;
 
     bool _holding = false;
     float _heldTimeScale = 1.0f;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/render/MeshData.h"
+#include "platform/MeshData.h"
 
 #include <glm/vec3.hpp>
 

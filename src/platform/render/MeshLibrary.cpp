@@ -1,43 +1,25 @@
 #include "platform/render/MeshLibrary.h"
 
 #include "platform/Log.h"
-#include "platform/render/MeshBuilder.h"
 
 namespace orbitune {
 
-MeshLibrary::MeshLibrary() {
-    Register("pipe", MeshBuilder::Pipe());
-    Register("ring", MeshBuilder::Ring());
-    Register("sphere", MeshBuilder::Sphere());
-    Register("quad", MeshBuilder::Quad());
-    Register("cube", MeshBuilder::Cube());
-    Register("diamond", MeshBuilder::Diamond());
-    Register("torus", MeshBuilder::Torus());
-}
-
-void MeshLibrary::Register(const std::string& name, MeshData data) {
-    _uploaded.erase(name);
-    _data.insert_or_assign(name, std::move(data));
-}
-
-bool MeshLibrary::Has(std::string_view name) const {
-    return _data.find(name) != _data.end();
-}
-
-const Mesh* MeshLibrary::Find(std::string_view name) {
-    if (auto it = _uploaded.find(name); it != _uploaded.end()) {
-        return it->second.get();
-    }
-    auto data = _data.find(name);
-    if (data == _data.end() || data->second.empty()) {
+const Mesh* MeshLibrary::Find(const MeshRegistry* registry, std::string_view name) {
+    const MeshData* data = registry ? registry->Find(name) : nullptr;
+    if (!data || data->empty()) {
         if (_reportedMissing.insert(std::string(name)).second) {
-            Log::Warning("No mesh named \"" + std::string(name) + "\"; its renderers draw nothing");
+            Log::Error("No mesh named \"" + std::string(name) + "\"; its renderers draw nothing");
         }
         return nullptr;
     }
-    auto mesh = std::make_unique<Mesh>(data->second);
+    const std::uint64_t revision = registry->Revision(name);
+    auto it = _uploaded.find(name);
+    if (it != _uploaded.end() && it->second.revision == revision) {
+        return it->second.mesh.get();
+    }
+    auto mesh = std::make_unique<Mesh>(*data);
     const Mesh* raw = mesh.get();
-    _uploaded.emplace(std::string(name), std::move(mesh));
+    _uploaded.insert_or_assign(std::string(name), Uploaded{std::move(mesh), revision});
     return raw;
 }
 

@@ -5,10 +5,12 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
+#include "platform/MeshRegistry.h"
 #include "platform/ParticleSystem.h"
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
 #include "platform/Scene.h"
+#include "platform/ShaderRegistry.h"
 #include "platform/Texture.h"
 #include "platform/Transform.h"
 
@@ -25,8 +27,8 @@ namespace {
 
 constexpr int kTransparentFrom = 2500;
 constexpr int kParticleQueue = Material::kTransparentQueue;
-constexpr const char* kParticleShader = "Orbitune/Particle";
-constexpr const char* kBackgroundShader = "Orbitune/Background";
+constexpr const char* kParticleShader = ShaderRegistry::kParticleShader;
+constexpr const char* kBackgroundShader = ShaderRegistry::kBackgroundShader;
 
 glm::vec4 ToVec4(const Color& c) {
     return {c.r, c.g, c.b, c.a};
@@ -129,6 +131,7 @@ void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, 
         return;
     }
 
+    _shaders.UseRegistry(scene.engine().Get<ShaderRegistry>());
     _camera = CameraMatrices::For(*camera, static_cast<float>(width) / static_cast<float>(height));
     FrustumPlanes(_camera.viewProjection, _frustum);
     const Color background = camera->backgroundColor;
@@ -198,6 +201,7 @@ const glm::mat4& SceneRenderer::WorldMatrix(const Transform& transform) {
 void SceneRenderer::Collect(const Scene& scene) {
     _items.clear();
     int order = 0;
+    const MeshRegistry* meshes = scene.engine().Get<MeshRegistry>();
     for (Renderer* renderer : scene.FindObjectsOfType<Renderer>()) {
         if (!renderer->isActiveAndEnabled()) {
             continue;
@@ -212,7 +216,7 @@ void SceneRenderer::Collect(const Scene& scene) {
             }
             continue;
         }
-        const Mesh* mesh = _meshes.Find(renderer->mesh);
+        const Mesh* mesh = _meshes.Find(meshes, renderer->mesh);
         if (!mesh) {
             continue;
         }

@@ -26,10 +26,10 @@ class Scene;
 class Transform;
 
 // Draws the engine's scene with OpenGL ES 3: what the main camera sees of every active,
-// enabled Renderer (its mesh by name from the MeshLibrary, each material slot with the
-// GLSL program of its shader name), the particle systems, and behind them the camera's
-// clear: the scene's sky material (RenderSettings, a Skybox camera) or its solid
-// background colour.
+// enabled Renderer (its mesh by name from the engine's MeshRegistry, each material slot
+// with the GLSL program of its shader name, found through the engine's ShaderRegistry), the
+// particle systems, and behind them the camera's clear: the scene's sky material (RenderSettings, a
+// Skybox camera) or its solid background colour.
 //
 // Order: by the material's render queue; below 2500 (opaque) nearest first, so that the
 // depth test spares the pixels of what lies behind (a mesh counts as far as the far side
@@ -57,7 +57,6 @@ class SceneRenderer {
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    MeshLibrary& meshes() { return _meshes; }
     ShaderLibrary& shaders() { return _shaders; }
     TextureCache& textures() { return *_textures; }
     ParticleRenderer& particles() { return _particles; }

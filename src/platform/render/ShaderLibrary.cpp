@@ -126,21 +126,13 @@ constexpr size_t kMaxOptionalTextures = 8;
 
 ShaderLibrary::ShaderLibrary(std::string shaderDir) : _dir(std::move(shaderDir)) {}
 
-std::string ShaderLibrary::FileBaseForShader(std::string_view shaderName) {
-    const size_t slash = shaderName.rfind('/');
-    std::string_view last =
-        slash == std::string_view::npos ? shaderName : shaderName.substr(slash + 1);
-    std::string base;
-    for (size_t i = 0; i < last.size(); ++i) {
-        const auto c = static_cast<unsigned char>(last[i]);
-        if (std::isupper(c) && i > 0 &&
-            (std::islower(static_cast<unsigned char>(last[i - 1])) ||
-             std::isdigit(static_cast<unsigned char>(last[i - 1])))) {
-            base += '_';
+std::string ShaderLibrary::FileBase(std::string_view shaderName) const {
+    if (_registry) {
+        if (auto registered = _registry->FileBase(shaderName)) {
+            return *registered;
         }
-        base += static_cast<char>(std::tolower(c));
     }
-    return base;
+    return ShaderRegistry::DerivedFileBase(shaderName);
 }
 
 bool ShaderLibrary::ReadSource(const std::string& file, std::string& source, std::string& error,
@@ -172,7 +164,7 @@ bool ShaderLibrary::ReadSource(const std::string& file, std::string& source, std
 
 std::unique_ptr<ShaderProgram> ShaderLibrary::Load(std::string_view shaderName, unsigned variant,
                                                    std::string& error) const {
-    const std::string base = FileBaseForShader(shaderName);
+    const std::string base = FileBase(shaderName);
     std::string fragment;
     if (!ReadSource(base + ".frag", fragment, error)) {
         return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ShaderRegistry.h"
 #include "platform/render/ShaderProgram.h"
 
 #include <map>
@@ -13,21 +14,25 @@ namespace orbitune {
 class Material;
 
 // The GLSL programs behind material shader names, kept as assets in one folder
-// (assets/shaders). A name maps to a file base by its last path part in snake case:
-// "Orbitune/SkyGradient" -> sky_gradient.frag. The vertex stage is <base>.vert when that
-// exists, else the one named by a "// @vertex NAME" line of the fragment source, else
-// standard.vert. Sources may pull in shared code with `#include "file.glsl"`.
+// (assets/shaders). A name maps to the file base the scene's ShaderRegistry gives it, else
+// to its last path part in snake case: "Orbitune/SkyGradient" -> sky_gradient.frag. The vertex
+// stage is <base>.vert when that exists, else the one named by a "// @vertex NAME" line of the
+// fragment source, else standard.vert. Sources may pull in shared code with `#include "file.glsl"`.
 //
 // A shader that is missing or does not compile is logged once and replaced by
-// "Orbitune/Lit", so a broken asset shows as a plain lit object rather than nothing.
+// ShaderRegistry::kLitShader, so a broken asset shows as a plain lit object rather than nothing.
 //
 // Shaders with optional textures (ShaderRenderState) are built once per combination a
 // material asks for; Get(material) picks the right one.
 class ShaderLibrary {
   public:
-    static constexpr const char* kFallbackShader = "Orbitune/Lit";
+    static constexpr const char* kFallbackShader = ShaderRegistry::kLitShader;
 
     explicit ShaderLibrary(std::string shaderDir);
+
+    // Where registered names find their files (may be null; not owned). Programs already
+    // built stay.
+    void UseRegistry(const ShaderRegistry* registry) { _registry = registry; }
 
     const std::string& shaderDir() const { return _dir; }
 
@@ -38,9 +43,6 @@ class ShaderLibrary {
     // material sets.
     const ShaderProgram* Get(const Material& material);
 
-    // "Orbitune/SkyGradient" -> "sky_gradient".
-    static std::string FileBaseForShader(std::string_view shaderName);
-
   private:
     // Bit i of `variant`: the i-th optional texture is set.
     const ShaderProgram* Get(std::string_view shaderName, unsigned variant);
@@ -49,7 +51,10 @@ class ShaderLibrary {
     bool ReadSource(const std::string& file, std::string& source, std::string& error,
                     int depth = 0) const;
 
+    std::string FileBase(std::string_view shaderName) const;
+
     std::string _dir;
+    const ShaderRegistry* _registry = nullptr;
     // By shader name, then variant.
     std::map<std::string, std::map<unsigned, std::unique_ptr<ShaderProgram>>, std::less<>>
         _programs;

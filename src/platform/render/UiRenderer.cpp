@@ -115,7 +115,7 @@ const std::shared_ptr<const Texture>& UiRenderer::Sprite(const std::string& name
 void UiRenderer::Draw(const Scene& scene, int width, int height) {
     _width = std::max(1, width);
     _height = std::max(1, height);
-    _program = _shaders.Get("Orbitune/UI");
+    _program = _shaders.Get(ShaderRegistry::kUiShader);
     if (!_program) {
         return;
     }

@@ -5,12 +5,15 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Material.h"
+#include "platform/MeshBuilder.h"
+#include "platform/MeshRegistry.h"
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
 #include "platform/render/OffscreenGlContext.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/SceneRenderer.h"
+#include "scene/GameMeshes.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,9 @@ class RenderTest : public ::testing::Test {
         target = std::make_unique<RenderTarget>(kWidth, kHeight);
         ASSERT_TRUE(target->valid());
         engine.Provide<RenderSettings>(&settings);
+        GameMeshes::RegisterMeshes(meshes);
+        meshes.Register("quad", MeshBuilder::Quad());
+        engine.Provide<MeshRegistry>(&meshes);
 
         GameObject* cameraObject = engine.scene().CreateObject("Main Camera");
         cameraObject->tag = Camera::kMainCameraTag;
@@ -144,6 +150,7 @@ class RenderTest : public ::testing::Test {
     int _dumped = 0;
     Engine engine;
     RenderSettings settings;
+    MeshRegistry meshes;
     Camera* camera = nullptr;
     Color background = Color::FromBytes(20, 30, 60);
     std::unique_ptr<SceneRenderer> renderer;

@@ -16,7 +16,7 @@ class SkyAndQueueTest : public RenderTest {
     }
 
     static std::shared_ptr<Material> Flat(const Color& colour, int queue) {
-        auto material = std::make_shared<Material>("Orbitune/Unlit", "Flat");
+        auto material = std::make_shared<Material>("Engine/Unlit", "Flat");
         material->SetMainColor(colour);
         material->SetRenderQueue(queue);
         return material;

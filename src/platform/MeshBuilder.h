@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/render/MeshData.h"
+#include "platform/MeshData.h"
+
+#include <glm/mat4x4.hpp>
 
 namespace orbitune {
 
@@ -38,6 +40,29 @@ MeshData Diamond(int facets = 8);
 // Torus around the z axis: tube of radius minorRadius on a circle of radius majorRadius.
 MeshData Torus(float majorRadius = 0.5f, float minorRadius = 0.1f, int segments = 48,
                int sides = 12);
+
+// A sphere of radius 0.5 made by splitting an icosahedron's faces `subdivisions` times;
+// smooth normals. uv = the longitude and latitude fractions.
+MeshData Icosphere(int subdivisions = 2);
+
+// A box about the origin whose edges and corners are rounded: flat faces reach
+// `halfExtent` from the centre, the rounding adds `cornerRadius` beyond that. `steps`
+// quads across each face.
+MeshData RoundedBox(float halfExtent, float cornerRadius, int steps = 8);
+
+// A cone with its base circle of `radius` at z = 0 (closed) and its apex at z = height.
+MeshData Cone(float radius, float height, int segments = 16);
+
+// A star of `points` points in the x-y plane: tips at outerRadius, notches at
+// innerRadius, pointed toward -z and +z by halfDepth at its centre; flat facets.
+MeshData Star(int points, float outerRadius, float innerRadius, float halfDepth);
+
+// The mesh with its positions moved by `transform` and normals turned along.
+MeshData Transformed(MeshData mesh, const glm::mat4& transform);
+// Every triangle with its own vertices and the facet's normal: hard edges.
+MeshData FlatShaded(const MeshData& mesh);
+// Normals reversed and triangles wound the other way: the inside becomes the outside.
+MeshData Inverted(MeshData mesh);
 
 }  // namespace MeshBuilder
 

@@ -1,4 +1,4 @@
-#include "platform/render/MeshData.h"
+#include "platform/MeshData.h"
 
 namespace orbitune {
 
