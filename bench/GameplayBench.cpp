@@ -45,7 +45,8 @@ struct BenchGame {
         Log::SetConsoleEnabled(false);
         std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
         settings.SetAssetsDir(assets);
-        settings.LoadFile(assets + "/settings.json");
+        std::string settingsError;
+        settings.LoadFile(assets + "/settings.json", settingsError);
         auto dir = std::filesystem::temp_directory_path() / "orbitune-bench";
         std::filesystem::remove_all(dir);
         services = std::make_unique<PlatformServices>(engine, settings,

@@ -287,7 +287,8 @@ struct PlayedGame {
     PlayedGame() {
         Log::SetConsoleEnabled(false);
         settings.SetAssetsDir(kAssets);
-        settings.LoadFile(kAssets + "/settings.json");
+        std::string settingsError;
+        settings.LoadFile(kAssets + "/settings.json", settingsError);
         auto dir = std::filesystem::temp_directory_path() / "orbitune-render-bench";
         std::filesystem::remove_all(dir);
         services = std::make_unique<PlatformServices>(engine, settings,

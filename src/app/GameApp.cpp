@@ -91,12 +91,20 @@ std::string GameApp::ResolveAssetsDir() const {
 bool GameApp::LoadSettings() {
     std::string assets = ResolveAssetsDir();
     _settings.SetAssetsDir(std::filesystem::absolute(assets).lexically_normal().string());
-    _settings.LoadFile(assets + "/settings.json");
-    if (_cl.settingsFile && !_settings.LoadFile(*_cl.settingsFile)) {
+    SettingKeys::DeclareAll(_settings);
+    std::string error;
+    if (!_settings.LoadFile(assets + "/settings.json", error)) {
+        Log::Error("The bundled " + error + "; keeping the defaults");
+    }
+    if (_cl.settingsFile && !_settings.LoadFile(*_cl.settingsFile, error)) {
+        std::fprintf(stderr, "orbitune: the %s\n", error.c_str());
         return false;
     }
     for (const auto& assignment : _cl.settingOverrides) {
-        _settings.ApplyOverride(assignment);
+        if (!_settings.ApplyOverride(assignment, error)) {
+            std::fprintf(stderr, "orbitune: --set %s: %s\n", assignment.c_str(), error.c_str());
+            return false;
+        }
     }
     if (_cl.contentBase) {
         _settings.Set(SettingKeys::ContentBaseUrl, *_cl.contentBase);
@@ -147,8 +155,7 @@ bool GameApp::AttachScreenshot(HeadlessBackend& backend) {
 
 int GameApp::Run() {
     if (!LoadSettings()) {
-        std::fprintf(stderr, "orbitune: the settings file could not be read\n");
-        return 2;
+        return 2;  // the reason is printed
     }
     if (_cl.analyticsEvents) {
         std::string dataDir = DataPaths::DataDir(_cl.dataDir.value_or(""));
@@ -229,6 +236,20 @@ bool GameApp::WaitFor(HeadlessBackend& backend, const std::function<bool()>& con
     return condition();
 }
 
+bool GameApp::WaitInRealTime(HeadlessBackend& backend, const std::function<bool()>& condition,
+                             std::chrono::seconds limit) {
+    const auto until = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() >= until) {
+            return false;
+        }
+        backend.RunFrame();
+        // Downloads and decodes run on their own threads; frames meanwhile cost little.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 bool GameApp::Click(HeadlessBackend& backend, const std::string& path) {
     Button* button = _scene->layout.FindButton(path);
     if (!button) {
@@ -256,13 +277,15 @@ bool GameApp::StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot,
     LogCapture log;
     ViewController& view = *_scene->view;
     bool failed = false;
-    bool ready = WaitFor(
+    // A download ends on its own (the HTTP client bounds stalled and crawling servers);
+    // the limit only guards against a hang.
+    bool ready = WaitInRealTime(
         backend,
         [&] {
             failed = log.ContainsPrefix("Error in Song loading ");
             return failed || view.IsShown(Screen::PlayScreen);
         },
-        60 * 120);
+        kSplashLimit);
     if (!ready || failed) {
         std::fprintf(stderr, "orbitune: run %d could not start: the song did not load (%s)\n", run,
                      failed ? "download failed" : "timed out on the splash screen");

@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/Settings.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ class GameApp {
     int Run();
 
   private:
+    // How long the autoplay waits on the splash screen for the song, in real time.
+    static constexpr std::chrono::seconds kSplashLimit{30 * 60};
+
     bool LoadSettings();
     std::string ResolveAssetsDir() const;
     void BuildGame(bool window);
@@ -41,6 +45,9 @@ class GameApp {
     // ("stopped" when --frames ran out first).
     std::string PlayRun(HeadlessBackend& backend, AutoplayBot& bot);
     bool Click(HeadlessBackend& backend, const std::string& path);
+    // Runs frames until `condition` holds or `limit` of real time has passed.
+    bool WaitInRealTime(HeadlessBackend& backend, const std::function<bool()>& condition,
+                        std::chrono::seconds limit);
     bool WaitFor(HeadlessBackend& backend, const std::function<bool()>& condition, int maxFrames);
     std::string Summary(int song, const std::string& result, const AutoplayBot& bot,
                         long long frames, long long wallMs) const;

@@ -7,17 +7,35 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessDevice.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace orbitune {
 namespace {
 
+DecodeLimits DecodeLimitsFrom(const Settings& settings) {
+    DecodeLimits limits;
+    limits.maxSeconds = settings.GetDouble(SettingKeys::AudioMaxDecodedSeconds, 1200.0);
+    return limits;
+}
+
+std::chrono::milliseconds Milliseconds(double seconds) {
+    return std::chrono::milliseconds(static_cast<long long>(std::clamp(seconds, 0.0, 1e6) * 1000));
+}
+
+// Every value here is range-checked when the settings are read; the clamps only guard
+// settings built without declarations.
 HttpOptions HttpOptionsFrom(const Settings& settings) {
     HttpOptions options;
-    options.connectTimeout = std::chrono::milliseconds(
-        static_cast<long long>(settings.GetDouble(SettingKeys::HttpConnectTimeout, 15.0) * 1000));
-    options.lowSpeedLimit = settings.GetInt(SettingKeys::HttpLowSpeedLimit, 1);
-    options.lowSpeedTime = std::chrono::seconds(settings.GetInt(SettingKeys::HttpLowSpeedTime, 30));
+    options.connectTimeout =
+        Milliseconds(settings.GetDouble(SettingKeys::HttpConnectTimeout, 15.0));
+    options.lowSpeedLimit = std::max(1, settings.GetInt(SettingKeys::HttpLowSpeedLimit, 1024));
+    options.lowSpeedTime =
+        std::chrono::seconds(std::max(1, settings.GetInt(SettingKeys::HttpLowSpeedTime, 30)));
+    options.minAverageSpeed =
+        std::max<std::int64_t>(1, settings.GetInt64(SettingKeys::HttpMinAverageSpeed, 8192));
+    options.grace = Milliseconds(settings.GetDouble(SettingKeys::HttpGraceSeconds, 30.0));
+    options.decodeLimits = DecodeLimitsFrom(settings);
     return options;
 }
 
@@ -31,6 +49,7 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
         storePath = DataPaths::PrefsFilePath(_dataDir);
     }
     _prefs = std::make_unique<PlayerPrefs>(storePath);
+    _decodeLimits = DecodeLimitsFrom(settings);
     _http = std::make_unique<HttpClient>(engine.dispatcher(), HttpOptionsFrom(settings));
     _reachability = std::make_unique<Reachability>();
     std::string mode = settings.GetString(SettingKeys::Reachability, "auto");
@@ -43,9 +62,11 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     _audio = std::make_unique<HeadlessAudioDevice>();
     _device = std::make_unique<HeadlessDevice>(540, 960, &engine.time());
     ads::AdNetworkConfig adConfig;
-    adConfig.loadDelaySeconds = settings.GetDouble(SettingKeys::AdLoadDelay, 1.0);
-    adConfig.fillRate = settings.GetDouble(SettingKeys::AdFillRate, 1.0);
+    adConfig.loadDelaySeconds =
+        std::clamp(settings.GetDouble(SettingKeys::AdLoadDelay, 1.0), 0.0, 600.0);
+    adConfig.fillRate = std::clamp(settings.GetDouble(SettingKeys::AdFillRate, 1.0), 0.0, 1.0);
     adConfig.closesByItself = !options.window;
+    adConfig.manualClock = options.manualAdClock;
     _adNetwork = std::make_unique<ads::AdNetwork>(engine.dispatcher(), adConfig);
     analytics::AnalyticsOptions analyticsOptions;
     analyticsOptions.storePath = analytics::AnalyticsClient::StorePathIn(_dataDir);
@@ -67,6 +88,7 @@ PlatformServices::~PlatformServices() {
 
 void PlatformServices::ProvideAll() {
     _engine.Provide<Settings>(&_settings);
+    _engine.Provide<DecodeLimits>(&_decodeLimits);
     _engine.Provide<PlayerPrefs>(_prefs.get());
     _engine.Provide<HttpClient>(_http.get());
     _engine.Provide<Reachability>(_reachability.get());

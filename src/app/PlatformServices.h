@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioDecoder.h"
 #include "platform/AudioDevice.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -25,6 +26,8 @@ class PlatformServices {
         std::string dataDir;  // empty: the user's data directory
         // A window: ads wait for their close button; headless they close at their end.
         bool window = false;
+        // Tests: the ad network's clock moves only when told, so no ad comes up by itself.
+        bool manualAdClock = false;
     };
 
     PlatformServices(Engine& engine, Settings& settings, Options options);
@@ -53,6 +56,7 @@ class PlatformServices {
     Engine& _engine;
     Settings& _settings;
     std::string _dataDir;
+    DecodeLimits _decodeLimits;
     std::unique_ptr<PlayerPrefs> _prefs;
     std::unique_ptr<HttpClient> _http;
     std::unique_ptr<Reachability> _reachability;

@@ -1,6 +1,7 @@
 #include "content/CatalogueFile.h"
 
 #include "data/LevelAsset.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -69,13 +70,12 @@ std::optional<nlohmann::json> ReadSongList(const std::filesystem::path& file, Pr
         problems.Error("Catalogue " + source + ": cannot be read; no songs");
         return std::nullopt;
     }
-    nlohmann::json node;
-    try {
-        node = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        problems.Error("Catalogue " + source + ": not valid JSON: " + e.what() + "; no songs");
+    JsonResult<nlohmann::json> parsed = JsonText::Parse(*text);
+    if (!parsed) {
+        problems.Error("Catalogue " + source + ": not valid JSON: " + parsed.error + "; no songs");
         return std::nullopt;
     }
+    const nlohmann::json& node = *parsed;
     const nlohmann::json* songs = nullptr;
     std::string error =
         node.is_object() ? LevelJson::ReadArray(node, "songs", songs) : "must be a JSON object";

@@ -28,6 +28,11 @@ namespace {
 const char* const SongLoadingError = "Error in Song loading ";
 const char* const ClipLoadingError = "Error in loading Clip ";
 
+// The body limit a setting gives one kind of download; 0 leaves the client's own.
+std::int64_t LimitFor(const Settings* settings, const char* key) {
+    return settings ? settings->GetInt64(key, 0) : 0;
+}
+
 bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -202,7 +207,8 @@ Routine Loader::DownloadSong(std::string url, std::shared_ptr<AudioClip>& clip,
         error = "there is no HTTP client to download " + url;
         co_return;
     }
-    _songRequest = http->GetAudioClip(url);
+    _songRequest =
+        http->GetAudioClip(url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxSongBytes));
     _songRequestName = url;
     const HttpRequest<HttpContent<AudioClip>> request = _songRequest;
     HttpContent<AudioClip> result = co_await request;
@@ -238,8 +244,9 @@ Routine Loader::DecodePackedClip(const NewLevelData& record, std::shared_ptr<Aud
         }
         decoder = _ownDecoder.get();
     }
-    DecodeResult decoded =
-        co_await decoder->DecodeMp3Async(std::move(bytes), engine().dispatcher(), file.string());
+    const DecodeLimits* limits = engine().Get<DecodeLimits>();
+    DecodeResult decoded = co_await decoder->DecodeMp3Async(
+        std::move(bytes), engine().dispatcher(), file.string(), limits ? *limits : DecodeLimits{});
     if (!decoded.ok()) {
         error = decoded.error;
         co_return;
@@ -265,7 +272,8 @@ Routine Loader::LoadClip(int index) {
         Log::Info(ClipLoadingError + (http ? error : std::string("there is no HTTP client")));
         co_return;
     }
-    _clipRequest = http->GetAudioClip(url);
+    _clipRequest = http->GetAudioClip(
+        url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxPreviewBytes));
     const HttpRequest<HttpContent<AudioClip>> request = _clipRequest;
     HttpContent<AudioClip> result = co_await request;
     const HttpResponse& response = result.response;
@@ -306,7 +314,8 @@ Routine Loader::GetImage(std::string url, RawImage* target) {
         Log::Info(http ? error : std::string("there is no HTTP client to download ") + url);
         co_return;
     }
-    const HttpRequest<HttpContent<Texture>> request = http->GetTexture(resolved);
+    const HttpRequest<HttpContent<Texture>> request = http->GetTexture(
+        resolved, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxPictureBytes));
     HttpContent<Texture> result = co_await request;
     if (result.response.HasError()) {
         Log::Info(result.response.error);

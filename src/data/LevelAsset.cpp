@@ -1,5 +1,6 @@
 #include "data/LevelAsset.h"
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 #include <fstream>
@@ -167,14 +168,12 @@ std::string Write(const NewLevelData& level) {
 }
 
 LevelReadResult Read(std::string_view json, std::string_view sourceName) {
-    nlohmann::json node;
-    try {
-        node = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::parse_error& e) {
-        return Failure(sourceName, std::string("not valid JSON: ") + e.what());
+    JsonResult<nlohmann::json> node = JsonText::Parse(json);
+    if (!node) {
+        return Failure(sourceName, "not valid JSON: " + node.error);
     }
     NewLevelData level;
-    if (std::string error = ReadAssetFields(node, level); !error.empty()) {
+    if (std::string error = ReadAssetFields(*node, level); !error.empty()) {
         return Failure(sourceName, error);
     }
     if (level.isClipLoadedFromLocal && level.audioClipPath.empty()) {
@@ -185,16 +184,11 @@ LevelReadResult Read(std::string_view json, std::string_view sourceName) {
 }
 
 LevelReadResult ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return Failure(path.string(), "cannot be opened");
+    JsonResult<std::string> text = JsonText::ReadFile(path);
+    if (!text) {
+        return Failure(path.string(), text.error);
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        return Failure(path.string(), "cannot be read");
-    }
-    return Read(text.str(), path.string());
+    return Read(*text, path.string());
 }
 
 }  // namespace LevelAsset

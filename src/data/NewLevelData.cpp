@@ -1,6 +1,7 @@
 #include "data/NewLevelData.h"
 
 #include "data/LevelText.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 #include <charconv>
@@ -313,16 +314,14 @@ nlohmann::ordered_json NewLevelData::ShapeToJson(const JsonClassForNewLevelData&
 }
 
 LevelReadResult NewLevelData::FromJson(std::string_view jsonText, std::string_view sourceName) {
-    nlohmann::json node;
-    try {
-        node = nlohmann::json::parse(jsonText);
-    } catch (const nlohmann::json::parse_error& e) {
+    JsonResult<nlohmann::json> node = JsonText::Parse(jsonText);
+    if (!node) {
         LevelReadResult result{std::nullopt,
-                               std::string(sourceName) + ": not valid JSON: " + e.what()};
+                               std::string(sourceName) + ": not valid JSON: " + node.error};
         Log::Error(result.error);
         return result;
     }
-    return FromJsonNode(node, sourceName);
+    return FromJsonNode(*node, sourceName);
 }
 
 LevelReadResult NewLevelData::FromJsonNode(const nlohmann::json& node,

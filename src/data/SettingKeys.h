@@ -1,5 +1,9 @@
 #pragma once
 
+namespace orbitune {
+class Settings;
+}
+
 // Names of the game's settings (assets/settings.json; --set KEY=VALUE overrides one).
 namespace orbitune::SettingKeys {
 
@@ -9,6 +13,13 @@ inline constexpr const char* FileHostDownloadUrl = "content.fileHostDownloadUrl"
 inline constexpr const char* HttpConnectTimeout = "http.connectTimeoutSeconds";
 inline constexpr const char* HttpLowSpeedLimit = "http.lowSpeedLimitBytesPerSecond";
 inline constexpr const char* HttpLowSpeedTime = "http.lowSpeedTimeSeconds";
+inline constexpr const char* HttpMinAverageSpeed = "http.minAverageBytesPerSecond";
+inline constexpr const char* HttpGraceSeconds = "http.graceSeconds";
+inline constexpr const char* HttpMaxSongBytes = "http.maxSongBytes";
+inline constexpr const char* HttpMaxPreviewBytes = "http.maxPreviewBytes";
+inline constexpr const char* HttpMaxPictureBytes = "http.maxPictureBytes";
+inline constexpr const char* HttpMaxFeedBytes = "http.maxFeedBytes";
+inline constexpr const char* AudioMaxDecodedSeconds = "audio.maxDecodedSeconds";
 inline constexpr const char* Reachability = "network.reachability";  // auto | online | offline
 inline constexpr const char* StorePath = "store.path";
 inline constexpr const char* BannerAdUnit = "ads.bannerUnitId";
@@ -21,5 +32,9 @@ inline constexpr const char* TargetingKeyword = "ads.targetingKeyword";
 inline constexpr const char* AdLoadDelay = "ads.loadDelaySeconds";
 inline constexpr const char* AdFillRate = "ads.fillRate";
 inline constexpr const char* AnalyticsCollectorUrl = "analytics.collectorUrl";
+
+// Declares every setting above with its kind and range, so that a value from a file or
+// the command line is checked before the game uses it.
+void DeclareAll(Settings& settings);
 
 }  // namespace orbitune::SettingKeys

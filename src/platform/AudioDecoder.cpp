@@ -150,10 +150,13 @@ std::string Seconds(std::int64_t frames, long rate) {
 // of a tag (or the estimate from the byte count) is capped by what the bytes can hold:
 // no MPEG audio layer carries more than 16 frames of sound per byte.
 void ReserveFor(std::vector<int16_t>& pcm, mpg123_handle* handle, std::int64_t promised,
-                int channels, size_t byteCount) {
+                int channels, size_t byteCount, std::int64_t maxFrames) {
     std::int64_t frames =
         promised > 0 ? promised : static_cast<std::int64_t>(mpg123_length(handle));
     frames = std::min<std::int64_t>(frames, static_cast<std::int64_t>(byteCount) * 16);
+    if (maxFrames >= 0) {
+        frames = std::min<std::int64_t>(frames, maxFrames + 32 * 1024);  // one read past the cap
+    }
     if (frames > 0) {
         pcm.reserve(static_cast<size_t>(frames * channels));
     }
@@ -162,11 +165,15 @@ void ReserveFor(std::vector<int16_t>& pcm, mpg123_handle* handle, std::int64_t p
 // Decodes every frame into `pcm`. Returns mpg123's last code; a change of rate or
 // channels and a cancellation are reported in `damage`.
 int ReadAll(mpg123_handle* handle, long rate, int channels, const std::atomic<bool>* cancel,
-            std::vector<int16_t>& pcm, std::string& damage) {
+            const DecodeLimits& limits, std::vector<int16_t>& pcm, std::string& damage) {
     std::vector<int16_t> buffer(32 * 1024);
     while (true) {
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
             damage = "MP3 decode cancelled";
+            return MPG123_ERR;
+        }
+        if (!limits.Allows(static_cast<std::int64_t>(pcm.size()) / channels, rate)) {
+            damage = limits.Refusal();
             return MPG123_ERR;
         }
         size_t done = 0;
@@ -192,7 +199,7 @@ int ReadAll(mpg123_handle* handle, long rate, int channels, const std::atomic<bo
 }
 
 DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string& name,
-                          const std::atomic<bool>* cancel) {
+                          const std::atomic<bool>* cancel, const DecodeLimits& limits) {
     if (bytes.empty()) {
         return Failure(name, "MP3 stream is empty");
     }
@@ -212,9 +219,9 @@ DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string
 
     const std::int64_t promised = PromisedFrames(handle.get());
     std::vector<int16_t> pcm;
-    ReserveFor(pcm, handle.get(), promised, channels, bytes.size());
+    ReserveFor(pcm, handle.get(), promised, channels, bytes.size(), limits.MaxFrames(rate));
     std::string damage;
-    int code = ReadAll(handle.get(), rate, channels, cancel, pcm, damage);
+    int code = ReadAll(handle.get(), rate, channels, cancel, limits, pcm, damage);
     if (!damage.empty()) {
         return Failure(name, damage);
     }
@@ -244,21 +251,38 @@ DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string
 
 }  // namespace
 
-DecodeResult AudioDecoder::DecodeMp3(std::span<const std::uint8_t> bytes, const std::string& name) {
-    return Decode(bytes, name, nullptr);
+bool DecodeLimits::Allows(std::int64_t frames, long rate) const {
+    std::int64_t most = MaxFrames(rate);
+    return most < 0 || frames <= most;
+}
+
+std::int64_t DecodeLimits::MaxFrames(long rate) const {
+    if (!(maxSeconds > 0.0)) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(std::min(maxSeconds, 1e7) * static_cast<double>(rate));
+}
+
+std::string DecodeLimits::Refusal() const {
+    return fmt::format("MP3 stream is longer than the limit of {} s", maxSeconds);
+}
+
+DecodeResult AudioDecoder::DecodeMp3(std::span<const std::uint8_t> bytes, const std::string& name,
+                                     DecodeLimits limits) {
+    return Decode(bytes, name, nullptr, limits);
 }
 
 DecodeResult AudioDecoder::Decode(std::span<const std::uint8_t> bytes, const std::string& name,
-                                  const std::atomic<bool>* cancel) {
+                                  const std::atomic<bool>* cancel, DecodeLimits limits) {
     try {
-        return DecodeStream(bytes, name, cancel);
+        return DecodeStream(bytes, name, cancel, limits);
     } catch (const std::exception& e) {
         // Running out of memory for a huge stream, say: a failure like any other.
         return Failure(name, fmt::format("cannot decode the MP3 stream ({})", e.what()));
     }
 }
 
-DecodeResult AudioDecoder::LoadMp3File(const std::string& path) {
+DecodeResult AudioDecoder::LoadMp3File(const std::string& path, DecodeLimits limits) {
     const std::string name = std::filesystem::path(path).filename().string();
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
@@ -270,16 +294,16 @@ DecodeResult AudioDecoder::LoadMp3File(const std::string& path) {
                  static_cast<std::streamsize>(bytes.size()))) {
         return Failure(name, fmt::format("cannot read {}", path));
     }
-    return DecodeMp3(bytes, name);
+    return DecodeMp3(bytes, name, limits);
 }
 
 AsyncOp<DecodeResult> AudioDecoder::DecodeMp3Async(std::vector<std::uint8_t> bytes,
                                                    MainThreadDispatcher& dispatcher,
-                                                   std::string name) {
+                                                   std::string name, DecodeLimits limits) {
     AsyncOp<DecodeResult> op;
     {
         std::lock_guard lock(_mutex);
-        _jobs.push_back(Job{std::move(bytes), std::move(name), &dispatcher, op});
+        _jobs.push_back(Job{std::move(bytes), std::move(name), &dispatcher, op, limits});
         if (!_worker.joinable()) {
             _worker = std::thread([this] { RunWorker(); });
         }
@@ -317,7 +341,7 @@ void AudioDecoder::RunWorker() {
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
-        Deliver(job, Decode(job.bytes, job.name, &_cancel));
+        Deliver(job, Decode(job.bytes, job.name, &_cancel, job.limits));
     }
 }
 

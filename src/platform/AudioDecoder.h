@@ -26,6 +26,19 @@ struct DecodeResult {
     bool ok() const { return clip != nullptr; }
 };
 
+// The cap on the length of decoded sound: an hour-long MP3 of a few megabytes would
+// otherwise decode to hundreds of megabytes of PCM. Every decoding path asks Allows()
+// as the sound grows, so the cap is applied in one place.
+struct DecodeLimits {
+    double maxSeconds = 0.0;  // 0: no cap
+
+    bool Allows(std::int64_t frames, long rate) const;
+    // Frames of `rate` the cap leaves room for; -1 when there is no cap.
+    std::int64_t MaxFrames(long rate) const;
+    // "MP3 stream is longer than the limit of 1200 s"
+    std::string Refusal() const;
+};
+
 // MP3 decoding with libmpg123, gapless (the LAME tag's delay and padding are removed,
 // so a clip's length is exact). Output keeps the stream's rate and channel count as
 // 16-bit PCM.
@@ -38,7 +51,8 @@ struct DecodeResult {
 //   - truncated: it ends inside a frame (the bytes after the last whole frame start a
 //     frame header). A tagless stream cut exactly at a frame boundary cannot be told
 //     from a whole one and is accepted;
-//   - damaged so that the decoder gives up.
+//   - damaged so that the decoder gives up;
+//   - longer than the DecodeLimits given (the decode stops at the cap).
 // Frames whose header turns to another rate or channel count are skipped as damage.
 // Junk after the last frame that is not a frame header (an ID3v1 or APE tag) is fine.
 class AudioDecoder {
@@ -52,14 +66,16 @@ class AudioDecoder {
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
     // Any thread. `name` names the clip and the stream in errors (a file name or URL).
-    static DecodeResult DecodeMp3(std::span<const std::uint8_t> bytes, const std::string& name);
+    static DecodeResult DecodeMp3(std::span<const std::uint8_t> bytes, const std::string& name,
+                                  DecodeLimits limits = {});
     // Reads and decodes an MP3 file (packed clips); the clip is named after the file.
-    static DecodeResult LoadMp3File(const std::string& path);
+    static DecodeResult LoadMp3File(const std::string& path, DecodeLimits limits = {});
 
     // Main thread. Decodes on this decoder's worker thread, one job after another; the
     // op becomes done on the main thread when `dispatcher` next drains after the decode.
     AsyncOp<DecodeResult> DecodeMp3Async(std::vector<std::uint8_t> bytes,
-                                         MainThreadDispatcher& dispatcher, std::string name = "");
+                                         MainThreadDispatcher& dispatcher, std::string name = "",
+                                         DecodeLimits limits = {});
 
   private:
     struct Job {
@@ -67,10 +83,11 @@ class AudioDecoder {
         std::string name;
         MainThreadDispatcher* dispatcher = nullptr;
         AsyncOp<DecodeResult> op;
+        DecodeLimits limits;
     };
 
     static DecodeResult Decode(std::span<const std::uint8_t> bytes, const std::string& name,
-                               const std::atomic<bool>* cancel);
+                               const std::atomic<bool>* cancel, DecodeLimits limits);
     void RunWorker();
     static void Deliver(const Job& job, DecodeResult result);
 

@@ -2,6 +2,8 @@
 
 #include "platform/AudioDecoder.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -29,7 +31,11 @@ struct HttpClient::Transfer {
     Job job;
     CURL* easy = nullptr;
     std::int64_t maxBytes = 0;
+    std::int64_t minAverageSpeed = 0;
+    std::chrono::milliseconds grace{0};
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     bool tooLarge = false;
+    bool tooSlow = false;
     std::vector<std::uint8_t> body;
     std::string statusLine;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -48,6 +54,9 @@ struct HttpClient::Transfer {
             self->tooLarge = true;
             return 0;  // anything but `length` aborts the transfer
         }
+        if (self->body.empty()) {
+            self->ReserveBody();
+        }
         self->body.insert(self->body.end(), data, data + length);
         self->job.transfer->bytesReceived.store(static_cast<std::int64_t>(self->body.size()),
                                                 std::memory_order_relaxed);
@@ -64,12 +73,41 @@ struct HttpClient::Transfer {
         return size * count;
     }
 
-    static int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t, curl_off_t,
+    // Room for the whole body at once, so it is never copied while it grows: the size
+    // announced, or the limit (pages not yet written cost no memory).
+    void ReserveBody() {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        std::int64_t room = announced > 0 ? static_cast<std::int64_t>(announced) : maxBytes;
+        if (maxBytes > 0) {
+            room = std::min(room, maxBytes);
+        }
+        if (room > 0) {
+            body.reserve(static_cast<size_t>(room));
+        }
+    }
+
+    // The time a body of `bytes` may take at the slowest average speed allowed.
+    std::chrono::milliseconds Allowed(std::int64_t bytes) const {
+        return grace +
+               std::chrono::milliseconds(bytes * 1000 / std::max<std::int64_t>(1, minAverageSpeed));
+    }
+
+    static int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t,
                           curl_off_t) {
         auto* self = static_cast<Transfer*>(user);
         if (downloadTotal > 0) {
             self->job.transfer->bytesTotal.store(static_cast<std::int64_t>(downloadTotal),
                                                  std::memory_order_relaxed);
+        }
+        if (self->minAverageSpeed > 0) {
+            auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - self->started);
+            auto expected = static_cast<std::int64_t>(std::max(downloadTotal, downloaded));
+            if (elapsed > self->Allowed(expected)) {
+                self->tooSlow = true;
+                return 1;
+            }
         }
         return self->job.transfer->cancelRequested.load(std::memory_order_relaxed) ? 1 : 0;
     }
@@ -120,12 +158,20 @@ std::shared_ptr<HttpTransferState> HttpClient::NewTransfer(std::string url) {
     return std::make_shared<HttpTransferState>(_nextId++, std::move(url));
 }
 
-HttpRequest<HttpResponse> HttpClient::Get(std::string url) {
+std::int64_t HttpClient::LimitFor(std::int64_t requested) const {
+    if (requested <= 0) {
+        return _options.maxBytes;
+    }
+    return _options.maxBytes > 0 ? std::min(requested, _options.maxBytes) : requested;
+}
+
+HttpRequest<HttpResponse> HttpClient::Get(std::string url, std::int64_t maxBytes) {
     auto transfer = NewTransfer(std::move(url));
     AsyncOp<HttpResponse> op;
     MainThreadDispatcher* dispatcher = &_dispatcher;
     Job job;
     job.transfer = transfer;
+    job.maxBytes = LimitFor(maxBytes);
     job.finish = [op, dispatcher](HttpResponse response) {
         CompleteLater(*dispatcher, op, std::move(response));
     };
@@ -133,20 +179,26 @@ HttpRequest<HttpResponse> HttpClient::Get(std::string url) {
     return HttpRequest<HttpResponse>(std::move(transfer), std::move(op));
 }
 
-HttpRequest<HttpContent<Texture>> HttpClient::GetTexture(std::string url) {
-    return GetConverted<Texture>(std::move(url),
-                                 [](const HttpResponse& response, std::string& error) {
-                                     return Texture::Decode(response.Bytes(), response.url, error);
-                                 });
+HttpRequest<HttpContent<Texture>> HttpClient::GetTexture(std::string url, std::int64_t maxBytes) {
+    return GetConverted<Texture>(
+        std::move(url),
+        [](const HttpResponse& response, std::string& error) {
+            return Texture::Decode(response.Bytes(), response.url, error);
+        },
+        maxBytes);
 }
 
-HttpRequest<HttpContent<AudioClip>> HttpClient::GetAudioClip(std::string url) {
+HttpRequest<HttpContent<AudioClip>> HttpClient::GetAudioClip(std::string url,
+                                                             std::int64_t maxBytes) {
+    DecodeLimits limits = _options.decodeLimits;
     return GetConverted<AudioClip>(
-        std::move(url), [](const HttpResponse& response, std::string& error) {
-            DecodeResult decoded = AudioDecoder::DecodeMp3(response.Bytes(), response.url);
+        std::move(url),
+        [limits](const HttpResponse& response, std::string& error) {
+            DecodeResult decoded = AudioDecoder::DecodeMp3(response.Bytes(), response.url, limits);
             error = std::move(decoded.error);
             return decoded.clip;
-        });
+        },
+        maxBytes);
 }
 
 void HttpClient::Submit(Job job) {
@@ -201,7 +253,9 @@ void HttpClient::StartTransfer(Job job) {
     }
     auto transfer = std::make_unique<Transfer>();
     transfer->job = std::move(job);
-    transfer->maxBytes = _options.maxBytes;
+    transfer->maxBytes = transfer->job.maxBytes;
+    transfer->minAverageSpeed = _options.minAverageSpeed;
+    transfer->grace = _options.grace;
     transfer->easy = easy;
     Transfer* self = transfer.get();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -219,9 +273,9 @@ void HttpClient::StartTransfer(Job job) {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, _options.lowSpeedLimit);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
                      static_cast<long>(_options.lowSpeedTime.count()));
-    if (_options.maxBytes > 0) {
+    if (transfer->maxBytes > 0) {
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(_options.maxBytes));
+                         static_cast<curl_off_t>(transfer->maxBytes));
     }
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, self->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
@@ -275,8 +329,16 @@ void HttpClient::FinishTransfer(CURL* easy, CURLcode code) {
         response.outcome = HttpOutcome::ConnectionError;
         std::string what;
         if (transfer->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-            what = "Response is larger than the limit of " + std::to_string(_options.maxBytes) +
+            what = "Response is larger than the limit of " + std::to_string(transfer->maxBytes) +
                    " bytes";
+        } else if (transfer->tooSlow) {
+            auto seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - transfer->started)
+                    .count();
+            what = fmt::format(
+                "Transfer too slow: {} bytes in {:.0f} s, below the minimum average of {} "
+                "bytes/s",
+                state.bytesReceived.load(), seconds, _options.minAverageSpeed);
         } else if (transfer->errorBuffer[0] != '\0') {
             what = transfer->errorBuffer;
         } else {

@@ -2,6 +2,7 @@
 
 #include "platform/AsyncOp.h"
 #include "platform/AudioClip.h"
+#include "platform/AudioDecoder.h"
 #include "platform/HttpResponse.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/Routine.h"
@@ -31,11 +32,20 @@ struct HttpOptions {
     std::chrono::milliseconds connectTimeout{15000};
     // A transfer slower than lowSpeedLimit bytes per second for lowSpeedTime is
     // abandoned as a connection-level failure; this is what ends a stalled server.
-    long lowSpeedLimit = 1;
+    long lowSpeedLimit = 1024;
     std::chrono::seconds lowSpeedTime{30};
-    // Bodies larger than this fail as a connection-level error; 0 = no limit.
+    // What ends a crawling one: after `grace`, a transfer must have averaged at least
+    // minAverageSpeed bytes per second over its whole time, counted against the size the
+    // server announced (or, while none is known, against what has arrived). So no body
+    // takes longer than grace + size / minAverageSpeed.
+    std::int64_t minAverageSpeed = 8192;
+    std::chrono::milliseconds grace{30000};
+    // Bodies larger than this fail as a connection-level error; a request may ask for
+    // less. 0 = no limit.
     std::int64_t maxBytes = 256 * 1024 * 1024;
     long maxRedirects = 10;
+    // Audio clips longer than this are refused when decoded.
+    DecodeLimits decodeLimits;
 };
 
 // Counters and flags of one transfer, shared between its handle (main thread) and
@@ -127,15 +137,17 @@ class HttpClient {
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Main thread only.
-    HttpRequest<HttpResponse> Get(std::string url);
+    // Main thread only. `maxBytes` lowers the client's body limit for this request
+    // (0: the client's limit).
+    HttpRequest<HttpResponse> Get(std::string url, std::int64_t maxBytes = 0);
     // The body decoded as a picture (RGBA8).
-    HttpRequest<HttpContent<Texture>> GetTexture(std::string url);
+    HttpRequest<HttpContent<Texture>> GetTexture(std::string url, std::int64_t maxBytes = 0);
     // The body decoded as an MP3 audio clip, named after the URL.
-    HttpRequest<HttpContent<AudioClip>> GetAudioClip(std::string url);
+    HttpRequest<HttpContent<AudioClip>> GetAudioClip(std::string url, std::int64_t maxBytes = 0);
     // The body converted by `convert` on the conversion thread.
     template <class T>
-    HttpRequest<HttpContent<T>> GetConverted(std::string url, HttpConverter<T> convert);
+    HttpRequest<HttpContent<T>> GetConverted(std::string url, HttpConverter<T> convert,
+                                             std::int64_t maxBytes = 0);
 
     // Completes the op as cancelled and stops the transfer. False when the request
     // was already done (its result stands).
@@ -155,6 +167,7 @@ class HttpClient {
         // to the dispatcher.
         std::function<void(HttpResponse)> finish;
         bool converts = false;
+        std::int64_t maxBytes = 0;
     };
     struct DecodeJob {
         Job job;
@@ -163,6 +176,7 @@ class HttpClient {
     struct Transfer;
 
     std::shared_ptr<HttpTransferState> NewTransfer(std::string url);
+    std::int64_t LimitFor(std::int64_t requested) const;
     void Submit(Job job);
     void WakeNetwork();
 
@@ -234,13 +248,15 @@ class HttpClient {
 };
 
 template <class T>
-HttpRequest<HttpContent<T>> HttpClient::GetConverted(std::string url, HttpConverter<T> convert) {
+HttpRequest<HttpContent<T>> HttpClient::GetConverted(std::string url, HttpConverter<T> convert,
+                                                     std::int64_t maxBytes) {
     auto transfer = NewTransfer(std::move(url));
     AsyncOp<HttpContent<T>> op;
     MainThreadDispatcher* dispatcher = &_dispatcher;
     Job job;
     job.transfer = transfer;
     job.converts = true;
+    job.maxBytes = LimitFor(maxBytes);
     job.finish = [op, dispatcher, transfer, convert = std::move(convert)](HttpResponse response) {
         HttpContent<T> content;
         if (response.Succeeded() && !transfer->cancelRequested.load()) {

@@ -23,21 +23,22 @@ class JsonHelper {
         }
     };
 
-    // The text goes in as it comes; it must hold a JSON array. Malformed text, or a
-    // value that is not an array, gives an error and no elements.
+    // The result the wrapping gives for every well-formed array. The text is read on its
+    // own first, so anything but one JSON array is refused: spliced into the wrapper,
+    // text such as `[1], "array": [7]` would otherwise read as another array.
     template <class T>
     static JsonResult<std::vector<T>> getJsonArray(std::string_view json) {
-        const std::string wrapped = WrapAsObject(json);
-        JsonResult<JsonNode::Tree> tree = JsonNode::ParseTree(wrapped);
-        if (!tree) {
-            return JsonResult<std::vector<T>>::Fail(std::move(tree.error));
+        JsonResult<JsonNode::Tree> array = JsonNode::ParseTree(json);
+        if (!array) {
+            return JsonResult<std::vector<T>>::Fail(std::move(array.error));
         }
-        auto member = tree->find("array");
-        if (member == tree->end() || !member->is_array()) {
+        if (!array->is_array()) {
             return JsonResult<std::vector<T>>::Fail("JSON text is not an array");
         }
+        JsonNode::Tree wrapped = JsonNode::Tree::object();
+        wrapped["array"] = std::move(*array);
         Wrapper<T> wrapper;
-        JsonSerializer::ReadObject(*tree, wrapper, "");
+        JsonSerializer::ReadObject(wrapped, wrapper, "");
         return JsonResult<std::vector<T>>::Ok(std::move(wrapper.array));
     }
 

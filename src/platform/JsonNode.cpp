@@ -1,5 +1,7 @@
 #include "platform/JsonNode.h"
 
+#include "platform/JsonText.h"
+
 #include <fmt/format.h>
 
 #include <cctype>
@@ -10,46 +12,6 @@
 namespace orbitune {
 
 namespace {
-
-// Nesting depth of the text, counted over brackets outside strings.
-int NestingDepth(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest reads well.
-std::string WithoutExceptionTag(const char* what) {
-    std::string_view message(what);
-    if (message.starts_with("[json.exception.")) {
-        auto end = message.find("] ");
-        if (end != std::string_view::npos) {
-            message.remove_prefix(end + 2);
-        }
-    }
-    return std::string(message);
-}
 
 std::optional<double> ParseDecimal(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
@@ -88,15 +50,7 @@ To ClampTo(double value) {
 }  // namespace
 
 JsonResult<JsonNode::Tree> JsonNode::ParseTree(std::string_view text) {
-    if (NestingDepth(text) > kMaxDepth) {
-        return JsonResult<Tree>::Fail(
-            fmt::format("Malformed JSON: nested deeper than {} levels", kMaxDepth));
-    }
-    try {
-        return JsonResult<Tree>::Ok(Tree::parse(text.begin(), text.end()));
-    } catch (const Tree::exception& e) {
-        return JsonResult<Tree>::Fail("Malformed JSON: " + WithoutExceptionTag(e.what()));
-    }
+    return JsonText::ParseOrdered(text);
 }
 
 JsonResult<JsonNode> JsonNode::Parse(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/JsonResult.h"
+#include "platform/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +20,7 @@ class JsonNode {
   public:
     using Tree = nlohmann::ordered_json;
     // Deeper documents are refused: printing or walking them could exhaust the stack.
-    static constexpr int kMaxDepth = 256;
+    static constexpr int kMaxDepth = JsonText::kMaxDepth;
 
     JsonNode() = default;  // a missing node
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -22,6 +23,12 @@ constexpr int32_t kApplicationId = 0x4F524254;
 constexpr int kSchemaVersion = 1;
 // Long enough to ride out another connection's checkpoint, short enough not to stall a frame.
 constexpr int kBusyTimeoutMs = 50;
+
+// A file that cannot be written is tried again about once a second of frames.
+constexpr int kFramesBetweenReopens = 60;
+// Beyond this many waiting frames the oldest two are merged: still all-or-nothing, and
+// the merged state is one the game had at the end of a frame.
+constexpr size_t kMaxPendingFrames = 512;
 
 // quick_check lists every fault; the start of the list is enough for the log.
 constexpr size_t kMaxReportedCheck = 160;
@@ -42,11 +49,17 @@ constexpr const char* kCreateSchema =
     "COMMIT;";
 static_assert(kApplicationId == 1330790996);
 
+// SQLite's message, with the system's reason when a system call failed ("disk I/O error:
+// No space left on device").
 std::string ErrorText(sqlite3* db, int code) {
-    if (db != nullptr && sqlite3_errcode(db) == code) {
-        return sqlite3_errmsg(db);
+    if (db == nullptr || (sqlite3_errcode(db) & 0xff) != (code & 0xff)) {
+        return sqlite3_errstr(code);
     }
-    return sqlite3_errstr(code);
+    std::string text = sqlite3_errmsg(db);
+    if (int system = sqlite3_system_errno(db); system != 0) {
+        text += fmt::format(": {}", std::strerror(system));
+    }
+    return text;
 }
 
 // Runs SQL that returns at most one interesting value: the first column of the first row.
@@ -96,6 +109,40 @@ bool CreateParentDirectories(const std::string& path, std::string& error) {
     return true;
 }
 
+// An SQLite URI for the file, with the characters that URIs reserve escaped.
+std::string FileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + query;
+}
+
+// SQLite creates the WAL index with the mode the database file had then: one made while
+// the file was read-only stays read-only, and with it every later connection.
+void MatchCompanionPermissions(const std::string& path) {
+    std::error_code ec;
+    const fs::perms mode = fs::status(path, ec).permissions();
+    if (ec) {
+        return;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string companion = path + suffix;
+        if (fs::exists(companion, ec) && fs::status(companion, ec).permissions() != mode) {
+            fs::permissions(companion, mode, ec);
+        }
+    }
+}
+
+bool HasContent(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec) && fs::file_size(path, ec) > 0;
+}
+
 void BindKey(sqlite3_stmt* statement, const std::string& key) {
     sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
 }
@@ -135,7 +182,25 @@ void PlayerPrefs::Open(const std::string& path) {
             path, reason));
         return;
     }
-    OpenOutcome outcome = TryOpen(reason);
+    OpenOutcome outcome = TryOpen(reason, true);
+    if (outcome == OpenOutcome::CannotOpen || outcome == OpenOutcome::Unavailable) {
+        // A file that cannot be written may still be read: the player keeps their state.
+        std::error_code ec;
+        const bool existed = fs::exists(path, ec);
+        std::string readError;
+        if (existed && LoadReadOnly(readError)) {
+            WaitForWritableFile(reason);
+            return;
+        }
+        if (!existed && outcome == OpenOutcome::Unavailable) {
+            WaitForWritableFile(reason);  // nothing stored yet: a fresh store may come later
+            return;
+        }
+        if (outcome == OpenOutcome::CannotOpen) {
+            reason += "; reading it failed too (" + readError + ")";
+            outcome = OpenOutcome::Broken;
+        }
+    }
     if (outcome == OpenOutcome::Broken) {
         std::string aside;
         std::string moveError;
@@ -150,7 +215,7 @@ void PlayerPrefs::Open(const std::string& path) {
         Log::Error(fmt::format(
             "Preferences store {} is unusable ({}); moved it to {} and started a fresh store", path,
             reason, aside));
-        outcome = TryOpen(reason);
+        outcome = TryOpen(reason, true);
         if (outcome != OpenOutcome::Opened) {
             Forget();
         }
@@ -162,7 +227,7 @@ void PlayerPrefs::Open(const std::string& path) {
     }
 }
 
-PlayerPrefs::OpenOutcome PlayerPrefs::TryOpen(std::string& reason) {
+PlayerPrefs::OpenOutcome PlayerPrefs::TryOpen(std::string& reason, bool loadValues) {
     std::error_code ec;
     bool existed = fs::exists(_path, ec);
     // Damage sends the file aside, and so does a file that exists but cannot be opened at
@@ -170,8 +235,11 @@ PlayerPrefs::OpenOutcome PlayerPrefs::TryOpen(std::string& reason) {
     auto fail = [&](int code) {
         _db.reset();
         int primary = code & 0xff;
-        bool broken = SqliteFile::IsDamage(code) || (primary == SQLITE_CANTOPEN && existed);
-        return broken ? OpenOutcome::Broken : OpenOutcome::Unavailable;
+        if (SqliteFile::IsDamage(code)) {
+            return OpenOutcome::Broken;
+        }
+        bool cannotOpen = (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY) && existed;
+        return cannotOpen ? OpenOutcome::CannotOpen : OpenOutcome::Unavailable;
     };
 
     sqlite3* raw = nullptr;
@@ -211,15 +279,9 @@ PlayerPrefs::OpenOutcome PlayerPrefs::TryOpen(std::string& reason) {
         return schema;
     }
     if (readOnly) {
-        // Worth showing the player's values even though changes cannot be saved.
-        code = empty ? SQLITE_OK : LoadValues(reason);
         _db.reset();
-        if (code != SQLITE_OK) {
-            Forget();
-            return fail(code);
-        }
         reason = "the file is read-only";
-        return OpenOutcome::Unavailable;
+        return OpenOutcome::CannotOpen;
     }
     std::string mode;
     code = QueryFirst(raw, "PRAGMA journal_mode = WAL", mode, reason);
@@ -233,18 +295,85 @@ PlayerPrefs::OpenOutcome PlayerPrefs::TryOpen(std::string& reason) {
     if (code == SQLITE_OK && empty) {
         code = CreateSchema(reason);
     }
-    if (code == SQLITE_OK) {
+    if (code == SQLITE_OK && loadValues) {
         code = LoadValues(reason);
     }
     if (code == SQLITE_OK) {
         code = PrepareStatements(reason);
     }
     if (code != SQLITE_OK) {
-        Forget();
+        if (loadValues) {
+            Forget();
+        } else {
+            CloseDatabase();
+        }
         return fail(code);
     }
     SetCheckpointOnClose(true);
     return OpenOutcome::Opened;
+}
+
+bool PlayerPrefs::LoadReadOnly(std::string& reason) {
+    if (LoadReadOnlyFrom(FileUri(_path, "mode=ro"), reason)) {
+        return true;
+    }
+    // In a folder that cannot be written SQLite cannot make the WAL index; with no WAL
+    // left behind the database file alone is the whole state.
+    if (!HasContent(_path + "-wal")) {
+        return LoadReadOnlyFrom(FileUri(_path, "immutable=1"), reason);
+    }
+    return false;
+}
+
+bool PlayerPrefs::LoadReadOnlyFrom(const std::string& uri, std::string& reason) {
+    sqlite3* raw = nullptr;
+    int code = sqlite3_open_v2(
+        uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    _db.reset(raw);
+    if (code == SQLITE_OK) {
+        sqlite3_extended_result_codes(raw, 1);
+        SetCheckpointOnClose(false);
+        bool empty = false;
+        OpenOutcome schema = InspectSchema(reason, empty);
+        code = schema != OpenOutcome::Opened ? SQLITE_ERROR
+               : empty                       ? SQLITE_OK
+                                             : LoadValues(reason);
+    } else {
+        reason = ErrorText(raw, code);
+    }
+    _db.reset();
+    if (code != SQLITE_OK) {
+        _values.clear();
+        _stored.clear();
+        return false;
+    }
+    return true;
+}
+
+void PlayerPrefs::WaitForWritableFile(const std::string& reason) {
+    _waitingForFile = true;
+    _framesUntilReopen = kFramesBetweenReopens;
+    _lastFailure = reason;
+    Log::Error(fmt::format(
+        "Preferences store {} cannot be written ({}); {} stored values read, changes are kept "
+        "until they can be saved",
+        _path, reason, _values.size()));
+}
+
+bool PlayerPrefs::ReopenForWriting() {
+    if (--_framesUntilReopen > 0) {
+        return false;
+    }
+    _framesUntilReopen = kFramesBetweenReopens;
+    MatchCompanionPermissions(_path);
+    std::string reason;
+    if (TryOpen(reason, false) != OpenOutcome::Opened) {
+        _db.reset();
+        return false;
+    }
+    _waitingForFile = false;
+    Log::Info(fmt::format("Preferences store {} can be written again", _path));
+    return true;
 }
 
 void PlayerPrefs::SetCheckpointOnClose(bool enabled) {
@@ -381,15 +510,18 @@ int PlayerPrefs::PrepareStatements(std::string& reason) {
 }
 
 void PlayerPrefs::Close() {
-    if (_db == nullptr) {
+    if (_db == nullptr && !_waitingForFile) {
         return;
     }
+    _framesUntilReopen = 0;  // one last try
     CommitFrame();
-    if (!_dirty.empty()) {
-        Log::Error(fmt::format("Preferences store {}: {} changes could not be saved", _path,
-                               _dirty.size()));
+    if (pendingChanges() > 0) {
+        Log::Error(fmt::format("Preferences store {}: {} changes could not be saved ({})", _path,
+                               pendingChanges(), _lastFailure));
         _dirty.clear();
+        _pending.clear();
     }
+    _waitingForFile = false;
     CloseDatabase();
 }
 
@@ -408,6 +540,8 @@ void PlayerPrefs::Forget() {
     _values.clear();
     _stored.clear();
     _dirty.clear();
+    _pending.clear();
+    _waitingForFile = false;
     _commitCount = 0;
     _failedCommits = 0;
     _lastFailure.clear();
@@ -492,8 +626,20 @@ bool PlayerPrefs::SameValue(const Value& a, const Value& b) {
     return a == b;
 }
 
-std::vector<PlayerPrefs::Change> PlayerPrefs::CollectChanges() const {
-    std::vector<Change> changes;
+size_t PlayerPrefs::pendingChanges() const {
+    size_t count = _dirty.size();
+    for (const FrameChanges& frame : _pending) {
+        count += frame.size();
+    }
+    return count;
+}
+
+std::string PlayerPrefs::unsavedCause() const {
+    return _pending.empty() ? std::string() : _lastFailure;
+}
+
+PlayerPrefs::FrameChanges PlayerPrefs::CollectChanges() const {
+    FrameChanges changes;
     for (const std::string& key : _dirty) {
         auto live = _values.find(key);
         auto stored = _stored.find(key);
@@ -502,47 +648,89 @@ std::vector<PlayerPrefs::Change> PlayerPrefs::CollectChanges() const {
         if (hasLive == hasStored && (!hasLive || SameValue(live->second, stored->second))) {
             continue;  // changed and changed back within the frame
         }
-        changes.push_back({&key, hasLive ? &live->second : nullptr});
+        changes.push_back({key, hasLive ? std::optional<Value>(live->second) : std::nullopt});
     }
     return changes;
 }
 
+void PlayerPrefs::QueueFrame(FrameChanges changes) {
+    for (const Change& change : changes) {
+        if (change.value) {
+            _stored.insert_or_assign(change.key, *change.value);
+        } else {
+            _stored.erase(change.key);
+        }
+    }
+    _pending.push_back(std::move(changes));
+    if (_pending.size() > kMaxPendingFrames) {
+        FrameChanges oldest = std::move(_pending.front());
+        _pending.pop_front();
+        FrameChanges& next = _pending.front();
+        for (Change& change : oldest) {
+            bool overwritten = std::any_of(next.begin(), next.end(),
+                                           [&](const Change& c) { return c.key == change.key; });
+            if (!overwritten) {
+                next.push_back(std::move(change));
+            }
+        }
+    }
+}
+
 void PlayerPrefs::CommitFrame() {
-    if (_dirty.empty()) {
-        return;
-    }
-    if (_db == nullptr) {
-        _dirty.clear();  // memory only: the live values are all there is
-        return;
-    }
-    std::vector<Change> changes = CollectChanges();
-    if (changes.empty()) {
+    if (!_dirty.empty()) {
+        if (_db == nullptr && !_waitingForFile) {
+            _dirty.clear();  // memory only: the live values are all there is
+            return;
+        }
+        FrameChanges changes = CollectChanges();
         _dirty.clear();
+        if (!changes.empty()) {
+            QueueFrame(std::move(changes));
+        }
+    }
+    if (_pending.empty()) {
         return;
     }
-    std::string reason;
-    if (!WriteChanges(changes, reason)) {
-        ReportCommitFailure(reason);
+    if (_db == nullptr && !(_waitingForFile && ReopenForWriting())) {
         return;
     }
-    AcceptChanges(changes);
-    ++_commitCount;
+    CommitPending();
+}
+
+// Each waiting frame is its own transaction, in the order the frames ran.
+bool PlayerPrefs::CommitPending() {
+    while (!_pending.empty()) {
+        std::string reason;
+        if (!WriteChanges(_pending.front(), reason)) {
+            ReportCommitFailure(reason);
+            if ((sqlite3_extended_errcode(_db.get()) & 0xff) == SQLITE_READONLY) {
+                // A connection that found the file read-only stays so: a fresh one is
+                // tried later.
+                CloseDatabase();
+                _waitingForFile = true;
+                _framesUntilReopen = kFramesBetweenReopens;
+            }
+            return false;
+        }
+        _pending.pop_front();
+        ++_commitCount;
+    }
     if (_failedCommits > 0) {
         Log::Info(fmt::format("Preferences commit to {} succeeded after {} failed attempts", _path,
                               _failedCommits));
         _failedCommits = 0;
-        _lastFailure.clear();
     }
+    _lastFailure.clear();
+    return true;
 }
 
-bool PlayerPrefs::WriteChanges(const std::vector<Change>& changes, std::string& reason) {
+bool PlayerPrefs::WriteChanges(const FrameChanges& changes, std::string& reason) {
     if (!Run(_begin.get(), reason)) {
         return false;
     }
     bool ok = true;
     for (const Change& change : changes) {
-        ok = change.value != nullptr ? Upsert(*change.key, *change.value, reason)
-                                     : Remove(*change.key, reason);
+        ok = change.value ? Upsert(change.key, *change.value, reason) : Remove(change.key, reason);
         if (!ok) {
             break;
         }
@@ -590,17 +778,6 @@ bool PlayerPrefs::Run(sqlite3_stmt* statement, std::string& reason) {
     return ok;
 }
 
-void PlayerPrefs::AcceptChanges(const std::vector<Change>& changes) {
-    for (const Change& change : changes) {
-        if (change.value != nullptr) {
-            _stored.insert_or_assign(*change.key, *change.value);
-        } else {
-            _stored.erase(*change.key);
-        }
-    }
-    _dirty.clear();
-}
-
 void PlayerPrefs::ReportCommitFailure(const std::string& reason) {
     ++_failedCommits;
     if (reason == _lastFailure) {
@@ -608,7 +785,7 @@ void PlayerPrefs::ReportCommitFailure(const std::string& reason) {
     }
     _lastFailure = reason;
     Log::Error(fmt::format("Preferences commit to {} failed ({}); {} changes kept for retry", _path,
-                           reason, _dirty.size()));
+                           reason, pendingChanges()));
 }
 
 }  // namespace orbitune

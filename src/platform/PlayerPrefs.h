@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,9 +29,12 @@ namespace orbitune {
 // The empty key is refused: reads give the default, writes are ignored.
 //
 // Nothing is reported to the game: an unusable file is moved aside (never deleted)
-// and replaced by a fresh one; if no file can be used at all the store keeps its
-// values in memory for the session; a failed commit keeps its changes and is retried
-// by the next CommitFrame(). All of it is logged. Main thread only.
+// and replaced by a fresh one; a file that can be read but not written (a read-only
+// file or folder) is read, and its changes wait until it can be written; if no file can
+// be used at all the store keeps its values in memory for the session. A frame whose
+// transaction cannot be committed (a full disk) stays pending; pending frames are
+// retried in order at every CommitFrame(). All of it is logged; unsavedCause() tells
+// the game while something waits. Main thread only.
 class PlayerPrefs {
   public:
     PlayerPrefs();
@@ -67,8 +71,11 @@ class PlayerPrefs {
     bool isPersistent() const { return _db != nullptr; }
     // Transactions committed since Open().
     int64_t commitCount() const { return _commitCount; }
-    // Keys written since the last successful commit.
-    size_t pendingChanges() const { return _dirty.size(); }
+    // Changes not yet in the file: this frame's and those of frames waiting for a retry.
+    size_t pendingChanges() const;
+    // Why changes are waiting (the file cannot be written, a commit failed); empty when
+    // everything written is in the file.
+    std::string unsavedCause() const;
 
   private:
     using Value = std::variant<int32_t, float, std::string>;
@@ -82,13 +89,20 @@ class PlayerPrefs {
     using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
     using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
     struct Change {
-        const std::string* key;
-        const Value* value;  // nullptr: delete
+        std::string key;
+        std::optional<Value> value;  // empty: delete
     };
+    // One frame's writes, committed together or not at all.
+    using FrameChanges = std::vector<Change>;
 
-    // Outcome of trying one file: usable, broken (to be moved aside) or unavailable.
-    enum class OpenOutcome { Opened, Broken, Unavailable };
-    OpenOutcome TryOpen(std::string& reason);
+    // Outcome of trying one file: usable, broken (to be moved aside), existing but not
+    // openable for writing, or unavailable.
+    enum class OpenOutcome { Opened, Broken, CannotOpen, Unavailable };
+    OpenOutcome TryOpen(std::string& reason, bool loadValues);
+    bool LoadReadOnly(std::string& reason);
+    bool LoadReadOnlyFrom(const std::string& uri, std::string& reason);
+    void WaitForWritableFile(const std::string& reason);
+    bool ReopenForWriting();
     void SetCheckpointOnClose(bool enabled);
     OpenOutcome InspectSchema(std::string& reason, bool& empty);
     int CreateSchema(std::string& reason);
@@ -101,12 +115,13 @@ class PlayerPrefs {
     const Value* Find(std::string_view key) const;
     void Write(std::string_view key, Value value);
     void MarkDirty(const std::string& key);
-    std::vector<Change> CollectChanges() const;
-    bool WriteChanges(const std::vector<Change>& changes, std::string& reason);
+    FrameChanges CollectChanges() const;
+    void QueueFrame(FrameChanges changes);
+    bool CommitPending();
+    bool WriteChanges(const FrameChanges& changes, std::string& reason);
     bool Upsert(const std::string& key, const Value& value, std::string& reason);
     bool Remove(const std::string& key, std::string& reason);
     bool Run(sqlite3_stmt* statement, std::string& reason);
-    void AcceptChanges(const std::vector<Change>& changes);
     void ReportCommitFailure(const std::string& reason);
 
     static bool SameValue(const Value& a, const Value& b);
@@ -120,8 +135,13 @@ class PlayerPrefs {
     Statement _delete;
 
     Values _values;  // what the game reads
-    Values _stored;  // what the file holds
+    Values _stored;  // what the file holds once the pending frames are committed
     std::set<std::string, std::less<>> _dirty;
+    std::deque<FrameChanges> _pending;  // oldest first
+    // The file is there (or may be created) but cannot be written yet; the values in
+    // memory are the file's, so the pending frames may go in once it can be.
+    bool _waitingForFile = false;
+    int _framesUntilReopen = 0;
 
     int64_t _commitCount = 0;
     int _failedCommits = 0;

@@ -1,47 +1,154 @@
 #include "platform/Settings.h"
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
-#include <fstream>
-#include <sstream>
+#include <fmt/format.h>
+
+#include <cmath>
 
 namespace orbitune {
+namespace {
 
-bool Settings::LoadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error("Settings file " + path + " could not be opened; keeping the defaults");
+std::string Shown(const nlohmann::json& value) {
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return text.size() > 80 ? text.substr(0, 80) + "..." : text;
+}
+
+std::string RangeText(const SettingSpec& spec) {
+    return fmt::format("from {} to {}", spec.min, spec.max);
+}
+
+bool IsTextList(const nlohmann::json& value) {
+    if (value.is_string()) {
+        return true;
+    }
+    if (!value.is_array()) {
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        Log::Error("Settings file " + path + " is not a JSON object; keeping the defaults");
+    for (const auto& item : value) {
+        if (!item.is_string()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value as a whole number of type T, when it is one and fits.
+template <class T>
+std::optional<T> WholeNumber(const nlohmann::json& value) {
+    if (!value.is_number()) {
+        return std::nullopt;
+    }
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        return std::in_range<T>(number) ? std::optional<T>(static_cast<T>(number)) : std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        auto number = value.get<std::int64_t>();
+        return std::in_range<T>(number) ? std::optional<T>(static_cast<T>(number)) : std::nullopt;
+    }
+    double number = value.get<double>();
+    // The bounds as doubles: the top one is exclusive, since max() rounds up to 2^63.
+    if (!(number >= static_cast<double>(std::numeric_limits<T>::min()) &&
+          number < -static_cast<double>(std::numeric_limits<T>::min())) ||
+        std::trunc(number) != number) {
+        return std::nullopt;
+    }
+    return static_cast<T>(number);
+}
+
+}  // namespace
+
+void Settings::Declare(const std::string& key, SettingSpec spec) {
+    _specs.insert_or_assign(key, spec);
+}
+
+std::string Settings::Check(const std::string& key, const nlohmann::json& value) const {
+    if (_specs.empty()) {
+        return {};
+    }
+    auto found = _specs.find(key);
+    if (found == _specs.end()) {
+        return fmt::format("there is no setting {}", key);
+    }
+    const SettingSpec& spec = found->second;
+    switch (spec.kind) {
+        case SettingSpec::Kind::Number:
+            if (!value.is_number() || !(value.get<double>() >= spec.min) ||
+                !(value.get<double>() <= spec.max)) {
+                return fmt::format("{} must be a number {}, got {}", key, RangeText(spec),
+                                   Shown(value));
+            }
+            return {};
+        case SettingSpec::Kind::Integer: {
+            auto number = WholeNumber<std::int64_t>(value);
+            if (!number || static_cast<double>(*number) < spec.min ||
+                static_cast<double>(*number) > spec.max) {
+                return fmt::format("{} must be a whole number {}, got {}", key, RangeText(spec),
+                                   Shown(value));
+            }
+            return {};
+        }
+        case SettingSpec::Kind::Bool:
+            return value.is_boolean()
+                       ? ""
+                       : fmt::format("{} must be true or false, got {}", key, Shown(value));
+        case SettingSpec::Kind::Text:
+            return value.is_string() ? ""
+                                     : fmt::format("{} must be a text, got {}", key, Shown(value));
+        case SettingSpec::Kind::TextList:
+            return IsTextList(value)
+                       ? ""
+                       : fmt::format("{} must be a list of texts, got {}", key, Shown(value));
+    }
+    return {};
+}
+
+bool Settings::LoadFile(const std::string& path, std::string& error) {
+    JsonResult<std::string> text = JsonText::ReadFile(path);
+    if (!text) {
+        error = fmt::format("settings file {} {}", path, text.error);
         return false;
     }
-    for (auto& [key, value] : parsed.items()) {
+    JsonResult<nlohmann::json> parsed = JsonText::Parse(*text);
+    if (!parsed || !parsed->is_object()) {
+        error = fmt::format("settings file {} is not a JSON object{}", path,
+                            parsed ? "" : " (" + parsed.error + ")");
+        return false;
+    }
+    for (auto& [key, value] : parsed->items()) {
+        if (std::string problem = Check(key, value); !problem.empty()) {
+            Log::Error(fmt::format("Settings file {}: {}; keeping the default", path, problem));
+            continue;
+        }
         _values[key] = value;
     }
     return true;
 }
 
-bool Settings::ApplyOverride(std::string_view assignment) {
+bool Settings::ApplyOverride(std::string_view assignment, std::string& error) {
     auto eq = assignment.find('=');
     if (eq == std::string_view::npos || eq == 0) {
+        error = fmt::format("\"{}\" is not KEY=VALUE", assignment);
         return false;
     }
     std::string key(assignment.substr(0, eq));
     std::string text(assignment.substr(eq + 1));
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded() || value.is_string()) {
-        value = text;
+    JsonResult<nlohmann::json> parsed = JsonText::Parse(text);
+    nlohmann::json value =
+        parsed && !parsed->is_string() ? std::move(*parsed) : nlohmann::json(text);
+    if (std::string problem = Check(key, value); !problem.empty()) {
+        error = problem;
+        return false;
     }
-    _values[key] = value;
+    _values[key] = std::move(value);
     return true;
 }
 
-void Settings::Set(const std::string& key, nlohmann::json value) { _values[key] = std::move(value); }
+void Settings::Set(const std::string& key, nlohmann::json value) {
+    _values[key] = std::move(value);
+}
 
 std::string Settings::Expand(std::string text) const {
     const std::string token = "{assets}";
@@ -73,10 +180,18 @@ double Settings::GetDouble(const std::string& key, double fallback) const {
 
 int Settings::GetInt(const std::string& key, int fallback) const {
     auto it = _values.find(key);
-    if (it != _values.end() && it->is_number()) {
-        return static_cast<int>(it->get<double>());
+    if (it == _values.end()) {
+        return fallback;
     }
-    return fallback;
+    return WholeNumber<int>(*it).value_or(fallback);
+}
+
+std::int64_t Settings::GetInt64(const std::string& key, std::int64_t fallback) const {
+    auto it = _values.find(key);
+    if (it == _values.end()) {
+        return fallback;
+    }
+    return WholeNumber<std::int64_t>(*it).value_or(fallback);
 }
 
 bool Settings::GetBool(const std::string& key, bool fallback) const {

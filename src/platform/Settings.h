@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,17 +11,45 @@
 
 namespace orbitune {
 
+// What one setting may hold: its kind and, for numbers, the closed range of values.
+struct SettingSpec {
+    enum class Kind { Number, Integer, Text, Bool, TextList };
+
+    Kind kind = Kind::Text;
+    double min = std::numeric_limits<double>::lowest();
+    double max = std::numeric_limits<double>::max();
+
+    static SettingSpec Number(double min, double max) { return {Kind::Number, min, max}; }
+    static SettingSpec Integer(double min, double max) { return {Kind::Integer, min, max}; }
+    static SettingSpec Text() { return {Kind::Text}; }
+    static SettingSpec Bool() { return {Kind::Bool}; }
+    static SettingSpec TextList() { return {Kind::TextList}; }
+};
+
 // The game's settings: one JSON object of named values loaded from a file, each
 // overridable from the command line. "{assets}" in a text value stands for the
 // assets folder, so bundled addresses need no absolute path in the file.
+//
+// Once settings are declared, every value that comes in from a file or the command line
+// is checked against its declaration: an unknown key, a value of the wrong kind and a
+// number outside its range are refused by name, and the value held before stays. With
+// no declarations at all every value is taken as it is.
 class Settings {
-public:
-    // Loads and merges a settings file over the current values. A missing or broken
-    // file is logged and leaves the values as they were.
-    bool LoadFile(const std::string& path);
+  public:
+    void Declare(const std::string& key, SettingSpec spec);
+    // Why `value` cannot be the value of `key` ("ads.fillRate must be a number from 0 to
+    // 1, got \"abc\""); empty when it can.
+    std::string Check(const std::string& key, const nlohmann::json& value) const;
+
+    // Merges a settings file over the current values. Returns false, with the reason in
+    // `error`, when the file cannot be read or is not a JSON object (nothing changes);
+    // entries that fail their check are logged, naming the file, and left out.
+    bool LoadFile(const std::string& path, std::string& error);
     // "key=value": the value is read as JSON when it parses (numbers, true, lists),
-    // otherwise as text.
-    bool ApplyOverride(std::string_view assignment);
+    // otherwise as text. False, with the reason in `error`, when the assignment is
+    // malformed or fails its check.
+    bool ApplyOverride(std::string_view assignment, std::string& error);
+    // Trusted values from code; not checked.
     void Set(const std::string& key, nlohmann::json value);
 
     void SetAssetsDir(std::string dir) { _assetsDir = std::move(dir); }
@@ -28,14 +58,18 @@ public:
     bool Has(const std::string& key) const { return _values.contains(key); }
     std::string GetString(const std::string& key, const std::string& fallback = "") const;
     double GetDouble(const std::string& key, double fallback = 0.0) const;
+    // The fallback too when the value is not a whole number inside the int range.
     int GetInt(const std::string& key, int fallback = 0) const;
+    // Like GetInt for 64-bit values (byte counts).
+    std::int64_t GetInt64(const std::string& key, std::int64_t fallback = 0) const;
     bool GetBool(const std::string& key, bool fallback = false) const;
     std::vector<std::string> GetStringList(const std::string& key) const;
 
-private:
+  private:
     std::string Expand(std::string text) const;
 
     nlohmann::json _values = nlohmann::json::object();
+    std::map<std::string, SettingSpec, std::less<>> _specs;
     std::string _assetsDir;
 };
 

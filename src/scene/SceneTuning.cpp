@@ -1,5 +1,6 @@
 #include "scene/SceneTuning.h"
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -104,8 +105,9 @@ SceneTuning SceneTuning::Load(const std::string& path) {
 
 SceneTuning SceneTuning::Parse(const std::string& json, const std::string& sourceName) {
     SceneTuning t;
-    nlohmann::json root = nlohmann::json::parse(json, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    JsonResult<nlohmann::json> parsed = JsonText::Parse(json);
+    nlohmann::json root = parsed ? std::move(*parsed) : nlohmann::json();
+    if (!root.is_object()) {
         t.errors.push_back("Scene tuning " + sourceName + ": not a JSON object; using defaults");
         Log::Error(t.errors.back());
         return t;

@@ -1,5 +1,6 @@
 #include "themes/ThemeAssets.h"
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
 #include "themes/ColorPalet.h"
@@ -31,23 +32,21 @@ std::string Join(const std::string& dir, const char* file) {
 
 // The file's JSON, or nothing with the reason in error.
 std::optional<json> ReadJsonFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot be opened";
+    JsonResult<std::string> text = JsonText::ReadFile(path);
+    if (!text) {
+        error = text.error;
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    json parsed = json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded()) {
-        error = "is not valid JSON";
+    JsonResult<json> parsed = JsonText::Parse(*text);
+    if (!parsed) {
+        error = "is not valid JSON (" + parsed.error + ")";
         return std::nullopt;
     }
-    if (!parsed.is_object()) {
+    if (!parsed->is_object()) {
         error = "does not hold a JSON object";
         return std::nullopt;
     }
-    return parsed;
+    return std::move(*parsed);
 }
 
 bool ReadColor(const json& node, Color& out) {
@@ -64,10 +63,11 @@ bool ReadColor(const json& node, Color& out) {
             if (!node[i].is_number()) {
                 return false;
             }
-            channels[i] = node[i].get<float>();
-            if (!(channels[i] >= 0.0f && channels[i] <= 1.0f)) {
+            const double channel = node[i].get<double>();
+            if (!(channel >= 0.0 && channel <= 1.0)) {
                 return false;
             }
+            channels[i] = static_cast<float>(channel);
         }
         out = Color(channels[0], channels[1], channels[2], channels[3]);
         return true;
@@ -492,7 +492,9 @@ void ThemeAssets::CheckColorSets() {
     }
     if (valid->Count() == 0) {
         Report(PathOf(kColorSetsFile), "no usable colour set; the built-in sets are used");
-        for (const auto& set : Defaults().colorSets->allColorSetData) {
+        // The built-in sets must outlive the loop over them.
+        const ThemeAssets builtIn = Defaults();
+        for (const auto& set : builtIn.colorSets->allColorSetData) {
             if (invalidField(*set).empty()) {
                 valid->Add(*set);
             }

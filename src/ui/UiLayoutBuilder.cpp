@@ -2,6 +2,7 @@
 
 #include "content/Loader.h"
 #include "platform/Color.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Transform.h"
@@ -22,6 +23,7 @@
 #include "ui/PausePanelCountDownText.h"
 #include "ui/RewardFailedToLoadPanel.h"
 #include "ui/RewardPanel.h"
+#include "ui/SaveProblemNotice.h"
 #include "ui/SongName.h"
 #include "ui/SplashProgress.h"
 #include "ui/UIManager.h"
@@ -457,6 +459,11 @@ void UiLayoutBuilder::RegisterGameComponents() {
         "RewardFailedToLoadPanel", [](RewardFailedToLoadPanel& notice, Context& ctx) {
             notice.animationPanel = ctx.Object("animationPanel");
         });
+    RegisterComponent<SaveProblemNotice>(
+        "SaveProblemNotice", [](SaveProblemNotice& notice, Context& ctx) {
+            notice.animationPanel = ctx.Object("animationPanel");
+            notice.messageText = ctx.ComponentAt<Text>("messageText");
+        });
     RegisterComponent<CheckConnectionPanel>("CheckConnectionPanel", nullptr);
     RegisterComponent<SongName>("SongName", [](SongName&, Context& ctx) {
         if (!ctx.node().GetComponent<Text>()) {
@@ -504,10 +511,10 @@ UiLayout UiLayoutBuilder::Build(std::string_view text, std::string_view sourceNa
     UiLayout layout;
 
     json document;
-    try {
-        document = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Error("", std::string("not valid JSON: ") + e.what());
+    if (JsonResult<json> parsed = JsonText::Parse(text)) {
+        document = std::move(*parsed);
+    } else {
+        Error("", "not valid JSON: " + parsed.error);
     }
     std::string unknown;
     if (_errors.empty()) {

@@ -85,6 +85,9 @@ TEST(CatalogueFile, UnusableCatalogueFileGivesNoSongs) {
     const Case cases[] = {
         {"", "Catalogue " + file + ": cannot be read; no songs"},
         {"{\"songs\": [", "Catalogue " + file + ": not valid JSON: "},
+        {"{\"songs\": [], \"version\": -1e400}",
+         "Catalogue " + file +
+             ": not valid JSON: Malformed JSON: number overflow parsing '-1e400'"},
         {"[\"levels/a.json\"]", "Catalogue " + file + ": must be a JSON object; no songs"},
         {"{\"song\": []}", "Catalogue " + file + ": field \"songs\" is missing; no songs"},
         {"{\"songs\": \"levels/a.json\"}",

@@ -120,6 +120,8 @@ TEST(LevelAsset, BrokenAssetsNameFileAndProblem) {
     const Case cases[] = {
         {"", "lvl.json: not valid JSON: "},
         {good.substr(0, good.size() / 2), "lvl.json: not valid JSON: "},
+        {edited("\"rotation\":12.5", "\"rotation\":1e400"),
+         "lvl.json: not valid JSON: Malformed JSON: number overflow parsing '1e400'"},
         {"\"text\"", "lvl.json: a level asset must be a JSON object, got \"text\""},
         {edited("\"isDataLoaded\": true,", ""), "lvl.json: field \"isDataLoaded\" is missing"},
         {edited("\"isDataLoaded\": true", "\"isDataLoaded\": 1"),

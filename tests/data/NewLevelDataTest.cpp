@@ -362,6 +362,8 @@ TEST(FromJson, BrokenRecordsNameSourceAndField) {
     };
     const Case cases[] = {
         {good.substr(0, 40), "level.json: not valid JSON: "},
+        {edited(R"("NoteTime":1.25)", R"("NoteTime":1e400)"),
+         "level.json: not valid JSON: Malformed JSON: number overflow parsing '1e400'"},
         {"[1,2]", "level.json: a level record must be a JSON object, got [1,2]"},
         {edited(R"("Cost":150,)", ""), "level.json: field \"Cost\" is missing"},
         {edited(R"("Cost":150)", R"("Cost":"150")"),

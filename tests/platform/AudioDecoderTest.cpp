@@ -4,6 +4,7 @@
 #include "platform/GameObject.h"
 #include "support/Mp3TestEncoder.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
@@ -92,6 +93,25 @@ TEST(AudioDecoderTest, LengthIsExactFromTheDecodedFrames) {
         EXPECT_EQ(clip.samples(), c.frames);
         EXPECT_DOUBLE_EQ(clip.length(), static_cast<double>(c.frames) / c.options.sampleRate);
         EXPECT_EQ(clip.data().size(), static_cast<size_t>(c.frames * c.options.channels));
+    }
+}
+
+// A long song made of few bytes must not become hundreds of megabytes of sound.
+TEST(AudioDecoderTest, TheDecodeStopsAtTheCapOnLength) {
+    const std::vector<std::uint8_t> mp3 = EncodeSineMp3(3.0, {22050, 1, 32, false});
+    struct Case {
+        double maxSeconds;
+        bool ok;
+    };
+    for (const Case& c :
+         {Case{0.0, true}, Case{3.0, true}, Case{10.0, true}, Case{1.0, false}, Case{2.9, false}}) {
+        SCOPED_TRACE(c.maxSeconds);
+        DecodeResult result = AudioDecoder::DecodeMp3(mp3, "long.mp3", DecodeLimits{c.maxSeconds});
+        EXPECT_EQ(result.ok(), c.ok) << result.error;
+        if (!c.ok) {
+            EXPECT_EQ(result.error, "long.mp3: MP3 stream is longer than the limit of " +
+                                        fmt::format("{}", c.maxSeconds) + " s");
+        }
     }
 }
 

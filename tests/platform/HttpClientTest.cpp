@@ -268,6 +268,79 @@ TEST_F(HttpClientTest, StalledServerIsEndedByTheLowSpeedLimit) {
     }
 }
 
+// A server that keeps sending, only slowly, beats any low-speed window set low enough
+// not to end a weak connection: the minimum average over the whole transfer ends it.
+TEST_F(HttpClientTest, CrawlingServerIsEndedByTheMinimumAverageSpeed) {
+    struct Case {
+        const char* path;
+        std::int64_t minAverageSpeed;
+    };
+    // 50 bytes/s with no announced size; half of an announced 200 kB, then nothing.
+    for (const Case& c : {Case{"/trickle", 1000}, Case{"/half", 1000000}}) {
+        SCOPED_TRACE(c.path);
+        HttpOptions options;
+        options.lowSpeedLimit = 1;
+        options.lowSpeedTime = 60s;
+        options.grace = 1000ms;
+        options.minAverageSpeed = c.minAverageSpeed;
+        HttpClient client(dispatcher, options);
+        auto request = client.Get(http.Url(c.path));
+        ASSERT_TRUE(DrainUntilDone(dispatcher, request));
+        const HttpResponse& r = request.Result();
+        EXPECT_TRUE(r.IsConnectionError());
+        EXPECT_THAT(r.error, HasSubstr("Transfer too slow"));
+        EXPECT_THAT(r.error, HasSubstr(http.Url(c.path)));
+        EXPECT_TRUE(r.body.empty());
+        auto quick = client.Get(http.Url("/hello"));
+        ASSERT_TRUE(DrainUntilDone(dispatcher, quick));
+        EXPECT_TRUE(quick.Result().Succeeded()) << quick.Result().error;
+    }
+}
+
+TEST_F(HttpClientTest, ARequestMayLowerTheBodyLimitButNotRaiseIt) {
+    HttpOptions options;
+    options.maxBytes = 4000;
+    HttpClient client(dispatcher, options);
+    struct Case {
+        const char* path;
+        std::int64_t maxBytes;
+        const char* error;  // empty: delivered
+    };
+    const Case cases[] = {
+        {"/hello", 0, ""},
+        {"/hello", 5, "larger than the limit of 5 bytes"},
+        {"/big", 1000, "larger than the limit of 1000 bytes"},
+        {"/big-chunked", 1000, "larger than the limit of 1000 bytes"},
+        {"/big", 1000000, "larger than the limit of 4000 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.maxBytes));
+        auto request = client.Get(http.Url(c.path), c.maxBytes);
+        ASSERT_TRUE(DrainUntilDone(dispatcher, request));
+        if (std::string(c.error).empty()) {
+            EXPECT_TRUE(request.Result().Succeeded()) << request.Result().error;
+        } else {
+            EXPECT_TRUE(request.Result().IsConnectionError());
+            EXPECT_THAT(request.Result().error, HasSubstr(c.error));
+        }
+    }
+    auto picture = client.GetTexture(http.Url("/picture.png"), 10);
+    ASSERT_TRUE(DrainUntilDone(dispatcher, picture));
+    EXPECT_THAT(picture.Result().response.error, HasSubstr("larger than the limit of 10 bytes"));
+}
+
+TEST_F(HttpClientTest, AClipLongerThanTheDecodeCapIsRefused) {
+    HttpOptions options;
+    options.decodeLimits.maxSeconds = 0.25;  // the song is 0.5 s
+    HttpClient client(dispatcher, options);
+    auto song = client.GetAudioClip(http.Url("/song.mp3"));
+    ASSERT_TRUE(DrainUntilDone(dispatcher, song));
+    EXPECT_TRUE(song.Result().response.IsDecodeError());
+    EXPECT_THAT(song.Result().response.error,
+                HasSubstr("MP3 stream is longer than the limit of 0.25 s"));
+    EXPECT_EQ(song.Result().value, nullptr);
+}
+
 TEST_F(HttpClientTest, ProgressIsReadableWhileTheBodyArrives) {
     HttpClient client(dispatcher);
     auto request = client.Get(http.Url("/half"));

@@ -81,8 +81,36 @@ TEST(JsonHelperTest, ArrayOfRecordsIsReadThroughTheWrapper) {
     EXPECT_EQ((*partial)[2].over, "");
 }
 
+// Reading the array on its own gives what the wrapped text gives, for arrays that are
+// well formed.
+TEST(JsonHelperTest, TheResultIsThatOfTheWrappedText) {
+    const char* arrays[] = {"[]", " [ {\"off\": \"a\"} ] ", "[{\"over\": null}, {}, 7]",
+                            "[{\"off\": \"\\u00e9\", \"off\": \"later\"}]",
+                            "[{\"off\": \"a\", \"array\": [1]}]"};
+    for (const char* text : arrays) {
+        SCOPED_TRACE(text);
+        auto direct = JsonHelper::getJsonArray<Record>(text);
+        auto wrapped =
+            JsonSerializer::FromJson<JsonHelper::Wrapper<Record>>(JsonHelper::WrapAsObject(text));
+        ASSERT_TRUE(direct.ok()) << direct.error;
+        ASSERT_TRUE(wrapped.ok()) << wrapped.error;
+        ASSERT_EQ(direct->size(), wrapped->array.size());
+        for (size_t i = 0; i < direct->size(); ++i) {
+            EXPECT_EQ((*direct)[i].off, wrapped->array[i].off);
+            EXPECT_EQ((*direct)[i].over, wrapped->array[i].over);
+        }
+    }
+}
+
 TEST(JsonHelperTest, TextThatIsNoArrayFails) {
-    const char* bad[] = {"", "[{\"off\": \"a\"}", "{\"off\": \"a\"}", "12", "[1] ]"};
+    const char* bad[] = {"",
+                         "[{\"off\": \"a\"}",
+                         "{\"off\": \"a\"}",
+                         "12",
+                         "[1] ]",
+                         "[1], \"array\": [{\"off\": \"x\"}]",
+                         "[] ,\"b\": 1",
+                         "[1e400]"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         auto read = JsonHelper::getJsonArray<Record>(text);

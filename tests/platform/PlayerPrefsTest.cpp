@@ -3,8 +3,11 @@
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <thread>
@@ -404,6 +408,191 @@ TEST_F(PlayerPrefsTest, WithoutAUsableLocationTheStoreKeepsWorkingInMemory) {
     EXPECT_EQ(prefs.GetInt("Diamond"), 30);
     EXPECT_EQ(prefs.pendingChanges(), 0u);
     EXPECT_EQ(ReadFile(blocker), "a file where a directory should be");
+}
+
+// Runs `body` in a child process as an ordinary user (root ignores file permissions), in
+// a folder that user owns; the child's failures come back as text.
+std::string RunAsOrdinaryUser(const fs::path& dir, const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string failure;
+        if (getuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (nobody == nullptr) {
+                failure = "there is no user nobody";
+            } else {
+                for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+                    chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+                }
+                chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid);
+                if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
+                    failure = "cannot become nobody";
+                }
+            }
+        }
+        if (failure.empty()) {
+            failure = body();
+        }
+        [[maybe_unused]] ssize_t written = write(pipeEnds[1], failure.data(), failure.size());
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string failure;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        failure.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) {
+        failure += " (the child did not exit)";
+    }
+    return failure;
+}
+
+// Commits frames until the store has written everything or gives up.
+bool CommitUntilSaved(PlayerPrefs& prefs, int frames = 200) {
+    for (int i = 0; i < frames && prefs.pendingChanges() > 0; ++i) {
+        prefs.CommitFrame();
+    }
+    return prefs.pendingChanges() == 0;
+}
+
+TEST_F(PlayerPrefsTest, AStoreThatCannotBeWrittenIsReadAndSavedOnceItCanBe) {
+    struct Case {
+        const char* name;
+        mode_t dirMode;
+        mode_t fileMode;
+        bool leaveWal;  // a crash left the WAL and its index behind
+    };
+    const Case cases[] = {
+        {"read-only folder", 0555, 0644, false},
+        {"read-only file", 0755, 0444, false},
+        {"read-only folder and file", 0555, 0444, false},
+        {"read-only folder and file after a crash", 0555, 0444, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir here;
+        const fs::path path = here.path() / "prefs.sqlite3";
+        {
+            PlayerPrefs prefs(path.string());
+            prefs.SetInt("Diamond", 300);
+            prefs.SetInt("51", 1);
+            prefs.CommitFrame();
+            if (c.leaveWal) {
+                // Copy the live files as a killed process would leave them.
+                fs::copy_file(path, here.path() / "crash.sqlite3");
+                fs::copy_file(path.string() + "-wal", here.path() / "crash.sqlite3-wal");
+                fs::copy_file(path.string() + "-shm", here.path() / "crash.sqlite3-shm");
+            }
+        }
+        const fs::path used = c.leaveWal ? here.path() / "crash.sqlite3" : path;
+        fs::permissions(here.path(), fs::perms::all);
+        std::string failure = RunAsOrdinaryUser(here.path(), [&]() -> std::string {
+            chmod(used.c_str(), c.fileMode);
+            chmod(here.path().c_str(), c.dirMode);
+            LogCapture log;
+            PlayerPrefs prefs(used.string());
+            if (prefs.GetInt("Diamond") != 300 || prefs.GetInt("51") != 1) {
+                return "the stored values were not read: Diamond " +
+                       std::to_string(prefs.GetInt("Diamond"));
+            }
+            if (!HasErrorMentioning(log, used.string()) || !prefs.unsavedCause().empty()) {
+                return "the cause was not logged, or something was unsaved before any write";
+            }
+            prefs.SetInt("Diamond", 400);
+            prefs.CommitFrame();
+            prefs.SetInt("HighScore", 7);
+            prefs.CommitFrame();
+            if (prefs.pendingChanges() != 2 || prefs.unsavedCause().empty()) {
+                return "the changes are not waiting";
+            }
+            chmod(used.c_str(), 0644);
+            chmod(here.path().c_str(), 0755);
+            if (!CommitUntilSaved(prefs)) {
+                return "the changes were not saved once the file could be written";
+            }
+            if (prefs.commitCount() != 2) {
+                return "the frames were not committed one by one";
+            }
+            return {};
+        });
+        EXPECT_EQ(failure, "");
+        PlayerPrefs reopened(used.string());
+        EXPECT_EQ(reopened.GetInt("Diamond"), 400);
+        EXPECT_EQ(reopened.GetInt("HighScore"), 7);
+        EXPECT_TRUE(FilesWithPrefix(here.path(), "prefs.sqlite3.corrupt-").empty());
+    }
+}
+
+// A small file system of its own, so the disk can really fill up.
+class SmallDisk {
+  public:
+    explicit SmallDisk(const fs::path& at) : _at(at) {
+        fs::create_directories(at);
+        _mounted = mount("tmpfs", at.c_str(), "tmpfs", 0, "size=2m") == 0;
+    }
+    ~SmallDisk() {
+        if (_mounted) {
+            umount2(_at.c_str(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return _mounted; }
+    void Fill() {
+        std::ofstream filler(_at / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {
+        }
+    }
+    void Free() { fs::remove(_at / "filler"); }
+
+  private:
+    fs::path _at;
+    bool _mounted = false;
+};
+
+TEST_F(PlayerPrefsTest, AFullDiskLosesNoFrameOnceSpaceReturns) {
+    SmallDisk disk(dir.path() / "disk");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a small file system here";
+    }
+    const std::string path = (dir.path() / "disk" / "prefs.sqlite3").string();
+    for (bool fullAtStart : {false, true}) {
+        SCOPED_TRACE(fullAtStart ? "full at start" : "fills while running");
+        fs::remove(path);
+        { PlayerPrefs(path).SetInt("Diamond", 100); }
+        if (fullAtStart) {
+            disk.Fill();
+        }
+        LogCapture log;
+        PlayerPrefs prefs(path);
+        EXPECT_EQ(prefs.GetInt("Diamond"), 100);
+        if (!fullAtStart) {
+            disk.Fill();
+        }
+        // Enough writing to need new pages: a full disk shows up as a failed commit.
+        for (int frame = 1; frame <= 300; ++frame) {
+            prefs.SetInt("Diamond", prefs.GetInt("Diamond") + 100);
+            prefs.SetString("note" + std::to_string(frame % 40),
+                            std::string(200, 'a' + frame % 26));
+            prefs.CommitFrame();
+        }
+        EXPECT_GT(prefs.pendingChanges(), 0u);
+        EXPECT_FALSE(prefs.unsavedCause().empty());
+        EXPECT_TRUE(HasErrorMentioning(log, path));
+        disk.Free();
+        EXPECT_TRUE(CommitUntilSaved(prefs));
+        EXPECT_TRUE(prefs.unsavedCause().empty());
+        prefs.Close();
+        EXPECT_EQ(PlayerPrefs(path).GetInt("Diamond"), 30100);
+    }
 }
 
 // The child process of the crash test: writes frames until it is killed. Frame k stores

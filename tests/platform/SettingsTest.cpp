@@ -1,3 +1,4 @@
+#include "data/SettingKeys.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 
@@ -16,41 +17,114 @@ TEST(Settings, FileOverridesAndAssetsToken) {
                               "ids": ["A", "{assets}"]})";
     Settings s;
     s.SetAssetsDir("/opt/orbitune/assets");
-    ASSERT_TRUE(s.LoadFile(file.string()));
+    std::string error;
+    ASSERT_TRUE(s.LoadFile(file.string(), error));
     EXPECT_EQ(s.GetString("content.baseUrl"), "file:///opt/orbitune/assets/content/");
     EXPECT_EQ(s.GetInt("n"), 3);
     EXPECT_EQ(s.GetStringList("ids"), (std::vector<std::string>{"A", "/opt/orbitune/assets"}));
 
-    EXPECT_TRUE(s.ApplyOverride("n=7"));
-    EXPECT_TRUE(s.ApplyOverride("content.baseUrl=http://127.0.0.1:8765/"));
-    EXPECT_TRUE(s.ApplyOverride("flag=true"));
+    EXPECT_TRUE(s.ApplyOverride("n=7", error));
+    EXPECT_TRUE(s.ApplyOverride("content.baseUrl=http://127.0.0.1:8765/", error));
+    EXPECT_TRUE(s.ApplyOverride("flag=true", error));
     EXPECT_EQ(s.GetInt("n"), 7);
     EXPECT_EQ(s.GetString("content.baseUrl"), "http://127.0.0.1:8765/");
     EXPECT_TRUE(s.GetBool("flag"));
-    EXPECT_FALSE(s.ApplyOverride("=x"));
+    EXPECT_FALSE(s.ApplyOverride("=x", error));
     EXPECT_EQ(s.GetString("absent", "fallback"), "fallback");
 }
 
-TEST(Settings, BrokenFileIsLoggedAndValuesStay) {
+TEST(Settings, AnUnreadableFileIsNamedAndChangesNothing) {
     auto file = std::filesystem::temp_directory_path() / "orbitune-settings-broken.json";
-    std::ofstream(file) << "{ not json";
     Settings s;
     s.Set("keep", 1);
+    for (const char* text : {"{ not json", "[1, 2]", "{\"keep\": 1e400}"}) {
+        std::ofstream(file) << text;
+        std::string error;
+        EXPECT_FALSE(s.LoadFile(file.string(), error));
+        EXPECT_EQ(error.rfind("settings file " + file.string() + " is not a JSON object", 0), 0u)
+            << error;
+        EXPECT_EQ(error.find("keeping the defaults"), std::string::npos);
+        EXPECT_EQ(s.GetInt("keep"), 1);
+    }
+    std::string error;
+    EXPECT_FALSE(s.LoadFile("/nonexistent/settings.json", error));
+    EXPECT_EQ(error, "settings file /nonexistent/settings.json cannot be opened");
+}
+
+// The game's own declarations: a wrong value is refused by name wherever it comes from.
+TEST(Settings, DeclaredRangesKindsAndKeysAreEnforced) {
+    Settings s;
+    SettingKeys::DeclareAll(s);
+    struct Case {
+        const char* assignment;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"ads.loadDelaySeconds=2.5", ""},
+        {"ads.loadDelaySeconds=1e308",
+         "ads.loadDelaySeconds must be a number from 0 to 600, got 1e+308"},
+        {"ads.loadDelaySeconds=-1", "ads.loadDelaySeconds must be a number from 0 to 600, got -1"},
+        {"ads.fillRate=abc", "ads.fillRate must be a number from 0 to 1, got \"abc\""},
+        {"ads.fillRate=1e400", "ads.fillRate must be a number from 0 to 1, got \"1e400\""},
+        {"http.lowSpeedTimeSeconds=0",
+         "http.lowSpeedTimeSeconds must be a whole number from 1 to 600, got 0"},
+        {"http.lowSpeedTimeSeconds=-1",
+         "http.lowSpeedTimeSeconds must be a whole number from 1 to 600, got -1"},
+        {"http.lowSpeedTimeSeconds=1e30",
+         "http.lowSpeedTimeSeconds must be a whole number from 1 to 600, got 1e+30"},
+        {"http.lowSpeedTimeSeconds=2.5",
+         "http.lowSpeedTimeSeconds must be a whole number from 1 to 600, got 2.5"},
+        {"http.lowSpeedTimeSeconds=20", ""},
+        {"nosuch.key=1", "there is no setting nosuch.key"},
+        {"ads.testDeviceIds=[\"A\", 3]",
+         "ads.testDeviceIds must be a list of texts, got [\"A\",3]"},
+        {"ads.targetingKeyword=12", "ads.targetingKeyword must be a text, got 12"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(s.ApplyOverride(c.assignment, error), std::string(c.error).empty())
+            << c.assignment;
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(s.GetDouble("ads.loadDelaySeconds"), 2.5);
+    EXPECT_EQ(s.GetInt("http.lowSpeedTimeSeconds"), 20);
+
+    auto file = std::filesystem::temp_directory_path() / "orbitune-settings-ranges.json";
+    std::ofstream(file) << R"({"ads.fillRate": 7, "nosuch.key": 1, "ads.loadDelaySeconds": 3})";
     LogCapture log;
-    EXPECT_FALSE(s.LoadFile(file.string()));
+    std::string error;
+    EXPECT_TRUE(s.LoadFile(file.string(), error));
+    EXPECT_TRUE(
+        log.Contains("Settings file " + file.string() +
+                     ": ads.fillRate must be a number from 0 to 1, got 7; keeping the default"));
     EXPECT_TRUE(log.Contains("Settings file " + file.string() +
-                             " is not a JSON object; keeping the defaults"));
-    EXPECT_EQ(s.GetInt("keep"), 1);
-    EXPECT_FALSE(s.LoadFile("/nonexistent/settings.json"));
+                             ": there is no setting nosuch.key; keeping the default"));
+    EXPECT_FALSE(s.Has("ads.fillRate"));
+    EXPECT_EQ(s.GetDouble("ads.loadDelaySeconds"), 3.0);
+}
+
+TEST(Settings, NumbersOutsideTheIntRangeReadAsTheFallback) {
+    Settings s;
+    s.Set("huge", 1e308);
+    s.Set("half", 2.5);
+    s.Set("big", 5000000000LL);
+    EXPECT_EQ(s.GetInt("huge", 4), 4);
+    EXPECT_EQ(s.GetInt("half", 4), 4);
+    EXPECT_EQ(s.GetInt("big", 4), 4);
+    EXPECT_EQ(s.GetInt64("big", 4), 5000000000LL);
 }
 
 TEST(Settings, BundledSettingsHoldEveryAddressAndIdentifier) {
     Settings s;
-    ASSERT_TRUE(s.LoadFile(std::string(ORBITUNE_SOURCE_DIR) + "/assets/settings.json"));
-    for (const char* key : {"content.baseUrl", "content.houseAdFeedUrl",
-                            "content.fileHostDownloadUrl", "ads.bannerUnitId",
-                            "ads.interstitialUnitId", "ads.rewardedUnitId", "ads.appOpenUnitId",
-                            "ads.targetingKeyword"}) {
+    SettingKeys::DeclareAll(s);
+    std::string error;
+    LogCapture log;
+    ASSERT_TRUE(s.LoadFile(std::string(ORBITUNE_SOURCE_DIR) + "/assets/settings.json", error));
+    EXPECT_TRUE(log.Lines().empty()) << "every bundled setting is declared and in range";
+    for (const char* key :
+         {"content.baseUrl", "content.houseAdFeedUrl", "content.fileHostDownloadUrl",
+          "ads.bannerUnitId", "ads.interstitialUnitId", "ads.rewardedUnitId", "ads.appOpenUnitId",
+          "ads.targetingKeyword"}) {
         EXPECT_FALSE(s.GetString(key).empty()) << key;
     }
     EXPECT_EQ(s.GetStringList("ads.testDeviceIds").size(), 2u);

@@ -155,8 +155,8 @@ TEST_F(BrokenThemeTest, UnreadableFilesFallBackToTheBuiltInTheme) {
 
     EXPECT_TRUE(log.Contains("Theme asset " + PathOf("sky_materials.json") +
                              ": cannot be opened; the built-in sky is used"));
-    EXPECT_TRUE(log.Contains("Theme asset " + PathOf("palette.json") +
-                             ": is not valid JSON; the built-in palette is used"));
+    EXPECT_TRUE(log.ContainsPrefix("Theme asset " + PathOf("palette.json") +
+                                   ": is not valid JSON (Malformed JSON: "));
     EXPECT_TRUE(log.Contains("Theme asset " + PathOf("pipe_materials.json") +
                              ": \"allPipeMaterials\" has 1 entries but needs 2; filled in with "
                              "built-in materials"));
@@ -173,6 +173,29 @@ TEST_F(BrokenThemeTest, UnreadableFilesFallBackToTheBuiltInTheme) {
     for (const auto& set : theme.colorSets->allColorSetData) {
         EXPECT_LT(set->playerColor, static_cast<int>(theme.palette.ballColors.size()));
         EXPECT_LT(set->skyboxIndex, static_cast<int>(theme.skyMaterials.size()));
+    }
+}
+
+TEST_F(BrokenThemeTest, AnEmptyOrOverflowingFileFallsBackWithoutCrashing) {
+    const struct {
+        const char* file;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"color_sets.json", R"({"allColorSetData": []})",
+         ": no usable colour set; the built-in sets are used"},
+        {"color_sets.json", R"({"allColorSetData": [{"playerColor": 1e400}]})",
+         ": is not valid JSON (Malformed JSON: number overflow parsing '1e400')"},
+        {"palette.json", R"({"ballColors": [[1e308, 0, 0]]})", ": \"ballColors\" entry 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        Write(c.file, c.text);
+        LogCapture log;
+        ThemeAssets theme = ThemeAssets::Load(dir.string());
+        EXPECT_TRUE(log.ContainsPrefix("Theme asset " + PathOf(c.file) + c.expected));
+        EXPECT_GE(theme.colorSets->Count(), 1);
     }
 }
 

@@ -47,10 +47,13 @@ class SceneFlowTest : public ::testing::Test {
         std::filesystem::remove_all(dataDir);
         const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
         settings.SetAssetsDir(assets);
-        settings.LoadFile(assets + "/settings.json");
+        std::string settingsError;
+        settings.LoadFile(assets + "/settings.json", settingsError);
         engine = std::make_unique<Engine>();
+        // Ads load on the network's own clock in real time: on a loaded machine one would
+        // come up over the buttons at a different moment each run. Here none loads.
         services = std::make_unique<PlatformServices>(
-            *engine, settings, PlatformServices::Options{dataDir.string(), false});
+            *engine, settings, PlatformServices::Options{dataDir.string(), false, true});
         services->reachability().SetForced(ReachabilityMode::Offline);
         scene = std::make_unique<GameScene>(*engine, assets);
         scene->Build();
@@ -71,16 +74,19 @@ class SceneFlowTest : public ::testing::Test {
     }
 
     bool Shown(Screen screen) const { return scene->view->IsShown(screen); }
-    // Frames with a little real time each, for downloads and decodes on their threads.
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
+    // Frames with a little real time each, for downloads and decodes on their threads:
+    // up to `maxFrames`, or without a count until a minute of real time has passed.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; maxFrames == 0 || i < maxFrames; ++i) {
             backend->RunFrame();
             if (condition()) {
                 return true;
             }
-            if (i % 10 == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (maxFrames == 0 && std::chrono::steady_clock::now() > until) {
+                return false;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
     }

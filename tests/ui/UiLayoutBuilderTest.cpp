@@ -152,7 +152,15 @@ TEST(UiLayoutFile, ABrokenFileIsRefusedWithTheReasonAndLeavesNothingBehind) {
          [](json& d) { NodeAt(d, "BallShopScreen")["components"][0]["panelType"] = "PlayScreen"; },
          "the screen PlayScreen must be carried by exactly one panel, not 2"},
         {"a missing pop-up",
-         [](json& d) { d["root"]["children"].erase(d["root"]["children"].size() - 1); },
+         [](json& d) {
+             json& children = d["root"]["children"];
+             for (size_t i = 0; i < children.size(); ++i) {
+                 if (children[i]["name"] == "CheckConnectionPopUp") {
+                     children.erase(i);
+                     break;
+                 }
+             }
+         },
          "the pop-up CheckConnectionPopUp must be carried by exactly one pop-up, not 0"},
         {"an unknown component",
          [](json& d) {
@@ -202,6 +210,10 @@ TEST(UiLayoutFile, TextThatIsNotJsonOrAMissingFileIsRefused) {
     UiLayout cut = builder.Build("{\"root\": {\"name\": ", "cut.json", {});
     ASSERT_FALSE(cut.errors.empty());
     EXPECT_EQ(cut.errors.front().rfind("not valid JSON: ", 0), 0u);
+    UiLayout huge = builder.Build("{\"referenceResolution\": [1e400, 1920]}", "huge.json", {});
+    ASSERT_FALSE(huge.errors.empty());
+    EXPECT_EQ(huge.errors.front(),
+              "not valid JSON: Malformed JSON: number overflow parsing '1e400'");
     json oddType = LayoutDocument();
     NodeAt(oddType, "PlayScreen")["components"][0]["type"] = 5;
     UiLayout odd = m.Build(oddType);

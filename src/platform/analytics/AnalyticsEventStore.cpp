@@ -1,5 +1,6 @@
 #include "platform/analytics/AnalyticsEventStore.h"
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/SqliteFile.h"
 
@@ -199,12 +200,12 @@ std::vector<AnalyticsEvent> AnalyticsEventStore::ReadRows(sqlite3_stmt* statemen
         const unsigned char* raw = sqlite3_column_text(statement, 1);
         std::string text = raw ? reinterpret_cast<const char*>(raw) : "";
         std::string error;
-        nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+        JsonResult<nlohmann::json> json = JsonText::Parse(text);
         std::optional<AnalyticsEvent> event =
-            json.is_discarded() ? std::nullopt : AnalyticsEvent::FromJson(json, error);
+            json ? AnalyticsEvent::FromJson(*json, error) : std::nullopt;
         if (!event) {
             Log::Warning(fmt::format("Analytics event {} in {} is unreadable ({}); skipped", id,
-                                     path, json.is_discarded() ? "not JSON" : error));
+                                     path, json ? error : json.error));
             continue;
         }
         event->id = id;

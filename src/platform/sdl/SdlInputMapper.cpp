@@ -143,7 +143,9 @@ void SdlInputMapper::Apply(Input& input) {
 
     // A key pressed and released between two frames is still pressed for one frame.
     for (size_t i = 0; i < _keyEvents.size(); ++i) {
-        const auto [key, down] = _keyEvents[i];
+        // Plain copies: clang before 16 cannot capture a structured binding.
+        const auto key = _keyEvents[i].first;
+        const bool down = _keyEvents[i].second;
         if (!down) {
             input.SetKey(key, false);
             continue;

@@ -1,0 +1,30 @@
+#include "data/SettingKeys.h"
+
+#include "platform/Settings.h"
+
+namespace orbitune::SettingKeys {
+
+void DeclareAll(Settings& settings) {
+    constexpr double MiB = 1024.0 * 1024.0;
+    for (const char* text :
+         {ContentBaseUrl, HouseAdFeedUrl, FileHostDownloadUrl, Reachability, StorePath,
+          BannerAdUnit, InterstitialAdUnit, RewardedAdUnit, RewardedInterstitialAdUnit,
+          AppOpenAdUnit, TargetingKeyword, AnalyticsCollectorUrl}) {
+        settings.Declare(text, SettingSpec::Text());
+    }
+    settings.Declare(TestDeviceIds, SettingSpec::TextList());
+    settings.Declare(HttpConnectTimeout, SettingSpec::Number(0.1, 300));
+    settings.Declare(HttpLowSpeedLimit, SettingSpec::Integer(1, 1e9));
+    settings.Declare(HttpLowSpeedTime, SettingSpec::Integer(1, 600));
+    settings.Declare(HttpMinAverageSpeed, SettingSpec::Integer(1, 1e9));
+    settings.Declare(HttpGraceSeconds, SettingSpec::Number(1, 3600));
+    for (const char* limit :
+         {HttpMaxSongBytes, HttpMaxPreviewBytes, HttpMaxPictureBytes, HttpMaxFeedBytes}) {
+        settings.Declare(limit, SettingSpec::Integer(1024, 1024 * MiB));
+    }
+    settings.Declare(AudioMaxDecodedSeconds, SettingSpec::Number(1, 24 * 3600));
+    settings.Declare(AdLoadDelay, SettingSpec::Number(0, 600));
+    settings.Declare(AdFillRate, SettingSpec::Number(0, 1));
+}
+
+}  // namespace orbitune::SettingKeys

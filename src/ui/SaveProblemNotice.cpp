@@ -1,0 +1,47 @@
+#include "ui/SaveProblemNotice.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Scene.h"
+#include "platform/ui/Text.h"
+
+namespace orbitune {
+
+void SaveProblemNotice::Update() {
+    if (_told) {
+        return;
+    }
+    const PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
+    if (!prefs) {
+        return;
+    }
+    std::string cause = prefs->unsavedCause();
+    if (cause.empty()) {
+        return;
+    }
+    _told = true;
+    Log::Warning("Told the player that progress cannot be saved: " + cause);
+    StartCoroutine(ShowNotice());
+}
+
+Routine SaveProblemNotice::ShowNotice() {
+    if (messageText) {
+        messageText->text = Message;
+    }
+    if (animationPanel) {
+        animationPanel->SetActive(true);
+    }
+    co_await WaitForMillisecondsRealtime(ShownMs);
+    if (animationPanel) {
+        animationPanel->SetActive(false);
+    }
+}
+
+void SaveProblemNotice::RemapReferences(const CloneMap& map) {
+    animationPanel = map.Remap(animationPanel);
+    messageText = map.Remap(messageText);
+}
+
+}  // namespace orbitune
