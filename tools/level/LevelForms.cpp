@@ -2,6 +2,7 @@
 
 #include "data/LevelAsset.h"
 #include "data/LevelText.h"
+#include "platform/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -101,13 +102,13 @@ bool ParseForm(std::string_view name, LevelForm& out) {
 }
 
 LevelForm DetectForm(std::string_view content) {
-    const nlohmann::json node = nlohmann::json::parse(content, nullptr, false);
-    if (node.is_discarded() || !node.is_object()) {
+    const JsonResult<nlohmann::json> node = JsonText::Parse(content);
+    if (!node || !node->is_object()) {
         const size_t first = content.find_first_not_of(" \t\r\n");
         const bool looksJson = first != std::string_view::npos && content[first] == '{';
         return looksJson ? LevelForm::Json : LevelForm::Text;
     }
-    return node.contains("allDiskData") ? LevelForm::Asset : LevelForm::Json;
+    return node->contains("allDiskData") ? LevelForm::Asset : LevelForm::Json;
 }
 
 LevelReadOutcome ReadAnyForm(std::string_view content, std::string_view sourceName) {
@@ -130,14 +131,17 @@ LevelReadOutcome ReadAnyForm(std::string_view content, std::string_view sourceNa
         return out;
     }
     // The exchange form: read its fields, then report every list problem.
-    nlohmann::json node = nlohmann::json::parse(content, nullptr, false);
-    if (node.is_discarded()) {
-        LevelReadResult failed = NewLevelData::FromJson(content, sourceName);
-        out.errors.push_back(Prefixed(sourceName, failed.error));
+    const JsonResult<nlohmann::json> node = JsonText::Parse(content);
+    if (!node) {
+        out.errors.push_back(Prefixed(sourceName, "not valid JSON: " + node.error));
+        return out;
+    }
+    if (!node->is_object()) {
+        out.errors.push_back(Prefixed(sourceName, "a level record must be a JSON object"));
         return out;
     }
     JsonClassForNewLevelData shape;
-    if (std::string error = LevelJson::ReadShape(node, shape); !error.empty()) {
+    if (std::string error = LevelJson::ReadShape(*node, shape); !error.empty()) {
         out.errors.push_back(Prefixed(sourceName, error));
         return out;
     }

@@ -10,6 +10,7 @@
 
 #include "data/LevelAsset.h"
 #include "data/MusicLevelDesigner.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/OnsetAnalyzer.h"
 
@@ -57,8 +58,10 @@ Commands:
         make a playable level asset from any MP3 (to OUT, or FILE.json beside it).
         --truth scores the onset detector against known onset times (lists "kick",
         "snare" and "lead" in seconds) and prints precision, recall and F within 50 ms.
-        --onset-method NAME and --onset-threshold X change the detector (an aubio onset
-        function: specflux, hfc, complex, energy, phase, wphase, specdiff, kl, mkl).
+        --onset-method NAME, --onset-threshold X, --onset-lowpass HZ and --onset-gap MS
+        (the shortest time between two onsets) change the detector
+        (an aubio onset function: specflux, hfc, complex, energy, phase, wphase, specdiff,
+        kl, mkl); --onsets-out FILE writes the detected onset times, one per line.
   --help
         show this text.
 
@@ -197,14 +200,15 @@ int Validate(int argc, char** argv) {
 
 // Reads the truth lists and merges onsets heard as one.
 std::optional<std::vector<double>> ReadTruth(const std::string& path) {
-    const std::optional<std::string> content = ReadFile(path);
-    if (!content) {
+    const JsonResult<nlohmann::json> parsed = JsonText::ParseFile(path);
+    if (!parsed) {
+        std::fprintf(stderr, "orbitune-level: %s\n", parsed.error.c_str());
         return std::nullopt;
     }
-    const nlohmann::json node = nlohmann::json::parse(*content, nullptr, false);
+    const nlohmann::json& node = *parsed;
     std::vector<double> times;
     for (const char* list : {"kick", "snare", "lead"}) {
-        if (node.is_discarded() || !node.contains(list) || !node[list].is_array()) {
+        if (!node.is_object() || !node.contains(list) || !node[list].is_array()) {
             std::fprintf(stderr, "orbitune-level: %s has no list \"%s\"\n", path.c_str(), list);
             return std::nullopt;
         }
@@ -225,7 +229,10 @@ std::optional<std::vector<double>> ReadTruth(const std::string& path) {
 }
 
 int FromMp3(int argc, char** argv) {
-    const Arguments args = Split(argc, argv, 2, {"-o", "--difficulty", "--name", "--truth", "--onset-method", "--onset-threshold", "--onset-lowpass"});
+    const Arguments args =
+        Split(argc, argv, 2,
+              {"-o", "--difficulty", "--name", "--truth", "--onset-method", "--onset-threshold",
+               "--onset-lowpass", "--onsets-out", "--onset-gap"});
     if (!args.error.empty()) {
         return Usage(args.error);
     }
@@ -257,6 +264,13 @@ int FromMp3(int argc, char** argv) {
             options.detection.lowpassHz = std::stof(*lowpass);
         } catch (const std::exception&) {
             return Usage("bad value '" + *lowpass + "' for --onset-lowpass");
+        }
+    }
+    if (const auto gap = Option(args, "--onset-gap")) {
+        try {
+            options.detection.minimumGapMs = std::stof(*gap);
+        } catch (const std::exception&) {
+            return Usage("bad value '" + *gap + "' for --onset-gap");
         }
     }
     std::optional<std::vector<double>> truth;
@@ -293,6 +307,15 @@ int FromMp3(int argc, char** argv) {
         input.string().c_str(), disks.size(), changers, LevelDifficultyName(options.difficulty),
         made.analysis.onsets.size(), made.analysis.bpm, made.analysis.length, seconds,
         made.decodeSeconds, made.analyseSeconds, made.designSeconds, output.string().c_str());
+    if (const auto onsetsOut = Option(args, "--onsets-out")) {
+        std::string text;
+        for (double t : made.analysis.onsets) {
+            text += std::to_string(t) + "\n";
+        }
+        if (!WriteOut(text, *onsetsOut)) {
+            return ExitBadInput;
+        }
+    }
     if (truth) {
         const OnsetScore score = OnsetAnalyzer::Score(made.analysis.onsets, *truth, OnsetTolerance);
         std::printf("onsets: detected %d, true %d, matched %d: precision %.3f recall %.3f F %.3f\n",
