@@ -127,6 +127,15 @@ bool Settings::LoadFile(const std::string& path, std::string& error) {
     return true;
 }
 
+bool Settings::LoadFile(const std::string& path) {
+    std::string error;
+    if (!LoadFile(path, error)) {
+        Log::Error("The " + error);
+        return false;
+    }
+    return true;
+}
+
 bool Settings::ApplyOverride(std::string_view assignment, std::string& error) {
     auto eq = assignment.find('=');
     if (eq == std::string_view::npos || eq == 0) {

@@ -45,6 +45,8 @@ class Settings {
     // `error`, when the file cannot be read or is not a JSON object (nothing changes);
     // entries that fail their check are logged, naming the file, and left out.
     bool LoadFile(const std::string& path, std::string& error);
+    // The same, with the reason logged.
+    bool LoadFile(const std::string& path);
     // "key=value": the value is read as JSON when it parses (numbers, true, lists),
     // otherwise as text. False, with the reason in `error`, when the assignment is
     // malformed or fails its check.
