@@ -44,6 +44,11 @@ Running:
   --screenshot FILE      with --frames: write a PNG of frame N
   --fullscreen           open the window full screen
   --analytics-events     print the stored analytics events, one JSON object per line, and exit
+
+Your own music:
+  --song-file FILE.mp3   make a level from any MP3, keep it with your data and play it (the
+                         next launch finds it again; with --autoplay the bot plays it)
+  --difficulty LEVEL     with --song-file: easy, normal (the default) or hard
 )";
 }
 
@@ -85,6 +90,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         {"--frames",
          [&](const std::string& v) { return (cl.frames = ParseCount(v, 1)).has_value(); }},
         {"--screenshot", [&](const std::string& v) { return !(cl.screenshot = v)->empty(); }},
+        {"--song-file", [&](const std::string& v) { return !(cl.songFile = v)->empty(); }},
+        {"--difficulty",
+         [&](const std::string& v) {
+             cl.difficulty = v;
+             return v == "easy" || v == "normal" || v == "hard";
+         }},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {
@@ -123,6 +134,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         cl.error = "--song, --runs and --no-steer go with --autoplay";
     } else if (cl.song && cl.runsGiven) {
         cl.error = "--song and --runs cannot be combined";
+    } else if (cl.songFile && (cl.song || cl.runsGiven)) {
+        cl.error = "--song-file plays its own song: no --song or --runs with it";
+    } else if (cl.difficulty && !cl.songFile) {
+        cl.error = "--difficulty goes with --song-file";
     }
     return cl;
 }

@@ -29,6 +29,8 @@ struct CommandLine {
     std::optional<std::string> screenshot;
     bool fullscreen = false;
     bool analyticsEvents = false;
+    std::optional<std::string> songFile;    // an MP3 of the player's to make a level of and play
+    std::optional<std::string> difficulty;  // of that level: "easy", "normal" or "hard"
 
     static CommandLine Parse(const std::vector<std::string>& args);
     static std::string HelpText();

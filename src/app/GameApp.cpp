@@ -2,7 +2,10 @@
 
 #include "app/AutoplayBot.h"
 #include "app/PlatformServices.h"
+#include "content/CatalogueFile.h"
+#include "content/PlayerSongLibrary.h"
 #include "content/SongsDataUpdater.h"
+#include "data/MusicLevelDesigner.h"
 #include "data/PrefKeys.h"
 #include "data/SettingKeys.h"
 #include "gameplay/GameManager.h"
@@ -129,6 +132,7 @@ void GameApp::BuildGame(bool window) {
         _services->UseAudioDevice(SdlAudioDevice::OpenOrFallback());
     }
     _scene = std::make_unique<GameScene>(*_engine, _settings.assetsDir());
+    _scene->playerDataDir = DataPaths::DataDir(_cl.dataDir.value_or(""));
     _scene->Build();
 }
 
@@ -166,9 +170,23 @@ int GameApp::Run() {
     if (_cl.autoplay) {
         Log::SetConsoleEnabled(false);
     }
+    std::optional<std::string> playerSong;
+    if (_cl.songFile) {
+        playerSong = AddPlayerSong();
+    }
     // The autoplay always runs on the virtual clock; its screenshots draw off-screen.
     bool window = !_cl.headless && !_cl.autoplay;
     BuildGame(window);
+    std::optional<int> playerSongPosition;
+    if (playerSong) {
+        playerSongPosition = SelectPlayerSong(*playerSong);
+    }
+    if (_cl.autoplay && _cl.songFile) {
+        if (!playerSongPosition) {
+            return 1;
+        }
+        return RunAutoplaySong(*playerSongPosition);
+    }
     if (_cl.autoplay && _cl.song) {
         return RunAutoplaySong(*_cl.song);
     }
@@ -179,6 +197,45 @@ int GameApp::Run() {
         return RunWindow();
     }
     return RunHeadless();
+}
+
+std::optional<std::string> GameApp::AddPlayerSong() {
+    std::vector<std::string> taken;
+    for (const NewLevelData& level : CatalogueFile::Load(_settings.assetsDir()).levels) {
+        taken.push_back(level.Name);
+    }
+    PlayerSongLibrary library(DataPaths::DataDir(_cl.dataDir.value_or("")));
+    for (const NewLevelData& level : library.LoadAll()) {
+        taken.push_back(level.Name);
+    }
+    const LevelDifficulty difficulty =
+        ParseLevelDifficulty(_cl.difficulty.value_or("normal")).value_or(LevelDifficulty::Normal);
+    std::printf("orbitune: making a level from %s ...\n", _cl.songFile->c_str());
+    std::fflush(stdout);
+    PlayerSongLibrary::AddResult added = library.Add(*_cl.songFile, difficulty, taken);
+    if (!added.level) {
+        // Bad input: say what was wrong and play on with the songs there are.
+        std::fprintf(stderr, "orbitune: %s\n", added.error.c_str());
+        return std::nullopt;
+    }
+    std::printf("orbitune: \"%s\": %zu disks (%s)\n", added.level->Name.c_str(),
+                added.level->allDiskData.size(),
+                added.reused ? "kept from before" : LevelDifficultyName(difficulty));
+    return added.level->Name;
+}
+
+std::optional<int> GameApp::SelectPlayerSong(const std::string& name) {
+    const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
+    for (size_t i = 0; i < songs.size(); ++i) {
+        if (songs[i].Name == name) {
+            const int position = static_cast<int>(i);
+            _services->prefs().SetInt(PrefKeys::Music, position);
+            _services->prefs().SetInt(PrefKeys::SongOwned(position), 1);
+            return position;
+        }
+    }
+    std::fprintf(stderr, "orbitune: \"%s\" is not in the song catalogue\n", name.c_str());
+    return std::nullopt;
 }
 
 int GameApp::RunWindow() {

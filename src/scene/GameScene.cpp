@@ -5,6 +5,7 @@
 
 #include "content/CatalogueFile.h"
 #include "content/Loader.h"
+#include "content/PlayerSongLibrary.h"
 #include "content/SongsDataUpdater.h"
 #include "data/DiskDebugTextController.h"
 #include "gameplay/ArcCreator.h"
@@ -156,6 +157,7 @@ void GameScene::CheckRenderers() {
 
 void GameScene::BuildCatalogue() {
     CatalogueLoadResult loaded = CatalogueFile::Load(_assetsDir);
+    AddPlayerSongs(loaded.levels);
     for (NewLevelData& level : loaded.levels) {
         if (!level.isClipLoadedFromLocal || level.audioClipPath.empty()) {
             continue;
@@ -178,6 +180,25 @@ void GameScene::BuildCatalogue() {
     }
     catalogue = Make("SongsDataUpdater")->AddComponent<SongsDataUpdater>();
     catalogue->allLevelData = std::move(loaded.levels);
+}
+
+void GameScene::AddPlayerSongs(std::vector<NewLevelData>& levels) const {
+    if (playerDataDir.empty()) {
+        return;
+    }
+    for (NewLevelData& song : PlayerSongLibrary(playerDataDir).LoadAll()) {
+        const bool taken = std::any_of(levels.begin(), levels.end(),
+                                       [&](const NewLevelData& l) { return l.Name == song.Name; });
+        if (taken) {
+            Log::Error("Your song \"" + song.Name +
+                       "\" has the name of another song; it is left out");
+            continue;
+        }
+        // The player's songs are offered and theirs already.
+        song.isDataLoaded = true;
+        song.isClipLoadedFromLocal = false;
+        levels.push_back(std::move(song));
+    }
 }
 
 void GameScene::BuildCamera() {

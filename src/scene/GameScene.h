@@ -12,6 +12,7 @@ namespace orbitune {
 class AudioSource;
 class Camera;
 class ColorPalet;
+class NewLevelData;
 class ColorSelector;
 class Disk;
 class DiskDebugTextController;
@@ -51,6 +52,10 @@ class GameScene {
     ~GameScene();
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;
+
+    // The player's data folder: the player's own songs there follow the bundled ones in
+    // the catalogue. Empty: bundled songs only. Set before Build.
+    std::string playerDataDir;
 
     void Build();
 
@@ -98,6 +103,7 @@ class GameScene {
 
   private:
     void BuildCatalogue();
+    void AddPlayerSongs(std::vector<NewLevelData>& levels) const;
     void BuildCamera();
     void BuildThemes();
     void BuildTunnel();
