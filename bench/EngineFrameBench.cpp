@@ -9,7 +9,7 @@ namespace {
 
 // Engine cost alone: objects with a component that does nothing per frame.
 class Idle : public Component {
-public:
+  public:
     void Update() override { benchmark::DoNotOptimize(this); }
 };
 

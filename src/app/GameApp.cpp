@@ -88,7 +88,7 @@ std::string GameApp::ResolveAssetsDir() const {
     if (const char* env = std::getenv("ORBITUNE_ASSETS")) {
         return env;
     }
-    return std::string(ORBITUNE_SOURCE_DIR) + "/assets";
+    return DataPaths::BundledAssetsDir();
 }
 
 bool GameApp::LoadSettings() {

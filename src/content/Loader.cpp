@@ -1,9 +1,10 @@
 #include "content/Loader.h"
 
+#include "content/LevelSetup.h"
 #include "content/SongsDataUpdater.h"
 #include "data/PrefKeys.h"
+#include "data/Screens.h"
 #include "data/SettingKeys.h"
-#include "gameplay/LevelGenerator.h"
 #include "platform/AudioDecoder.h"
 #include "platform/AudioSource.h"
 #include "platform/ContentUrl.h"
@@ -15,8 +16,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
-#include "ui/UIManager.h"
-#include "ui/ViewController.h"
 
 #include <filesystem>
 #include <fstream>
@@ -105,7 +104,7 @@ void Loader::Update() {
     if (instance != this) {
         return;  // a second loader, on its way out
     }
-    ViewController* view = ViewController::Instance;
+    ScreenSwitcher* view = engine().Get<ScreenSwitcher>();
     if (IsReachable()) {
         if (!isloaded) {
             isloaded = true;
@@ -146,8 +145,8 @@ void Loader::LoadMusic() {
 
 Routine Loader::MusicLoading(std::uint64_t load) {
     Log::Info("Loading Music.");
-    if (ViewController::Instance) {
-        ViewController::Instance->SwitchPanel(Screen::SplashScreen);
+    if (auto* screens = engine().Get<ScreenSwitcher>()) {
+        screens->SwitchPanel(Screen::SplashScreen);
     }
     SongsDataUpdater* catalogue = SongsDataUpdater::Instance;
     const NewLevelData* record = catalogue ? catalogue->GetCurrentSongData() : nullptr;
@@ -189,11 +188,8 @@ Routine Loader::MusicLoading(std::uint64_t load) {
     } else {
         Log::Error("Loader: no song player is set; the song cannot play");
     }
-    if (UIManager::Instance) {
-        UIManager::Instance->OnOpenFreeSkinShopPanel();
-    }
-    if (LevelGenerator::Instance) {
-        LevelGenerator::Instance->LoadLevelDataByName(current.Name);
+    if (auto* level = engine().Get<LevelSetup>()) {
+        level->LoadLevelDataByName(current.Name);
     } else {
         Log::Error("Loader: no level generator in the scene; the level of " + current.Name +
                    " is not set up");

@@ -4,6 +4,8 @@
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>

@@ -4,11 +4,11 @@
 #include "gameplay/ParticleManager.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
+#include "gameplay/RunHud.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "themes/PipeMaterialChanger.h"
-#include "ui/UIManager.h"
 
 namespace orbitune {
 
@@ -56,17 +56,8 @@ void DiskCollisionControl::CollidedObstacle() {
 
 void DiskCollisionControl::CollidedMiss() {
     Vibrate(MissVibrationMs);
-    UIManager* ui = UIManager::Instance;
-    if (!ui) {
-        return;
-    }
-    if (ui->Perfect_Image) {
-        ui->Perfect_Image->gameObject().SetActive(false);
-    }
-    if (ui->Miss_Image) {
-        // Off and on again, so its appearance restarts.
-        ui->Miss_Image->gameObject().SetActive(false);
-        ui->Miss_Image->gameObject().SetActive(true);
+    if (RunHud* hud = engine().Get<RunHud>()) {
+        hud->ShowMiss();
     }
 }
 

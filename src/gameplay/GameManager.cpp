@@ -4,6 +4,10 @@
 #include "gameplay/AudioManager.h"
 #include "gameplay/Pipe.h"
 #include "gameplay/Player.h"
+#include "gameplay/Run.h"
+#include "gameplay/RunAds.h"
+#include "gameplay/RunAnalytics.h"
+#include "gameplay/RunHud.h"
 #include "gameplay/SongManager.h"
 #include "platform/Animator.h"
 #include "platform/Device.h"
@@ -14,11 +18,6 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/SingleInstance.h"
 #include "platform/Text.h"
-#include "services/AnalyticsController.h"
-#include "services/NetworkAdManager.h"
-#include "themes/PipeMaterialChanger.h"
-#include "ui/UIManager.h"
-#include "ui/ViewController.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,7 +31,6 @@ namespace {
 
 constexpr std::string_view PlayerTag = "Player";
 constexpr std::string_view UserCanvasTag = "UserCanvas";
-constexpr float CountdownRingPerSecond = 0.25f;
 
 // The first active object carrying `tag`.
 GameObject* FindWithTag(const Scene& scene, std::string_view tag) {
@@ -44,27 +42,9 @@ GameObject* FindWithTag(const Scene& scene, std::string_view tag) {
     return nullptr;
 }
 
-void SetShown(Image* image, bool shown) {
-    if (image) {
-        image->gameObject().SetActive(shown);
-    }
-}
-
-// Off and on again, so the image's appearance restarts.
-void Restart(Image* image) {
-    SetShown(image, false);
-    SetShown(image, true);
-}
-
 void PlaySound(int slot) {
     if (AudioManager::instance) {
         AudioManager::instance->Sound(slot);
-    }
-}
-
-void StopPipeScrolling() {
-    if (PipeMaterialChanger::Instance && PipeMaterialChanger::Instance->pipe) {
-        PipeMaterialChanger::Instance->pipe->TogglePipeMovement(false);
     }
 }
 
@@ -105,11 +85,11 @@ void GameManager::ResetRunState() {
         AudioManager::instance->Stop(AudioManager::GameOverSlot);
     }
     newhigh = false;
-    isgameover = true;
+    Run(engine()).ChangePhase(Run::PhaseChange::EndRun);
     ishighscore = false;
     time().SetTimeScale(1.0f);
-    if (UIManager::Instance && UIManager::Instance->LevelBar) {
-        UIManager::Instance->LevelBar->fillAmount = 0.0f;
+    if (RunHud* hud = engine().Get<RunHud>()) {
+        hud->EmptyLevelBar();
     }
     score = 0;
     IncreaseDiamond(0);
@@ -117,8 +97,8 @@ void GameManager::ResetRunState() {
 }
 
 void GameManager::Update() {
-    if (UIManager::Instance && UIManager::Instance->Score_Text) {
-        UIManager::Instance->Score_Text->text = std::to_string(score);
+    if (RunHud* hud = engine().Get<RunHud>()) {
+        hud->ShowScore(score);
     }
     PlayerPrefs* prefs = Prefs();
     if (prefs && score >= ReadPref(*prefs, PrefKeys::HighScore)) {
@@ -128,17 +108,16 @@ void GameManager::Update() {
 }
 
 void GameManager::IncreaseScore() {
-    if (UIManager* ui = UIManager::Instance) {
-        SetShown(ui->Miss_Image, false);
-        Restart(ui->Perfect_Image);
+    if (RunHud* hud = engine().Get<RunHud>()) {
+        hud->ShowPerfect();
     }
     score += 1;
 }
 
 void GameManager::ReduceHealth() {
     health -= 1;
-    if (UIManager::Instance) {
-        UIManager::Instance->SetHealthText(health, MaxHealth);
+    if (RunHud* hud = engine().Get<RunHud>()) {
+        hud->ShowHealth(health, MaxHealth);
     }
     if (health == 0) {
         OnGameOver();
@@ -147,8 +126,8 @@ void GameManager::ReduceHealth() {
 
 void GameManager::ResetHealth() {
     health = MaxHealth;
-    if (UIManager::Instance) {
-        UIManager::Instance->SetHealthText(MaxHealth, MaxHealth);
+    if (RunHud* hud = engine().Get<RunHud>()) {
+        hud->ShowHealth(MaxHealth, MaxHealth);
     }
 }
 
@@ -163,70 +142,53 @@ void GameManager::IncreaseDiamond(int Amount) {
     const auto total = static_cast<int32_t>(std::clamp<int64_t>(
         sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     WritePref(*prefs, PrefKeys::Diamond, total);
-    if (UIManager::Instance && UIManager::Instance->UpdatePlayerStatsUI.ListenerCount() > 0) {
-        UIManager::Instance->UpdatePlayerStatsUI.Invoke(std::to_string(total));
+    if (RunHud* hud = engine().Get<RunHud>()) {
+        hud->ShowDiamondTotal(total);
     }
 }
 
 void GameManager::OnGameOver() {
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->HideBannerAd();
-    }
-    StopPipeScrolling();
-    iscountdownOn = true;
-    isgameover = true;
-    StartCoroutine(GameOverCountDown(CountdownSeconds));
-    StartCoroutine(CountdownSound(CountdownSeconds));
+    const Run run(engine());
+    run.ShowBanner(false);
+    run.SetPipeMoving(false);
+    run.ChangePhase(Run::PhaseChange::StartCountdown);
+    run.StartCountdown(*this, CountdownSeconds);
     Vibrate(GameOverVibrationMs);
-    UIManager* ui = UIManager::Instance;
-    if (ui) {
-        SetShown(ui->Perfect_Image, false);
+    RunHud* hud = run.hud();
+    if (hud) {
+        hud->HidePerfect();
     }
-    if (SongManager::Instance) {
-        SongManager::Instance->PauseSong();
-    }
-    if (Player_trail) {
-        Player_trail->gameObject().SetActive(false);
-    }
-    if (GameObject* ball = FindWithTag(gameObject().scene(), PlayerTag)) {
-        if (Player* player = ball->GetComponent<Player>()) {
-            player->SetEnabled(false);
-        }
-    }
-    if (ViewController::Instance) {
-        ViewController::Instance->SwitchPanel(Screen::GameOverScreen);
-    }
-    if (ui) {
-        SetShown(ui->Miss_Image, false);
-        SetShown(ui->LevelBar, false);
+    run.PauseSong();
+    run.ShowTrail(false);
+    run.SetSteering(false);
+    run.SwitchScreen(Screen::GameOverScreen);
+    if (hud) {
+        hud->HideMiss();
+        hud->ShowLevelBar(false);
     }
     PlaySound(AudioManager::GameOverSlot);
-    if (AnalyticsController::Instance) {
-        AnalyticsController::Instance->SendFailedEvent();
+    if (RunAnalytics* analytics = run.analytics()) {
+        analytics->SendFailedEvent();
     }
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->ShowInterstitialAd();
+    if (RunAds* ads = run.ads()) {
+        ads->ShowInterstitialAd();
     }
 }
 
 // One step per routine: each step starts the next one, so clearing iscountdownOn ends
 // the countdown at its next step.
 Routine GameManager::GameOverCountDown(float time) {
-    UIManager* ui = UIManager::Instance;
     if (time > 0.0f && iscountdownOn) {
-        if (ui && ui->GameOver_CountDown_Text) {
-            ui->GameOver_CountDown_Text->text = std::to_string(static_cast<int>(time) + 1);
-        }
-        if (ui && ui->GameOver_Circle) {
-            ui->GameOver_Circle->fillAmount = time * CountdownRingPerSecond;
+        if (RunHud* hud = engine().Get<RunHud>()) {
+            hud->ShowCountdown(time);
         }
         co_await WaitForSeconds(CountdownStep);
         StartCoroutine(GameOverCountDown(time - CountdownStep));
     } else if (iscountdownOn) {
-        if (ui) {
-            ui->OnGameOverButton();
+        if (RunHud* hud = engine().Get<RunHud>()) {
+            hud->ExitLostRun();
         }
-        iscountdownOn = false;
+        Run(engine()).ChangePhase(Run::PhaseChange::EndCountdown);
     }
 }
 
@@ -240,8 +202,8 @@ Routine GameManager::CountdownSound(float time) {
 
 Routine GameManager::TurnoffPerfect(float time) {
     co_await WaitForSeconds(time);
-    if (UIManager::Instance) {
-        SetShown(UIManager::Instance->Perfect_Image, false);
+    if (RunHud* hud = engine().Get<RunHud>()) {
+        hud->HidePerfect();
     }
 }
 

@@ -8,14 +8,14 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelGenerator.h"
 #include "gameplay/ParticleManager.h"
+#include "gameplay/Run.h"
+#include "gameplay/RunHud.h"
 #include "gameplay/SongManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "themes/ColorSelector.h"
 #include "themes/PipeMaterialChanger.h"
-#include "ui/UIManager.h"
-#include "ui/ViewController.h"
 
 #include <fmt/format.h>
 
@@ -85,11 +85,10 @@ Routine Lane::PrepareLevel() {
     if (SongManager::Instance && current) {
         SongManager::Instance->noteTime = current->NoteTime;
     }
-    if (ViewController::Instance) {
-        ViewController::Instance->SwitchPanel(Screen::PlayScreen);
-    }
-    if (UIManager::Instance) {
-        UIManager::Instance->CheckAndShowRewardOffer();
+    const Run run(engine());
+    run.SwitchScreen(Screen::PlayScreen);
+    if (RunHud* hud = run.hud()) {
+        hud->OfferReward();
     }
 }
 

@@ -30,10 +30,14 @@ float& FieldOf(NewDiskData& disk, bool rotation) {
 
 void LevelGenerator::Awake() {
     ClaimSingleInstance(Instance, this);
+    if (Instance == this) {
+        ProvideRole<LevelSetup>(engine(), this);
+    }
 }
 
 void LevelGenerator::OnDestroy() {
     ReleaseSingleInstance(Instance, this);
+    WithdrawRole<LevelSetup>(engine(), this);
 }
 
 void LevelGenerator::LoadLevelDataByName(const std::string& levelName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/LevelSetup.h"
 #include "data/NewLevelData.h"
 #include "data/TimeStampRecorder.h"
 #include "platform/Component.h"
@@ -17,7 +18,7 @@ class Lane;
 // flight. Finds a level by its song name and starts its preparation on the primary lane.
 // Its authoring operations (bound to the editor's controls) rewrite the current level's
 // disk list from a pasted string; the level's eight list strings stay as they were.
-class LevelGenerator : public Component, public TimeStampRecorder {
+class LevelGenerator : public Component, public LevelSetup, public TimeStampRecorder {
   public:
     static inline LevelGenerator* Instance = nullptr;
 
@@ -35,7 +36,7 @@ class LevelGenerator : public Component, public TimeStampRecorder {
     // Finds the first catalogue record named exactly levelName and starts its
     // preparation on the primary lane. A level with more records than the primary
     // lane's pool has disks is refused with an error and nothing of it is set up.
-    void LoadLevelDataByName(const std::string& levelName);
+    void LoadLevelDataByName(const std::string& levelName) override;
     // Releases the next disk of `lane`.
     void GenerateDisk(Lane& lane);
     void ResetCurrentIndex() { _currentIndex = 0; }

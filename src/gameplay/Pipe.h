@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "themes/ThemeTargets.h"
 
 #include <memory>
 
@@ -11,7 +12,7 @@ class Transform;
 
 // The main pipe. Its texture scrolls (shader property "_ScrollSpeed") to suggest speed;
 // the object itself never moves.
-class Pipe : public Component {
+class Pipe : public Component, public PipeSurface {
   public:
     static constexpr float DistanceLimit = 257.1804f;
     // Scroll of the texture per second while moving.
@@ -26,9 +27,9 @@ class Pipe : public Component {
     void Awake() override;
 
     // Starts (true) or stops (false) the texture scroll.
-    void TogglePipeMovement(bool status);
+    void TogglePipeMovement(bool status) override;
     // Re-reads the renderer's current material.
-    void SetMaterial();
+    void SetMaterial() override;
 };
 
 }  // namespace orbitune

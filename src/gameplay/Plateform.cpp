@@ -10,6 +10,7 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/Renderer.h"
 #include "platform/Scene.h"
+#include "platform/SingleInstance.h"
 #include "platform/Transform.h"
 #include "themes/ColorPalet.h"
 #include "themes/ColorSelector.h"
@@ -44,10 +45,12 @@ void Plateform::OnDestroy() {
     if (Instance == this) {
         Instance = nullptr;
     }
+    WithdrawRole<SidePipesPaint>(engine(), this);
 }
 
 void Plateform::AtCreation() {
     Instance = this;
+    ProvideRole<SidePipesPaint>(engine(), this);
     glm::vec3 p = transform().position();
     transform().SetPosition({p.x, p.y, PlatformZ});
 }

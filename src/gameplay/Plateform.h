@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "themes/ThemeTargets.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,7 +16,7 @@ class Transform;
 // and tints the two side pipes. Its set-up advances the colour set and repaints the pipes
 // and the ball; the game-flow controller runs it again when it resets a run
 // (AtCreation() then SetUp(), or ResetForRun()).
-class Plateform : public Component {
+class Plateform : public Component, public SidePipesPaint {
   public:
     static inline Plateform* Instance = nullptr;
 
@@ -46,7 +47,7 @@ class Plateform : public Component {
     void ResetForRun();
 
     // Tints the side pipes with the current set's pipe colour when its pipe material is 0.
-    void PaintPipes();
+    void PaintPipes() override;
     // Advances the colour set.
     void CreateNumbers();
     // Starts the primary lane's level preparation.

@@ -37,6 +37,8 @@ class Player : public Component {
     glm::vec3 newPosition{0.0f};
     // Scene-set: the ball skins, indexed by skin number.
     std::vector<PlayerCollider*> allPlayerColliders;
+    // Scene-set: the ball's local z rotation at the start of a run, in degrees.
+    float startAngle = -191.75f;
 
     void Awake() override;
     void Start() override;

@@ -2,6 +2,7 @@
 
 #include "platform/Animator.h"
 #include "platform/Component.h"
+#include "themes/ThemeTargets.h"
 
 #include <cstdint>
 
@@ -12,7 +13,7 @@ class Renderer;
 // A ball skin, a child of the ball controller. It paints the ball and its trail in a
 // ball colour, rolls the ball at every fixed step and plays the skin's character
 // animation when a disk approaches.
-class PlayerCollider : public Component {
+class PlayerCollider : public Component, public BallPaint {
   public:
     ORBITUNE_CLONABLE(PlayerCollider)
 
@@ -35,7 +36,8 @@ class PlayerCollider : public Component {
     void RemapReferences(const CloneMap& map) override;
 
     // Paints with the current colour set's ball colour.
-    void CreatePlayerColor();
+    void CreatePlayerColor() override;
+    int32_t ParticleColorIndex() const override { return currentParticleColor; }
     // Paints with ball colour index nextPlayerColor: the ball's main colour and the
     // trail's start colour.
     void CreatePlayerColor(int nextPlayerColor);

@@ -2,21 +2,19 @@
 
 #include "data/PrefKeys.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/Pipe.h"
+#include "gameplay/Run.h"
+#include "gameplay/RunAds.h"
+#include "gameplay/RunAnalytics.h"
+#include "gameplay/RunHud.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SingleInstance.h"
 #include "platform/Text.h"
-#include "services/AnalyticsController.h"
-#include "services/NetworkAdManager.h"
-#include "themes/PipeMaterialChanger.h"
-#include "ui/UIManager.h"
-#include "ui/ViewController.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,15 +30,11 @@ constexpr float FirstStar = 0.2f;
 constexpr float SecondStar = 0.5f;
 constexpr float ThirdStar = 0.75f;
 
-void SetShown(Image* image, bool shown) {
-    if (image) {
-        image->gameObject().SetActive(shown);
-    }
-}
+constexpr float StarThresholds[RunHud::StarCount] = {FirstStar, SecondStar, ThirdStar};
 
-void SendCompletion(float amount) {
-    if (AnalyticsController::Instance) {
-        AnalyticsController::Instance->SendSongCompletionEvent(amount);
+void SendCompletion(const Engine& engine, float amount) {
+    if (RunAnalytics* analytics = engine.Get<RunAnalytics>()) {
+        analytics->SendSongCompletionEvent(amount);
     }
 }
 
@@ -95,9 +89,7 @@ void SongManager::ResumeSong() {
     if (audioSource) {
         audioSource->SetTime(AudioSourceTime);
     }
-    if (GameManager::instance) {
-        GameManager::instance->isRecoveringFromGameOver = false;
-    }
+    Run(engine()).ChangePhase(Run::PhaseChange::EndRecovery);
     if (audioSource) {
         audioSource->Play();
     }
@@ -131,9 +123,8 @@ void SongManager::Update() {
     }
     const float played = ClipPlayedOut() ? 1.0f : PlayedFraction();
     _lastClock = GetAudioSourceTime();
-    UIManager* ui = UIManager::Instance;
-    if (ui && ui->fillerbar) {
-        ui->fillerbar->fillAmount = played;
+    if (RunHud* hud = engine().Get<RunHud>()) {
+        hud->ShowProgress(played);
     }
     if (played >= SongEndFraction) {
         EndSong();
@@ -142,74 +133,58 @@ void SongManager::Update() {
 }
 
 void SongManager::EndSong() {
-    if (NetworkAdManager* ads = NetworkAdManager::Instance) {
+    const Run run(engine());
+    if (RunAds* ads = run.ads()) {
         ads->HideBannerAd();
         ads->ShowInterstitialAdWithDelay();
     }
-    if (PipeMaterialChanger::Instance && PipeMaterialChanger::Instance->pipe) {
-        PipeMaterialChanger::Instance->pipe->TogglePipeMovement(false);
-    }
-    if (ViewController::Instance) {
-        ViewController::Instance->SwitchPanel(Screen::GameFinishScreen);
-    }
-    UIManager* ui = UIManager::Instance;
-    if (ui) {
-        SetShown(ui->LevelBar, false);
-        ui->ShowFinishParticles();
+    run.SetPipeMoving(false);
+    run.SwitchScreen(Screen::GameFinishScreen);
+    RunHud* hud = run.hud();
+    if (hud) {
+        hud->ShowLevelBar(false);
+        hud->CelebrateFinish();
     }
     GameManager* game = GameManager::instance;
     if (!game) {
         Log::Error("The song ended without a run state to pay into");
         return;
     }
-    if (game->Player_trail) {
-        game->Player_trail->gameObject().SetActive(false);
-    }
+    run.ShowTrail(false);
 
     PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
     const int32_t reward = prefs ? ReadPref(*prefs, PrefKeys::Reward) : PrefKeys::Reward.absent;
     const int32_t diamonds = ClampToInt32(int64_t{reward} * RewardDiamondsPerStep);
-    if (ui && ui->gameFinishScreenDiamonds) {
-        ui->gameFinishScreenDiamonds->text = "+" + std::to_string(diamonds);
-    }
-    if (ui && ui->gameFinishScreenScore) {
-        ui->gameFinishScreenScore->text = std::to_string(game->score);
+    if (hud) {
+        hud->ShowFinishTotals(diamonds, game->score);
     }
     game->IncreaseDiamond(diamonds);
     if (prefs) {
         WritePref(*prefs, PrefKeys::Reward, ClampToInt32(int64_t{reward} + 1));
     }
 
-    if (AnalyticsController::Instance) {
-        AnalyticsController::Instance->SendSongCompleteEvent();
+    if (RunAnalytics* analytics = run.analytics()) {
+        analytics->SendSongCompleteEvent();
     }
-    game->isgameover = true;
-    SendCompletion(1.0f);
+    run.ChangePhase(Run::PhaseChange::EndRun);
+    SendCompletion(engine(), 1.0f);
 }
 
+// Each star fills once the played fraction passes its threshold; back at the start of the
+// song (a restart) they all empty again.
 void SongManager::UpdateStars(float played) {
-    UIManager* ui = UIManager::Instance;
-    if (!ui) {
+    RunHud* hud = engine().Get<RunHud>();
+    if (!hud) {
         return;
     }
-    const auto fill = [played](Image* empty, Image* filled, float threshold) {
-        if (filled && played > threshold && !filled->gameObject().activeSelf()) {
-            SetShown(empty, false);
-            SetShown(filled, true);
-            SendCompletion(threshold);
+    for (int star = 0; star < RunHud::StarCount; ++star) {
+        const float threshold = StarThresholds[star];
+        if (played > threshold && hud->FillStar(star)) {
+            SendCompletion(engine(), threshold);
         }
-    };
-    fill(ui->star1, ui->star1_filled, FirstStar);
-    fill(ui->star2, ui->star2_filled, SecondStar);
-    fill(ui->star3, ui->star3_filled, ThirdStar);
-    if (ui->star1 && played < FirstStar && !ui->star1->gameObject().activeSelf()) {
-        for (Image* empty : {ui->star1, ui->star2, ui->star3}) {
-            SetShown(empty, true);
-        }
-        for (Image* filled : {ui->star1_filled, ui->star2_filled, ui->star3_filled}) {
-            SetShown(filled, false);
-        }
-        SendCompletion(0.0f);
+    }
+    if (played < FirstStar && hud->EmptyFilledStars()) {
+        SendCompletion(engine(), 0.0f);
     }
 }
 

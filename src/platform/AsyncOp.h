@@ -13,7 +13,7 @@ namespace orbitune {
 // A timed routine can `co_await` it (see Routine.h).
 template <class T>
 class AsyncOp {
-public:
+  public:
     struct State {
         std::optional<T> result;
         bool cancelled = false;
@@ -30,14 +30,13 @@ public:
 
     // Any thread: the value reaches the op when the dispatcher next drains.
     void CompleteOnMainThread(MainThreadDispatcher& dispatcher, T value) const {
-        dispatcher.Enqueue([state = _state, v = std::move(value)]() mutable {
-            state->result = std::move(v);
-        });
+        dispatcher.Enqueue(
+            [state = _state, v = std::move(value)]() mutable { state->result = std::move(v); });
     }
 
     const std::shared_ptr<State>& SharedState() const { return _state; }
 
-private:
+  private:
     std::shared_ptr<State> _state;
 };
 

@@ -21,7 +21,7 @@ class CloneMap;
 // FixedUpdate / Update / LateUpdate while active and enabled, OnDisable (each time it
 // stops being active and enabled), OnDestroy.
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component();
 
@@ -62,12 +62,12 @@ public:
     void CancelInvoke();
     bool IsInvoking(const std::string& name) const;
 
-protected:
+  protected:
     // Copies keep the enabled flag only; the copy has its own life.
     Component(const Component& other) : _enabled(other._enabled) {}
     Component& operator=(const Component&) = delete;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
 
@@ -79,9 +79,9 @@ private:
     bool _destroyed = false;
 };
 
-#define ORBITUNE_CLONABLE(Type)                                   \
+#define ORBITUNE_CLONABLE(Type)                                     \
     std::unique_ptr<::orbitune::Component> Clone() const override { \
-        return std::make_unique<Type>(*this);                     \
+        return std::make_unique<Type>(*this);                       \
     }
 
 }  // namespace orbitune

@@ -57,4 +57,16 @@ std::string PrefsFilePath(std::string_view dataDir) {
     return (fs::path(dataDir) / kPrefsFile).string();
 }
 
+std::string BundledAssetsDir() {
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    const fs::path dir = error ? fs::current_path(error) : exe.parent_path();
+    const fs::path nextToExe = dir / "assets";
+    const fs::path installed = dir / ".." / "share" / kAppDir / "assets";
+    if (!fs::is_directory(nextToExe, error) && fs::is_directory(installed, error)) {
+        return installed.lexically_normal().string();
+    }
+    return nextToExe.string();
+}
+
 }  // namespace orbitune::DataPaths

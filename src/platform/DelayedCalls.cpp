@@ -40,7 +40,8 @@ void DelayedCalls::RunDue(double gameTime, std::int64_t frame) {
     // Calls scheduled while these run are appended and wait for a later frame.
     size_t count = _calls.size();
     for (size_t i = 0; i < count; ++i) {
-        if (_calls[i].cancelled || _calls[i].frame >= frame || gameTime + 1e-9 < _calls[i].dueTime) {
+        if (_calls[i].cancelled || _calls[i].frame >= frame ||
+            gameTime + 1e-9 < _calls[i].dueTime) {
             continue;
         }
         _calls[i].cancelled = true;

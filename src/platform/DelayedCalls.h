@@ -12,7 +12,7 @@ class Component;
 // Calls by name after a delay of game time. A call never runs inside the frame step
 // that scheduled it, so a delay of 0 runs on a later frame.
 class DelayedCalls {
-public:
+  public:
     void Schedule(const Component& owner, std::string name, double dueTime, std::int64_t frame,
                   std::function<void()> call);
     void Cancel(const Component& owner, const std::string& name);
@@ -21,7 +21,7 @@ public:
     void RunDue(double gameTime, std::int64_t frame);
     void Clear() { _calls.clear(); }
 
-private:
+  private:
     struct Call {
         const Component* owner;
         std::string name;

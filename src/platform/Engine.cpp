@@ -4,7 +4,9 @@ namespace orbitune {
 
 Engine::Engine() : _scene(std::make_unique<Scene>(*this)) {}
 
-Engine::~Engine() { Shutdown(); }
+Engine::~Engine() {
+    Shutdown();
+}
 
 void Engine::Shutdown() {
     if (_shutDown) {
@@ -19,8 +21,8 @@ void Engine::Shutdown() {
 }
 
 void Engine::SyncRoutineClock(bool inEndOfFrame) {
-    _routines.SetClock({_time.timeAsDouble(), _time.unscaledTime(), _time.frameCount(),
-                        inEndOfFrame});
+    _routines.SetClock(
+        {_time.timeAsDouble(), _time.unscaledTime(), _time.frameCount(), inEndOfFrame});
 }
 
 void Engine::RunFrame(double unscaledDeltaSeconds) {

@@ -18,7 +18,7 @@ namespace orbitune {
 //   dispatcher -> Start -> fixed steps -> Update -> delayed calls -> routines ->
 //   LateUpdate -> render hook -> end-of-frame routines -> destruction -> frame-end hook
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -62,7 +62,7 @@ public:
     // Tears the scene down, raising onQuit first.
     void Shutdown();
 
-private:
+  private:
     void SyncRoutineClock(bool inEndOfFrame);
 
     Time _time;

@@ -14,7 +14,7 @@ using ListenerId = std::uint64_t;
 // effect from the next raise.
 template <class... Args>
 class Event {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
 
     ListenerId AddListener(Listener listener) {
@@ -38,7 +38,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Entry {
         ListenerId id;
         Listener listener;

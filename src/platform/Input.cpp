@@ -18,9 +18,13 @@ void Input::SetPointer(bool down, glm::vec2 viewportPosition, int touchCount) {
     _pendingTouchCount = touchCount >= 0 ? touchCount : (down ? 1 : 0);
 }
 
-void Input::SetKey(KeyCode key, bool down) { _pendingKeys[static_cast<int>(key)] = down; }
+void Input::SetKey(KeyCode key, bool down) {
+    _pendingKeys[static_cast<int>(key)] = down;
+}
 
-void Input::TapKey(KeyCode key) { _tapKeys[static_cast<int>(key)] = true; }
+void Input::TapKey(KeyCode key) {
+    _tapKeys[static_cast<int>(key)] = true;
+}
 
 void Input::BeginFrame() {
     _wasDown = _down;

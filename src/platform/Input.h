@@ -51,7 +51,7 @@ KeyCode KeyForLetter(char letter);
 // Per-frame input as the game sees it. A backend writes the raw state before a frame;
 // the frame loop turns it into "down this frame" and "up this frame" edges.
 class Input {
-public:
+  public:
     // --- the game's view ---
     int touchCount() const { return _touchCount; }
     // Primary pointer (mouse button 0 or the first touch).
@@ -74,7 +74,7 @@ public:
     // Frame loop only: latches the raw state for this frame.
     void BeginFrame();
 
-private:
+  private:
     bool Now(KeyCode k) const { return _keys[static_cast<int>(k)]; }
     bool Before(KeyCode k) const { return _previousKeys[static_cast<int>(k)]; }
 

@@ -52,10 +52,18 @@ void Write(LogLevel level, std::string_view message) {
 }  // namespace
 
 namespace Log {
-void Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Error(std::string_view message) { Write(LogLevel::Error, message); }
-void SetConsoleEnabled(bool enabled) { gConsoleEnabled = enabled; }
+void Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
+void SetConsoleEnabled(bool enabled) {
+    gConsoleEnabled = enabled;
+}
 }  // namespace Log
 
 LogCapture::LogCapture() {
@@ -88,7 +96,9 @@ std::vector<std::string> LogCapture::Lines() const {
     return lines;
 }
 
-bool LogCapture::Contains(std::string_view exactLine) const { return Count(exactLine) > 0; }
+bool LogCapture::Contains(std::string_view exactLine) const {
+    return Count(exactLine) > 0;
+}
 
 bool LogCapture::ContainsPrefix(std::string_view prefix) const {
     std::lock_guard lock(_mutex);
@@ -98,8 +108,9 @@ bool LogCapture::ContainsPrefix(std::string_view prefix) const {
 
 int LogCapture::Count(std::string_view exactLine) const {
     std::lock_guard lock(_mutex);
-    return static_cast<int>(std::count_if(_entries.begin(), _entries.end(),
-                                          [&](const LogEntry& e) { return e.message == exactLine; }));
+    return static_cast<int>(std::count_if(_entries.begin(), _entries.end(), [&](const LogEntry& e) {
+        return e.message == exactLine;
+    }));
 }
 
 void LogCapture::Clear() {

@@ -25,7 +25,7 @@ struct LogEntry {
 
 // Records every line logged while it lives, so tests can assert exact log lines.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -40,7 +40,7 @@ public:
 
     void Append(LogLevel level, std::string message);
 
-private:
+  private:
     mutable std::mutex _mutex;
     std::vector<LogEntry> _entries;
 };

@@ -10,14 +10,14 @@ namespace orbitune {
 // frame on the main thread, so work handed over from SDK or worker threads touches
 // game state only there.
 class MainThreadDispatcher {
-public:
+  public:
     void Enqueue(std::function<void()> work);
     // Runs the closures queued before this call; closures they enqueue wait for the
     // next frame. Returns how many ran.
     int Drain();
     size_t Pending() const;
 
-private:
+  private:
     mutable std::mutex _mutex;
     std::deque<std::function<void()>> _queue;
 };

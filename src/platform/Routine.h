@@ -26,7 +26,7 @@ struct RoutineHandle {
 // NextFrame, EndOfFrame, WaitForSeconds, WaitForSecondsRealtime, WaitUntil, an
 // AsyncOp (a request or decode), or another Routine (which runs nested, to its end).
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type {
         RoutineState* state = nullptr;
         std::coroutine_handle<> continuation;
@@ -74,7 +74,7 @@ public:
     NestedAwaiter operator co_await() & { return NestedAwaiter{*this}; }
     NestedAwaiter operator co_await() && { return NestedAwaiter{*this}; }
 
-private:
+  private:
     void Reset() {
         if (_handle) {
             _handle.destroy();
@@ -109,9 +109,10 @@ struct RoutineState {
     bool running = false;
 };
 
-
 namespace detail {
-inline const RoutineClock& ClockOf(Routine::Handle h) { return *h.promise().state->clock; }
+inline const RoutineClock& ClockOf(Routine::Handle h) {
+    return *h.promise().state->clock;
+}
 inline void Suspend(Routine::Handle h, WaitKind kind, double until = 0.0,
                     std::function<bool()> condition = {}) {
     RoutineState* s = h.promise().state;
@@ -182,8 +183,7 @@ struct AsyncOpAwaiter {
     bool await_ready() const noexcept { return op.IsDone(); }
     void await_suspend(Routine::Handle h) const {
         auto state = op.SharedState();
-        detail::Suspend(h, WaitKind::Condition, 0.0,
-                        [state] { return state->result.has_value(); });
+        detail::Suspend(h, WaitKind::Condition, 0.0, [state] { return state->result.has_value(); });
     }
     // A copy: the awaited op may be a temporary that dies with the co_await expression.
     T await_resume() { return op.Result(); }

@@ -10,7 +10,9 @@ namespace {
 constexpr double TimeEpsilon = 1e-9;
 }  // namespace
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopAll();
+}
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!routine) {
@@ -138,8 +140,8 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 size_t RoutineScheduler::RunningCount() const {
-    return static_cast<size_t>(std::count_if(_routines.begin(), _routines.end(),
-                                             [](const auto& s) { return !s->done; }));
+    return static_cast<size_t>(
+        std::count_if(_routines.begin(), _routines.end(), [](const auto& s) { return !s->done; }));
 }
 
 void RoutineScheduler::Compact() {

@@ -12,7 +12,7 @@ class Component;
 // Runs the timed routines of the scene. Routines resume on the main thread only: in the
 // routine step of a frame, or in its end-of-frame step for EndOfFrame waits.
 class RoutineScheduler {
-public:
+  public:
     RoutineScheduler() = default;
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -29,7 +29,7 @@ public:
     void ResumeEndOfFrame();
     void StopAll();
 
-private:
+  private:
     bool IsDue(const RoutineState& state) const;
     void Resume(RoutineState& state);
     void Finish(RoutineState& state);

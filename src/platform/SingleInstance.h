@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 
@@ -31,6 +32,21 @@ template <class T>
 void ReleaseSingleInstance(T*& slot, const T* self) {
     if (slot == self) {
         slot = nullptr;
+    }
+}
+
+// A role a manager plays for a lower layer (an interface the lower layer owns): the
+// manager provides itself to the engine in Awake, the lower layer finds it with
+// engine().Get<Role>(), and OnDestroy withdraws it if it is still the one provided.
+template <class Role>
+void ProvideRole(Engine& engine, Role* self) {
+    engine.Provide<Role>(self);
+}
+
+template <class Role>
+void WithdrawRole(Engine& engine, const Role* self) {
+    if (engine.Get<Role>() == self) {
+        engine.Provide<Role>(nullptr);
     }
 }
 

@@ -7,7 +7,7 @@ namespace orbitune {
 // Frame time of the engine. Game time is scaled by timeScale; unscaled time follows the
 // frames the backend delivers (wall time in a window, fixed steps headless).
 class Time {
-public:
+  public:
     static constexpr double FixedDeltaTime = 0.02;
     static constexpr double MaximumDeltaTime = 1.0 / 3.0;
 
@@ -30,7 +30,7 @@ public:
     // True while another fixed step of game time is due this frame.
     bool NextFixedStep();
 
-private:
+  private:
     double _deltaTime = 0.0;
     double _unscaledDeltaTime = 0.0;
     double _time = 0.0;

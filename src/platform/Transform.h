@@ -14,7 +14,7 @@ class GameObject;
 // Position, rotation and scale of a scene object relative to its parent. World values are
 // derived through the parent chain. Euler angles are in degrees, applied Z, then X, then Y.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : _owner(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -55,7 +55,7 @@ public:
     static glm::quat QuaternionFromEuler(glm::vec3 degrees);
     static glm::vec3 EulerFromQuaternion(glm::quat q);
 
-private:
+  private:
     friend class Scene;
     void DetachFromParent();
 

@@ -288,7 +288,6 @@ void GameScene::BuildInterface() {
     auto* houseAds = Make("HouseAds", interface)->AddComponent<AdManager>();
     houseAds->bannerAd = Make("HouseBanner", interface)->AddComponent<BannerAd>();
     houseAds->interstitialAd = Make("HouseInterstitial", interface)->AddComponent<InterstitialAd>();
-    ui->ballStartAngle = _tuning.ballStartAngle;
 }
 
 void GameScene::BuildBall() {
@@ -315,6 +314,7 @@ void GameScene::BuildBall() {
         rig->turn = camera->transform().localRotation();
     }
     player->MovingObject = ball;
+    player->startAngle = _tuning.ballStartAngle;
     player->allPlayerColliders = skins;
 }
 

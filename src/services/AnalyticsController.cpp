@@ -24,6 +24,7 @@ void AnalyticsController::Awake() {
     if (!ClaimSingleInstance(Instance, this)) {
         return;
     }
+    ProvideRole<RunAnalytics>(engine(), this);
     _client = engine().Get<analytics::AnalyticsClient>();
     if (!_client) {
         Log::Warning("No analytics client: analytics events are logged only");
@@ -32,6 +33,7 @@ void AnalyticsController::Awake() {
 
 void AnalyticsController::OnDestroy() {
     ReleaseSingleInstance(Instance, this);
+    WithdrawRole<RunAnalytics>(engine(), this);
 }
 
 // The launch events: the first launch once per installation, the app open every time.

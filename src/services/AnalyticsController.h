@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gameplay/RunAnalytics.h"
 #include "platform/Component.h"
 #include "platform/analytics/TrackingAuthorizationListener.h"
 
@@ -18,7 +19,9 @@ class AnalyticsClient;
 // the event identifiers and the shape of every event, and the stored count of completed
 // songs from which the 25 % and 50 % milestones come. Without an analytics client (engine
 // service analytics::AnalyticsClient) the events are logged and dropped.
-class AnalyticsController : public Component, public analytics::TrackingAuthorizationListener {
+class AnalyticsController : public Component,
+                            public analytics::TrackingAuthorizationListener,
+                            public RunAnalytics {
   public:
     static inline AnalyticsController* Instance = nullptr;
 
@@ -29,13 +32,13 @@ class AnalyticsController : public Component, public analytics::TrackingAuthoriz
 
     void SendFirstTimeOpenEvent();
     void SendAppOpenEvent();
-    void SendSongStartEvent();
+    void SendSongStartEvent() override;
     // Also counts the completion and sends the milestone of the 6th ("25") and 11th ("50").
-    void SendSongCompleteEvent();
+    void SendSongCompleteEvent() override;
     void SendPercentageFinishEvent(const std::string& percentage);
     // The played fraction, written as 0.2, 0.5, 0.75, 1, 0.
-    void SendSongCompletionEvent(float completionAmount);
-    void SendFailedEvent();
+    void SendSongCompletionEvent(float completionAmount) override;
+    void SendFailedEvent() override;
     void SendExitLevel();
     void SendBoughtBallWithCoins(int ballIndex);
     void SendBoughtBallWithAds(int ballIndex);

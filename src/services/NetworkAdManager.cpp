@@ -8,6 +8,8 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/Plateform.h"
 #include "gameplay/Player.h"
+#include "gameplay/Run.h"
+#include "gameplay/RunHud.h"
 #include "gameplay/SongManager.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
@@ -25,13 +27,11 @@
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/ui/Button.h"
 #include "services/AdManager.h"
+#include "services/AdRewardTargets.h"
 #include "services/AnalyticsController.h"
 #include "services/BannerAd.h"
 #include "services/InterstitialAd.h"
 #include "services/MainThreadRelay.h"
-#include "ui/RewardPanel.h"
-#include "ui/UIManager.h"
-#include "ui/ViewController.h"
 
 #include <fmt/format.h>
 
@@ -53,7 +53,6 @@ constexpr float FailedLoadRetrySeconds = 2.0f;
 constexpr float ReloadAfterCloseSeconds = 2.0f;
 constexpr float NotReadyReloadSeconds = 5.0f;
 constexpr double ShowDelayMilliseconds = 2000.0;
-constexpr glm::vec3 PoolPosition{0.0f, 0.0f, 50.0f};
 
 std::string PrecisionText(const ads::AdValue& value) {
     return std::string(ads::PrecisionName(value.precision));
@@ -70,6 +69,7 @@ void NetworkAdManager::Awake() {
     if (!ClaimSingleInstance(Instance, this)) {
         return;
     }
+    ProvideRole<RunAds>(engine(), this);
     _network = engine().Get<ads::AdNetwork>();
     _relay = std::make_unique<MainThreadRelay>(engine().dispatcher());
     if (const Settings* settings = engine().Get<Settings>()) {
@@ -102,6 +102,7 @@ void NetworkAdManager::OnDestroy() {
     if (Instance != this) {
         return;
     }
+    WithdrawRole<RunAds>(engine(), this);
     DestroyBannerAd();
     _relay.reset();
     ReleaseSingleInstance(Instance, this);
@@ -394,8 +395,8 @@ void NetworkAdManager::OnReward(int /*reward_Index*/) {
             GrantFiftyDiamonds();
             break;
         case GameOverExitReward:
-            if (UIManager::Instance) {
-                UIManager::Instance->OnGameOverButton();
+            if (RunHud* hud = engine().Get<RunHud>()) {
+                hud->ExitLostRun();
             }
             break;
         case OfferedBallReward:
@@ -413,63 +414,44 @@ void NetworkAdManager::OnReward(int /*reward_Index*/) {
 // The lost run goes on: the objects spawned for the run go back to the pool, the song
 // resumes at its saved position on a later frame, and the screen switch comes last.
 void NetworkAdManager::ContinueLostRun() {
-    Plateform* platform = Plateform::Instance;
-    if (platform && platform->parent) {
-        Transform& spawned = platform->parent->transform();
-        for (int i = 0; i < spawned.childCount(); ++i) {
-            Transform* child = spawned.GetChild(i);
-            child->gameObject().SetActive(false);
-            child->SetLocalPosition(PoolPosition);
-        }
-    }
-    GameManager* game = GameManager::instance;
-    if (game && game->Player_trail) {
-        game->Player_trail->gameObject().SetActive(true);
-    }
+    const Run run(engine());
+    run.ReturnSpawnedToPool();
+    run.ShowTrail(true);
     if (Player::Instance) {
         Player::Instance->SetEnabled(true);
     }
-    if (UIManager::Instance && UIManager::Instance->LevelBar) {
-        UIManager::Instance->LevelBar->gameObject().SetActive(true);
+    if (RunHud* hud = run.hud()) {
+        hud->ShowLevelBar(true);
     }
-    if (platform) {
-        platform->SetEnabled(true);
-    }
-    if (game) {
-        game->iscountdownOn = false;
-        game->isgameover = false;
-        game->isRecoveringFromGameOver = true;
-    }
+    run.SetPlatformRunning(true);
+    run.ChangePhase(Run::PhaseChange::StartRecovery);
     if (SongManager* song = SongManager::Instance) {
         song->Invoke("ResumeSong", 0.0f, [song] { song->ResumeSong(); });
     }
-    if (game) {
-        game->ResetHealth();
+    if (GameManager::instance) {
+        GameManager::instance->ResetHealth();
     }
     ShowBannerAd();
-    engine().dispatcher().Enqueue([] {
-        if (ViewController::Instance) {
-            ViewController::Instance->SwitchPanel(Screen::GamePlayScreen);
-        }
-    });
+    Engine& engine = this->engine();
+    engine.dispatcher().Enqueue([&engine] { Run(engine).SwitchScreen(Screen::GamePlayScreen); });
 }
 
 void NetworkAdManager::GrantFiftyDiamonds() {
     if (GameManager::instance) {
         GameManager::instance->IncreaseDiamond(RewardDiamonds);
     }
-    if (UIManager::Instance && UIManager::Instance->Free_Diamonds_Button) {
-        UIManager::Instance->Free_Diamonds_Button->interactable = false;
+    if (auto* offer = engine().Get<FreeDiamondsOffer>()) {
+        offer->EndFreeDiamondsOffer();
     }
 }
 
 void NetworkAdManager::GrantOfferedBall() {
-    RewardPanel* panel = gameObject().scene().FindObjectOfType<RewardPanel>(true);
+    BallOffer* panel = gameObject().scene().FindObjectOfType<BallOffer>(true);
     if (!panel) {
         Log::Error("Reward for the offered ball, but the scene has no reward pop-up");
         return;
     }
-    const std::string& key = panel->currentSelectedObject;
+    const std::string& key = panel->OfferedBallKey();
     int ball = 0;
     auto [end, failure] = std::from_chars(key.data(), key.data() + key.size(), ball);
     if (failure != std::errc() || end != key.data() + key.size()) {
@@ -477,7 +459,7 @@ void NetworkAdManager::GrantOfferedBall() {
     } else {
         GrantBall(ball);
     }
-    panel->TogglePanel(false);
+    panel->CloseBallOffer();
 }
 
 void NetworkAdManager::GrantBall(int ball) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gameplay/RunAds.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Routine.h"
@@ -34,7 +35,7 @@ class RewardedInterstitialAd;
 // The network calls its handlers on its own thread; every one of them is carried over to
 // the main thread before it touches this manager or the game. Without a network no ad
 // loads, and every show falls back as for an ad that is not ready.
-class NetworkAdManager : public Component {
+class NetworkAdManager : public Component, public RunAds {
   public:
     using Clock = std::chrono::system_clock;
 
@@ -78,16 +79,16 @@ class NetworkAdManager : public Component {
     std::function<Clock::time_point()> localClock = [] { return Clock::now(); };
 
     void RequestBannerAd();
-    void ShowBannerAd();
-    void HideBannerAd();
+    void ShowBannerAd() override;
+    void HideBannerAd() override;
     void DestroyBannerAd();
 
     // Waits `waitingTime` seconds of game time (0: the next frame), then loads a new
     // interstitial. Only one waits at a time; a second ends at once.
     Routine RequestAndLoadInterstitialAd(float waitingTime);
     // Shows the interstitial 2000 ms (real time) later.
-    void ShowInterstitialAdWithDelay();
-    void ShowInterstitialAd();
+    void ShowInterstitialAdWithDelay() override;
+    void ShowInterstitialAd() override;
     void DestroyInterstitialAd();
 
     void RequestAndLoadRewardedAd();

@@ -1,8 +1,6 @@
 #include "themes/ColorSelector.h"
 
 #include "data/PrefKeys.h"
-#include "gameplay/Plateform.h"
-#include "gameplay/PlayerCollider.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
@@ -11,6 +9,7 @@
 #include "themes/ColorSetData.h"
 #include "themes/PipeMaterialChanger.h"
 #include "themes/SkyBoxManager.h"
+#include "themes/ThemeTargets.h"
 
 #include <fmt/format.h>
 
@@ -151,22 +150,22 @@ int ColorSelector::GetCurrentPlayerColorIndex() const {
 }
 
 Color ColorSelector::GetCurrentParticleColor() const {
-    const PlayerCollider* ball = gameObject().scene().FindObjectOfType<PlayerCollider>();
+    const BallPaint* ball = gameObject().scene().FindObjectOfType<BallPaint>();
     if (!ball) {
         Log::Error("ColorSelector: the scene has no active ball");
         return Color::Missing();
     }
-    return GetPlayerColorByIndex(ball->currentParticleColor);
+    return GetPlayerColorByIndex(ball->ParticleColorIndex());
 }
 
 void ColorSelector::ChangePlayerBallColor() {
     const ColorPalet* palet = Palet();
     currentColorSet->playerColor =
         NextWrapped(currentColorSet->playerColor, palet ? palet->BallColorsLength() : 0);
-    if (Plateform::Instance) {
-        Plateform::Instance->PaintPipes();
+    if (auto* sidePipes = engine().Get<SidePipesPaint>()) {
+        sidePipes->PaintPipes();
     }
-    if (PlayerCollider* ball = gameObject().scene().FindObjectOfType<PlayerCollider>()) {
+    if (BallPaint* ball = gameObject().scene().FindObjectOfType<BallPaint>()) {
         ball->CreatePlayerColor();
     }
 }

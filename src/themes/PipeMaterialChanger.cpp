@@ -1,7 +1,6 @@
 #include "themes/PipeMaterialChanger.h"
 
 #include "data/PrefKeys.h"
-#include "gameplay/Pipe.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Material.h"

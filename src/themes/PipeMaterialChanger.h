@@ -2,6 +2,7 @@
 
 #include "platform/Color.h"
 #include "platform/Component.h"
+#include "themes/ThemeTargets.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +11,6 @@
 namespace orbitune {
 
 class Material;
-class Pipe;
 class Renderer;
 
 // Chooses the tunnel pipe's material and recolours it. The material alternates between
@@ -29,7 +29,7 @@ class PipeMaterialChanger : public Component {
 
     // Scene-set.
     std::vector<std::shared_ptr<Material>> allPipeMaterials;
-    Pipe* pipe = nullptr;
+    PipeSurface* pipe = nullptr;
     Renderer* pipeMesh = nullptr;
     // Recorded only.
     int32_t currentPipeMaterialIndex = 0;

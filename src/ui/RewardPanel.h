@@ -2,6 +2,7 @@
 
 #include "platform/Component.h"
 #include "platform/Event.h"
+#include "services/AdRewardTargets.h"
 #include "ui/RewardObject.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ class Image;
 // The free ball offer: shows the FreeRewardPopUp with a randomly picked ball the player
 // does not own yet; collecting it asks for a rewarded video (reward index -1), whose grant
 // stores the ball and closes the offer.
-class RewardPanel : public Component {
+class RewardPanel : public Component, public BallOffer {
   public:
     ORBITUNE_CLONABLE(RewardPanel)
 
@@ -38,6 +39,9 @@ class RewardPanel : public Component {
 
     void ShowPanel();
     void TogglePanel(bool status);
+
+    const std::string& OfferedBallKey() const override { return currentSelectedObject; }
+    void CloseBallOffer() override { TogglePanel(false); }
 
     void Awake() override;
     void OnDestroy() override;

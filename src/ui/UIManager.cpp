@@ -8,14 +8,13 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/Lane.h"
 #include "gameplay/LevelGenerator.h"
-#include "gameplay/Pipe.h"
 #include "gameplay/Plateform.h"
 #include "gameplay/Player.h"
+#include "gameplay/Run.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/ParticleSystem.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/Button.h"
@@ -23,22 +22,23 @@
 #include "platform/ui/Text.h"
 #include "services/AnalyticsController.h"
 #include "services/NetworkAdManager.h"
-#include "themes/PipeMaterialChanger.h"
 #include "ui/RewardPanel.h"
 #include "ui/ViewController.h"
 
 #include <fmt/format.h>
 
+#include <array>
+
 namespace orbitune {
 namespace {
 
-constexpr glm::vec3 ParkedPosition{0.0f, 0.0f, 50.0f};
 constexpr int ReviewPromptEvery = 5;
 constexpr int RewardOfferEvery = 4;
 constexpr double RewardOfferDelayMs = 500.0;
 constexpr double CelebrationDelayMs = 500.0;
 constexpr double CelebrationLengthMs = 4000.0;
 constexpr float RestartCountdownSeconds = 4.0f;
+constexpr float CountdownRingPerSecond = 0.25f;
 
 void SetShown(const Component* element, bool shown) {
     if (element) {
@@ -52,14 +52,10 @@ void PlaySound(int slot) {
     }
 }
 
-// The ball controller: the Player on the object tagged "Player".
-Player* TaggedPlayer(const Scene& scene) {
-    for (Player* player : scene.FindObjectsOfType<Player>(true)) {
-        if (player->gameObject().CompareTag("Player")) {
-            return player;
-        }
-    }
-    return Player::Instance;
+// Off and on again, so the element's appearance restarts.
+void Restart(const Component* element) {
+    SetShown(element, false);
+    SetShown(element, true);
 }
 
 }  // namespace
@@ -67,6 +63,8 @@ Player* TaggedPlayer(const Scene& scene) {
 void UIManager::Awake() {
     // A later instance takes over from an earlier one.
     Instance = this;
+    ProvideRole<RunHud>(engine(), this);
+    ProvideRole<FreeDiamondsOffer>(engine(), this);
 }
 
 void UIManager::Start() {
@@ -78,6 +76,8 @@ void UIManager::Start() {
 
 void UIManager::OnDestroy() {
     ReleaseSingleInstance(Instance, this);
+    WithdrawRole<RunHud>(engine(), this);
+    WithdrawRole<FreeDiamondsOffer>(engine(), this);
 }
 
 // --- shared steps ---
@@ -86,71 +86,11 @@ void UIManager::PlayClick() const {
     PlaySound(AudioManager::ButtonClickSlot);
 }
 
-void UIManager::SetPipeMoving(bool moving) const {
-    if (PipeMaterialChanger::Instance && PipeMaterialChanger::Instance->pipe) {
-        PipeMaterialChanger::Instance->pipe->TogglePipeMovement(moving);
-    }
-}
-
-void UIManager::ParkPlatformObjects() const {
-    if (!Plateform::Instance) {
-        return;
-    }
-    for (GameObject* placed : Plateform::Instance->go) {
-        if (placed) {
-            placed->SetActive(false);
-            placed->transform().SetPosition(ParkedPosition);
-        }
-    }
-}
-
-void UIManager::HideSpawnedObjects() const {
-    if (!Plateform::Instance || !Plateform::Instance->parent) {
-        return;
-    }
-    const Transform& spawned = Plateform::Instance->parent->transform();
-    for (int i = 0; i < spawned.childCount(); ++i) {
-        spawned.GetChild(i)->gameObject().SetActive(false);
-    }
-}
-
-void UIManager::ResetRunAndPlatform() const {
-    if (GameManager::instance) {
-        GameManager::instance->ResetRunState();
-    }
-    if (Plateform::Instance) {
-        Plateform::Instance->ResetForRun();
-    }
-}
-
-void UIManager::SetBallControl(bool enabled) const {
-    if (Player* player = TaggedPlayer(gameObject().scene())) {
-        player->SetEnabled(enabled);
-    }
-}
-
-void UIManager::SetBallToStartAngle() const {
-    if (Player::Instance) {
-        Player::Instance->transform().SetLocalEulerAngles({0.0f, 0.0f, ballStartAngle});
-    }
-}
-
-void UIManager::SetTrailShown(bool shown) const {
-    if (GameManager::instance) {
-        SetShown(GameManager::instance->Player_trail, shown);
-    }
-}
-
-void UIManager::StopSongSource() const {
-    if (SongManager::Instance && SongManager::Instance->audioSource) {
-        SongManager::Instance->audioSource->Stop();
-    }
-}
-
 // --- a run ---
 
 void UIManager::OnPlay_Button() {
     calls.emplace_back("OnPlay_Button");
+    const Run run(engine());
     ResetDebugTrace();
     Log::Info("Start Playing.");
     if (LevelGenerator::Instance) {
@@ -164,9 +104,7 @@ void UIManager::OnPlay_Button() {
             }
         }
     }
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->ShowBannerAd();
-    }
+    run.ShowBanner(true);
     if (AnalyticsController::Instance) {
         AnalyticsController::Instance->SendSongStartEvent();
     }
@@ -176,27 +114,21 @@ void UIManager::OnPlay_Button() {
     if (song) {
         song->StartSong();
     }
-    SetTrailShown(true);
+    run.ShowTrail(true);
     if (Player::Instance) {
         Player::Instance->SetEnabled(true);
     }
-    if (Plateform::Instance) {
-        Plateform::Instance->SetEnabled(true);
-    }
-    if (GameManager::instance) {
-        GameManager::instance->isgameover = false;
-    }
+    run.SetPlatformRunning(true);
+    run.ChangePhase(Run::PhaseChange::StartPlaying);
     time().SetTimeScale(1.0f);
-    SetShown(LevelBar, true);
+    ShowLevelBar(true);
     SetShown(Score_Text, true);
     if (GameManager::instance) {
         GameManager::instance->ResetHealth();
     }
     SetShown(healthText, true);
-    SetPipeMoving(true);
-    if (ViewController::Instance) {
-        ViewController::Instance->SwitchPanel(Screen::GamePlayScreen);
-    }
+    run.SetPipeMoving(true);
+    run.SwitchScreen(Screen::GamePlayScreen);
     if (Loader::instance && Loader::instance->audioSource_clip) {
         Loader::instance->audioSource_clip->Stop();
     }
@@ -204,27 +136,28 @@ void UIManager::OnPlay_Button() {
 
 void UIManager::OnFinishLevel() {
     calls.emplace_back("OnFinishLevel");
-    SetPipeMoving(false);
-    StopSongSource();
+    const Run run(engine());
+    run.SetPipeMoving(false);
+    run.StopSongSource();
     PlayClick();
-    SetShown(Perfect_Image, false);
-    HideSpawnedObjects();
-    SetShown(LevelBar, false);
+    HidePerfect();
+    run.HideSpawnedObjects();
+    ShowLevelBar(false);
     SetShown(Score_Text, false);
     if (finishParticles) {
         finishParticles->SetActive(false);
     }
-    ParkPlatformObjects();
-    SetBallControl(false);
-    SetBallToStartAngle();
-    SetShown(LevelBar, true);
-    SetTrailShown(false);
-    ResetRunAndPlatform();
+    run.ParkPlatformObjects();
+    run.SetSteering(false);
+    run.ResetBallAngle();
+    ShowLevelBar(true);
+    run.ShowTrail(false);
+    run.ResetRunAndPlatform();
     ResetLevelbar();
-    SetBallControl(true);
-    SetShown(Miss_Image, false);
+    run.SetSteering(true);
+    HideMiss();
     CountReviewTime();
-    SetShown(LevelBar, false);
+    ShowLevelBar(false);
     AdvanceToNextSong();
     if (Loader::instance) {
         Loader::instance->LoadMusic();
@@ -277,34 +210,26 @@ void UIManager::AdvanceToNextSong() {
 
 void UIManager::OnGameOverButton() {
     calls.emplace_back("OnGameOverButton");
+    const Run run(engine());
     Log::Info("gameOver Button.");
     PlayClick();
-    GameManager* game = GameManager::instance;
-    if (game) {
-        game->iscountdownOn = false;
-    }
-    if (Plateform::Instance) {
-        Plateform::Instance->SetEnabled(false);
-    }
-    if (SongManager::Instance) {
-        SongManager::Instance->PauseSong();
-    }
-    SetPipeMoving(false);
-    ParkPlatformObjects();
-    HideSpawnedObjects();
-    SetShown(LevelBar, false);
+    run.ChangePhase(Run::PhaseChange::EndCountdown);
+    run.SetPlatformRunning(false);
+    run.PauseSong();
+    run.SetPipeMoving(false);
+    run.ParkPlatformObjects();
+    run.HideSpawnedObjects();
+    ShowLevelBar(false);
     SetShown(Score_Text, false);
-    StopSongSource();
-    ResetRunAndPlatform();
-    SetTrailShown(false);
-    SetBallToStartAngle();
+    run.StopSongSource();
+    run.ResetRunAndPlatform();
+    run.ShowTrail(false);
+    run.ResetBallAngle();
     ResetLevelbar();
     if (Player::Instance) {
         Player::Instance->SetEnabled(true);
     }
-    if (ViewController::Instance) {
-        ViewController::Instance->SwitchPanel(Screen::SplashScreen);
-    }
+    run.SwitchScreen(Screen::SplashScreen);
     if (Plateform::Instance && Plateform::Instance->primaryLane) {
         Plateform::Instance->primaryLane->SetCurrentLevelTimeStamps();
     }
@@ -313,20 +238,15 @@ void UIManager::OnGameOverButton() {
 
 void UIManager::OnRestart() {
     calls.emplace_back("OnRestart");
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->HideBannerAd();
+    const Run run(engine());
+    run.ShowBanner(false);
+    if (GameManager::instance) {
+        run.ChangePhase(Run::PhaseChange::StartCountdown);
+        run.StartCountdown(*this, RestartCountdownSeconds);
     }
-    if (GameManager* game = GameManager::instance) {
-        game->iscountdownOn = true;
-        game->isgameover = true;
-        StartCoroutine(game->GameOverCountDown(RestartCountdownSeconds));
-        StartCoroutine(game->CountdownSound(RestartCountdownSeconds));
-    }
-    SetShown(Perfect_Image, false);
-    if (SongManager::Instance) {
-        SongManager::Instance->PauseSong();
-    }
-    SetBallControl(false);
+    HidePerfect();
+    run.PauseSong();
+    run.SetSteering(false);
     OnGameOverButton();
 }
 
@@ -358,14 +278,11 @@ void UIManager::OnFreeDiamonds() {
 
 void UIManager::OnClick_MusicButton() {
     calls.emplace_back("OnClick_MusicButton");
+    const Run run(engine());
     PlayClick();
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->HideBannerAd();
-    }
-    SetPipeMoving(false);
-    if (ViewController::Instance) {
-        ViewController::Instance->SwitchPanel(Screen::SongsShopScreen);
-    }
+    run.ShowBanner(false);
+    run.SetPipeMoving(false);
+    run.SwitchScreen(Screen::SongsShopScreen);
 }
 
 void UIManager::OnClick_Back_MusicPanel() {
@@ -425,6 +342,120 @@ void UIManager::SetHealthText(int currentHealth, int totalHealth) {
     calls.push_back(fmt::format("SetHealthText({}, {})", currentHealth, totalHealth));
     if (healthText) {
         healthText->text = fmt::format("{}/{}", currentHealth, totalHealth);
+    }
+}
+
+void UIManager::ShowScore(int32_t score) {
+    if (Score_Text) {
+        Score_Text->text = std::to_string(score);
+    }
+}
+
+void UIManager::ShowHealth(int32_t current, int32_t total) {
+    SetHealthText(current, total);
+}
+
+void UIManager::ShowPerfect() {
+    SetShown(Miss_Image, false);
+    Restart(Perfect_Image);
+}
+
+void UIManager::ShowMiss() {
+    SetShown(Perfect_Image, false);
+    Restart(Miss_Image);
+}
+
+void UIManager::HidePerfect() {
+    SetShown(Perfect_Image, false);
+}
+
+void UIManager::HideMiss() {
+    SetShown(Miss_Image, false);
+}
+
+void UIManager::ShowLevelBar(bool shown) {
+    SetShown(LevelBar, shown);
+}
+
+void UIManager::EmptyLevelBar() {
+    if (LevelBar) {
+        LevelBar->fillAmount = 0.0f;
+    }
+}
+
+void UIManager::ShowProgress(float played) {
+    if (fillerbar) {
+        fillerbar->fillAmount = played;
+    }
+}
+
+bool UIManager::FillStar(int index) {
+    const std::array<Image*, StarCount> empty{star1, star2, star3};
+    const std::array<Image*, StarCount> filled{star1_filled, star2_filled, star3_filled};
+    if (index < 0 || index >= StarCount) {
+        return false;
+    }
+    Image* star = filled[static_cast<size_t>(index)];
+    if (!star || star->gameObject().activeSelf()) {
+        return false;
+    }
+    SetShown(empty[static_cast<size_t>(index)], false);
+    SetShown(star, true);
+    return true;
+}
+
+bool UIManager::EmptyFilledStars() {
+    if (!star1 || star1->gameObject().activeSelf()) {
+        return false;
+    }
+    for (Image* empty : {star1, star2, star3}) {
+        SetShown(empty, true);
+    }
+    for (Image* filled : {star1_filled, star2_filled, star3_filled}) {
+        SetShown(filled, false);
+    }
+    return true;
+}
+
+void UIManager::ShowCountdown(float secondsLeft) {
+    if (GameOver_CountDown_Text) {
+        GameOver_CountDown_Text->text = std::to_string(static_cast<int>(secondsLeft) + 1);
+    }
+    if (GameOver_Circle) {
+        GameOver_Circle->fillAmount = secondsLeft * CountdownRingPerSecond;
+    }
+}
+
+void UIManager::ShowFinishTotals(int32_t diamonds, int32_t score) {
+    if (gameFinishScreenDiamonds) {
+        gameFinishScreenDiamonds->text = fmt::format("+{}", diamonds);
+    }
+    if (gameFinishScreenScore) {
+        gameFinishScreenScore->text = std::to_string(score);
+    }
+}
+
+void UIManager::CelebrateFinish() {
+    ShowFinishParticles();
+}
+
+void UIManager::OfferReward() {
+    CheckAndShowRewardOffer();
+}
+
+void UIManager::ShowDiamondTotal(int32_t total) {
+    if (UpdatePlayerStatsUI.ListenerCount() > 0) {
+        UpdatePlayerStatsUI.Invoke(std::to_string(total));
+    }
+}
+
+void UIManager::ExitLostRun() {
+    OnGameOverButton();
+}
+
+void UIManager::EndFreeDiamondsOffer() {
+    if (Free_Diamonds_Button) {
+        Free_Diamonds_Button->interactable = false;
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "gameplay/RunHud.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
+#include "services/AdRewardTargets.h"
 
 #include <string>
 #include <vector>
@@ -21,7 +23,7 @@ class Text;
 // in-run texts and images other components write (all scene-set) and the diamond-total
 // notification; the flow's state itself lives in the screens, the run state and the
 // preferences store.
-class UIManager : public Component {
+class UIManager : public Component, public RunHud, public FreeDiamondsOffer {
   public:
     static inline UIManager* Instance = nullptr;
 
@@ -47,8 +49,6 @@ class UIManager : public Component {
     Image* Perfect_Image = nullptr;
     Image* Miss_Image = nullptr;
     GameObject* finishParticles = nullptr;
-    // Scene-set: the ball's local z rotation at the start of a run, in degrees.
-    float ballStartAngle = -191.75f;
 
     // Raised with the new diamond total in decimal after every change of the total.
     Event<std::string> UpdatePlayerStatsUI;
@@ -74,6 +74,27 @@ class UIManager : public Component {
 
     // Writes "current/total" into the health label.
     void SetHealthText(int currentHealth, int totalHealth);
+
+    // The in-run interface the run's rules write to.
+    void ShowScore(int32_t score) override;
+    void ShowHealth(int32_t current, int32_t total) override;
+    void ShowPerfect() override;
+    void ShowMiss() override;
+    void HidePerfect() override;
+    void HideMiss() override;
+    void ShowLevelBar(bool shown) override;
+    void EmptyLevelBar() override;
+    void ShowProgress(float played) override;
+    bool FillStar(int index) override;
+    bool EmptyFilledStars() override;
+    void ShowCountdown(float secondsLeft) override;
+    void ShowFinishTotals(int32_t diamonds, int32_t score) override;
+    void CelebrateFinish() override;
+    void OfferReward() override;
+    void ShowDiamondTotal(int32_t total) override;
+    void ExitLostRun() override;
+    // A paid-out free-diamonds reward: its button stops taking clicks.
+    void EndFreeDiamondsOffer() override;
     // Starts the finish celebration (a real-time routine of this component).
     void ShowFinishParticles();
     // Starts the free-ball offer check (a real-time routine of this component).
@@ -93,14 +114,6 @@ class UIManager : public Component {
     Routine RewardOfferCheck();
 
     void PlayClick() const;
-    void SetPipeMoving(bool moving) const;
-    void ParkPlatformObjects() const;
-    void HideSpawnedObjects() const;
-    void ResetRunAndPlatform() const;
-    void SetBallControl(bool enabled) const;
-    void SetBallToStartAngle() const;
-    void SetTrailShown(bool shown) const;
-    void StopSongSource() const;
     void CountReviewTime();
     void ResetDebugTrace();
     void ShowReviewPrompt();

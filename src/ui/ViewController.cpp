@@ -10,44 +10,10 @@
 
 namespace orbitune {
 
-std::string ScreenName(Screen screen) {
-    switch (screen) {
-        case Screen::SplashScreen:
-            return "SplashScreen";
-        case Screen::PlayScreen:
-            return "PlayScreen";
-        case Screen::GamePlayScreen:
-            return "GamePlayScreen";
-        case Screen::SongsShopScreen:
-            return "SongsShopScreen";
-        case Screen::GameOverScreen:
-            return "GameOverScreen";
-        case Screen::GameFinishScreen:
-            return "GameFinishScreen";
-        case Screen::BallShopScreen:
-            return "BallShopScreen";
-    }
-    return "Screen(" + std::to_string(static_cast<int32_t>(screen)) + ")";
-}
-
-std::string PopUpName(PopUp popUp) {
-    switch (popUp) {
-        case PopUp::BallShopPopUp:
-            return "BallShopPopUp";
-        case PopUp::FreeRewardPopUp:
-            return "FreeRewardPopUp";
-        case PopUp::PausePopUp:
-            return "PausePopUp";
-        case PopUp::RewardFailedToLoadPopUp:
-            return "RewardFailedToLoadPopUp";
-        case PopUp::CheckConnectionPopUp:
-            return "CheckConnectionPopUp";
-    }
-    return "PopUp(" + std::to_string(static_cast<int32_t>(popUp)) + ")";
-}
-
 void ViewController::Awake() {
-    ClaimSingleInstance(Instance, this);
+    if (ClaimSingleInstance(Instance, this)) {
+        ProvideRole<ScreenSwitcher>(engine(), this);
+    }
 }
 
 void ViewController::Start() {
@@ -59,6 +25,7 @@ void ViewController::Start() {
 
 void ViewController::OnDestroy() {
     ReleaseSingleInstance(Instance, this);
+    WithdrawRole<ScreenSwitcher>(engine(), this);
 }
 
 void ViewController::SwitchPanel(Screen newPanelType) {

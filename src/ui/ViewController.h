@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Screens.h"
 #include "platform/Component.h"
 
 #include <cstdint>
@@ -11,30 +12,6 @@ namespace orbitune {
 class UIPanel;
 class UIPopUp;
 
-// Full screens, by the tag each panel carries.
-enum class Screen : int32_t {
-    SplashScreen = 0,
-    PlayScreen = 1,
-    GamePlayScreen = 2,
-    SongsShopScreen = 3,
-    GameOverScreen = 4,
-    GameFinishScreen = 5,
-    BallShopScreen = 7,
-};
-
-// Pop-ups, by the tag each one carries.
-enum class PopUp : int32_t {
-    BallShopPopUp = 0,
-    FreeRewardPopUp = 1,
-    PausePopUp = 2,
-    RewardFailedToLoadPopUp = 3,
-    CheckConnectionPopUp = 4,
-};
-
-// Names as the layout file and the log write them; "Screen(6)" for a value no screen has.
-std::string ScreenName(Screen screen);
-std::string PopUpName(PopUp popUp);
-
 // Does all switching of screens and pop-ups by tag, so the rest of the game asks for a
 // screen by its tag and never holds a reference to it. One screen is shown at a time;
 // every screen change hides all pop-ups. The game opens on the splash screen.
@@ -42,7 +19,7 @@ std::string PopUpName(PopUp popUp);
 // The back key: every panel and the pause panel test it each frame, in no set order. A
 // press acts once: the first rule that acts on it takes it (TakeBackKeyPress), so a
 // screen shown by one back-key switch does not act on the same press in that frame.
-class ViewController : public Component {
+class ViewController : public Component, public ScreenSwitcher {
   public:
     static inline ViewController* Instance = nullptr;
 
@@ -51,9 +28,9 @@ class ViewController : public Component {
     std::vector<UIPopUp*> allPopUps;
 
     // Shows the panel of that tag, hides all other panels and all pop-ups.
-    void SwitchPanel(Screen newPanelType);
+    void SwitchPanel(Screen newPanelType) override;
     // true: shows the pop-up of that tag and hides the others; false: hides every pop-up.
-    void TogglePopUp(PopUp popUpName, bool status);
+    void TogglePopUp(PopUp popUpName, bool status) override;
     void TurnOffAllToggles();
 
     // The component of type T on the first panel (pop-up) carrying the tag, or nullptr.
@@ -73,7 +50,7 @@ class ViewController : public Component {
     bool hasScreen() const { return !_switchedPanels.empty(); }
     Screen currentScreen() const { return _switchedPanels.back(); }
     // The tag of the panel shown now (its _panelStatus is set), if any.
-    bool IsShown(Screen screen) const;
+    bool IsShown(Screen screen) const override;
 
     void Awake() override;
     void Start() override;

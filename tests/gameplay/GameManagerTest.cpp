@@ -93,7 +93,7 @@ TEST_F(GameManagerTest, TheSeventhObstacleEndsTheRun) {
     EXPECT_EQ(std::count(scene->device.vibrations().begin(), scene->device.vibrations().end(), 50),
               7);
     EXPECT_TRUE(scene->sounds->SlotSource(AudioManager::GameOverSlot)->isPlaying());
-    auto pipe = scene->pipeChanger->pipe->PipeMaterial;
+    auto pipe = dynamic_cast<Pipe*>(scene->pipeChanger->pipe)->PipeMaterial;
     EXPECT_EQ(pipe->GetVector("_ScrollSpeed"), glm::vec4(0.0f));
 
     // The eighth disk never leaves: the song is stopped.

@@ -97,7 +97,8 @@ TEST_F(SongManagerTest, TheSongEndsAtExactlyPointNineNineNine) {
     // The end's effects, in the scene.
     EXPECT_FALSE(s.ads->bannerView->isShown());
     EXPECT_FALSE(log.Contains("Interstitial ad is not ready yet."));
-    EXPECT_EQ(s.pipeChanger->pipe->PipeMaterial->GetVector("_ScrollSpeed"), glm::vec4(0.0f));
+    EXPECT_EQ(dynamic_cast<Pipe*>(s.pipeChanger->pipe)->PipeMaterial->GetVector("_ScrollSpeed"),
+              glm::vec4(0.0f));
     EXPECT_EQ(s.view->currentScreen(), Screen::GameFinishScreen);
     EXPECT_FALSE(Shown(s.ui->LevelBar));
     EXPECT_EQ(s.ui->calls.back(), "ShowFinishParticles");

@@ -12,7 +12,7 @@ namespace {
 
 // Writes every step it receives into a shared journal.
 class Recorder : public Component {
-public:
+  public:
     Recorder(std::vector<std::string>& journal, std::string label)
         : _journal(&journal), _label(std::move(label)) {}
     void Awake() override { Note("Awake"); }
@@ -25,7 +25,7 @@ public:
     void OnDestroy() override { Note("OnDestroy"); }
     void Note(const std::string& step) { _journal->push_back(_label + ":" + step); }
 
-private:
+  private:
     std::vector<std::string>* _journal;
     std::string _label;
 };
@@ -53,13 +53,13 @@ TEST_F(EngineTest, StepsRunInFrameOrder) {
     rec->Invoke("Delayed", 0.0f, [rec] { rec->Note("delayed call"); });
     engine.RunFrame(0.02);
     engine.RunFrame(0.02);
-    std::vector<std::string> expected = {
-        "a:Awake", "a:OnEnable", "a:routine begins",
-        // frame 1
-        "a:Start", "a:FixedUpdate", "a:Update", "a:delayed call", "a:routine after next frame",
-        "a:LateUpdate", "a:routine at end of frame",
-        // frame 2
-        "a:FixedUpdate", "a:Update", "a:LateUpdate"};
+    std::vector<std::string> expected = {"a:Awake", "a:OnEnable", "a:routine begins",
+                                         // frame 1
+                                         "a:Start", "a:FixedUpdate", "a:Update", "a:delayed call",
+                                         "a:routine after next frame", "a:LateUpdate",
+                                         "a:routine at end of frame",
+                                         // frame 2
+                                         "a:FixedUpdate", "a:Update", "a:LateUpdate"};
     EXPECT_EQ(journal, expected);
 }
 
@@ -211,7 +211,7 @@ TEST_F(EngineTest, ClosuresFromAnotherThreadRunOnTheMainThreadAtTheNextFrame) {
 }
 
 class Manager : public Component {
-public:
+  public:
     static inline Manager* Instance = nullptr;
     void Awake() override { ClaimSingleInstance(Instance, this); }
     void OnDestroy() override { ReleaseSingleInstance(Instance, this); }
@@ -260,7 +260,7 @@ TEST_F(EngineTest, NestedRoutinesAsyncOpsAndErrors) {
 }
 
 class Follower : public Component {
-public:
+  public:
     ORBITUNE_CLONABLE(Follower)
     GameObject* target = nullptr;
     void RemapReferences(const CloneMap& map) override { target = map.Remap(target); }

@@ -234,7 +234,10 @@ void AnalyticsClient::UploadOneBatch() {
     }
     std::string body = "{\"events\":[";
     for (size_t i = 0; i < events.size(); ++i) {
-        body += (i == 0 ? "" : ",") + events[i].ToJsonText(true, true);
+        if (i > 0) {
+            body += ',';
+        }
+        body += events[i].ToJsonText(true, true);
     }
     body += "]}";
 

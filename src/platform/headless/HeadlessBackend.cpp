@@ -22,7 +22,9 @@ void HeadlessBackend::PointerUp() {
     _engine.input().SetPointer(false, _pointer, 0);
 }
 
-void HeadlessBackend::TapKey(KeyCode key) { _engine.input().TapKey(key); }
+void HeadlessBackend::TapKey(KeyCode key) {
+    _engine.input().TapKey(key);
+}
 
 void HeadlessBackend::RunFrame() {
     ++_framesRun;

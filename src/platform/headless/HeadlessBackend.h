@@ -11,7 +11,7 @@ namespace orbitune {
 // Runs the engine on a virtual clock: every frame lasts exactly frameSeconds, devices
 // (the virtual audio device) advance by that much, and input comes from a script.
 class HeadlessBackend {
-public:
+  public:
     explicit HeadlessBackend(Engine& engine, double frameSeconds = 1.0 / 60.0)
         : _engine(engine), _frameSeconds(frameSeconds) {}
 
@@ -36,7 +36,7 @@ public:
     // returns whether it held.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames);
 
-private:
+  private:
     Engine& _engine;
     double _frameSeconds;
     std::int64_t _framesRun = 0;

@@ -12,7 +12,8 @@ namespace orbitune {
 // in steps of a whole buffer and with some jitter (a callback is never early, often late),
 // so their times are smoothed by a line fitted through the last few seconds of them, which
 // also learns the device's real rate: the heard frame then moves smoothly and at the
-// device's pace between callbacks instead of in buffer-sized steps. Times are seconds of one monotonic clock.
+// device's pace between callbacks instead of in buffer-sized steps. Times are seconds of one
+// monotonic clock.
 //
 // Not thread-safe: the owner serialises callbacks and reads.
 class AudioOutputClock {

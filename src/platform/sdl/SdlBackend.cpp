@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include "platform/AudioDevice.h"
+#include "platform/DataPaths.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/render/FrameRenderer.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr double kFirstFrameSeconds = 1.0 / 60.0;
 
-std::string DefaultAssetsDir() {
-    return std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-}
-
 void SetContextAttributes(int samples) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -44,7 +41,7 @@ void SetContextAttributes(int samples) {
 SdlBackend::SdlBackend(Engine& engine, Options options)
     : _engine(engine), _options(std::move(options)) {
     if (_options.assetsDir.empty()) {
-        _options.assetsDir = DefaultAssetsDir();
+        _options.assetsDir = DataPaths::BundledAssetsDir();
     }
 }
 

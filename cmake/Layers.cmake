@@ -1,0 +1,78 @@
+# Layer libraries and the check that keeps their includes one-way.
+#
+#   orbitune_layer(NAME DIR dir [EXCLUDE path...] [LINKS layer...])
+#
+# makes the static library orbitune_NAME from every .cpp under DIR (globbed, so a new file
+# or folder needs no edit here) except those under an EXCLUDE path, linking the named
+# lower layers. A layer may include headers of its own folder and of the layers it links,
+# directly or through them; orbitune_check_layers() adds to each library a build step that
+# fails on any other include of a header under src/.
+
+set(ORBITUNE_LAYER_CHECKER ${CMAKE_CURRENT_LIST_DIR}/check_layers.py)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+function(orbitune_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR" "EXCLUDE;LINKS")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${arg_DIR}/*.cpp)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${arg_DIR}/*.h)
+  foreach(excluded ${arg_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${excluded}(/|$)")
+    list(FILTER headers EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${excluded}(/|$)")
+  endforeach()
+  add_library(orbitune_${name} STATIC ${sources})
+  foreach(lower ${arg_LINKS})
+    target_link_libraries(orbitune_${name} PUBLIC orbitune_${lower})
+  endforeach()
+  if(NOT name STREQUAL "platform")
+    target_precompile_headers(orbitune_${name} REUSE_FROM orbitune_platform)
+  endif()
+  orbitune_warnings(orbitune_${name})
+  set_property(GLOBAL APPEND PROPERTY ORBITUNE_LAYERS ${name})
+  set_property(GLOBAL PROPERTY ORBITUNE_LAYER_${name}_DIR ${arg_DIR})
+  set_property(GLOBAL PROPERTY ORBITUNE_LAYER_${name}_LINKS ${arg_LINKS})
+  set_property(GLOBAL PROPERTY ORBITUNE_LAYER_${name}_FILES ${sources} ${headers})
+endfunction()
+
+# Every layer reachable from `name` through its links, itself included.
+function(_orbitune_layer_reach name out)
+  set(reached ${name})
+  set(queue ${name})
+  while(queue)
+    list(POP_FRONT queue current)
+    get_property(links GLOBAL PROPERTY ORBITUNE_LAYER_${current}_LINKS)
+    foreach(lower ${links})
+      if(NOT lower IN_LIST reached)
+        list(APPEND reached ${lower})
+        list(APPEND queue ${lower})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${reached} PARENT_SCOPE)
+endfunction()
+
+function(orbitune_check_layers)
+  get_property(layers GLOBAL PROPERTY ORBITUNE_LAYERS)
+  set(dirs "")
+  foreach(layer ${layers})
+    get_property(dir GLOBAL PROPERTY ORBITUNE_LAYER_${layer}_DIR)
+    string(APPEND dirs "${layer}=${dir}\n")
+  endforeach()
+  foreach(layer ${layers})
+    _orbitune_layer_reach(${layer} allowed)
+    get_property(files GLOBAL PROPERTY ORBITUNE_LAYER_${layer}_FILES)
+    list(JOIN allowed "," allowed_text)
+    set(config ${CMAKE_BINARY_DIR}/layers/${layer}.txt)
+    set(stamp ${CMAKE_BINARY_DIR}/layers/${layer}.ok)
+    string(REPLACE ";" "\n" file_lines "${files}")
+    file(CONFIGURE OUTPUT ${config}
+      CONTENT "layer=${layer}\nallowed=${allowed_text}\n${dirs}[files]\n${file_lines}\n" @ONLY)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${Python3_EXECUTABLE} ${ORBITUNE_LAYER_CHECKER} ${CMAKE_SOURCE_DIR} ${config}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${ORBITUNE_LAYER_CHECKER} ${config} ${files}
+      COMMENT "Checking the includes of layer ${layer}"
+      VERBATIM)
+    add_custom_target(orbitune_${layer}_layer_check DEPENDS ${stamp})
+    add_dependencies(orbitune_${layer} orbitune_${layer}_layer_check)
+  endforeach()
+endfunction()
