@@ -402,7 +402,12 @@ double MusicLevelDesigner::ScoreAreaCentre(float rotation, int areaAngle) {
 }
 
 OnsetOptions MusicLevelDesignerDetection() {
-    return OnsetOptions{};
+    // Measured on the bundled songs against the onsets they were composed with: the
+    // modified Kullback-Leibler onset function met them best of aubio's nine.
+    OnsetOptions options;
+    options.method = "mkl";
+    options.threshold = 0.3f;
+    return options;
 }
 
 NewLevelData MusicLevelDesigner::Design(const AudioAnalysis& analysis,

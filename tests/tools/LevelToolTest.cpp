@@ -73,7 +73,7 @@ TEST_F(LevelToolTest, ValidatePrintsEveryProblemWithItsListPositionAndText) {
     const fs::path broken = dir / "broken.json";
     WriteText(broken, R"({"Name":"B","Artist_Name":"","Image_Link":"","Audio_Link":"",
         "Clip_Link":"","Cost":0,"NoteTime":2,"allDiskTypeData":"1 x 1 ",
-        "allDiskColorData":"0 0 0 ","allSupplyNumberData":"0 0 ","allSupplySpaceData":"0 0 0 ",
+        "allDiskColorData":"0 0 0 ","allSupplyNumberData":"0 0","allSupplySpaceData":"0 0 0 ",
         "allRotationData":"0 1.5.5 0 ","allRotationSpeedData":"0 0 0 ",
         "allAngleAreaData":"90 90 90 ","allTimeStampData":"1000 2000 3000 ",
         "sameSupplySpace":0,"sameSupplyNumber":0})");
@@ -170,6 +170,7 @@ void ExpectPlayable(const NewLevelData& level, double songLength) {
     EXPECT_LE(level.allDiskData.size(), 240u);
     double ball = 168.25;
     double last = -1.0;
+    double lastPositional = -1.0;
     for (const NewDiskData& disk : level.allDiskData) {
         EXPECT_GE(disk.timeStamp, level.NoteTime);
         EXPECT_LT(disk.timeStamp, songLength * 0.999);
@@ -182,10 +183,11 @@ void ExpectPlayable(const NewLevelData& level, double songLength) {
         }
         const double centre = MusicLevelDesigner::ScoreAreaCentre(disk.rotation, disk.areaAngle);
         double turn = std::fabs(std::fmod(centre - ball + 540.0, 360.0) - 180.0);
-        const double dt = last < 0.0 ? 10.0 : disk.timeStamp - last;
+        const double dt = lastPositional < 0.0 ? 10.0 : disk.timeStamp - lastPositional;
         EXPECT_LE(turn, std::min(150.0, 20.0 + 160.0 * dt) + 5.0) << "at " << disk.timeStamp;
         ball = centre;
         last = disk.timeStamp;
+        lastPositional = disk.timeStamp;
     }
 }
 
