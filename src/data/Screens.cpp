@@ -3,39 +3,30 @@
 namespace orbitune {
 
 std::string ScreenName(Screen screen) {
-    switch (screen) {
-        case Screen::SplashScreen:
-            return "SplashScreen";
-        case Screen::PlayScreen:
-            return "PlayScreen";
-        case Screen::GamePlayScreen:
-            return "GamePlayScreen";
-        case Screen::SongsShopScreen:
-            return "SongsShopScreen";
-        case Screen::GameOverScreen:
-            return "GameOverScreen";
-        case Screen::GameFinishScreen:
-            return "GameFinishScreen";
-        case Screen::BallShopScreen:
-            return "BallShopScreen";
+    for (const ScreenInfo& info : kScreens) {
+        if (info.screen == screen) {
+            return std::string(info.name);
+        }
     }
     return "Screen(" + std::to_string(static_cast<int32_t>(screen)) + ")";
 }
 
 std::string PopUpName(PopUp popUp) {
-    switch (popUp) {
-        case PopUp::BallShopPopUp:
-            return "BallShopPopUp";
-        case PopUp::FreeRewardPopUp:
-            return "FreeRewardPopUp";
-        case PopUp::PausePopUp:
-            return "PausePopUp";
-        case PopUp::RewardFailedToLoadPopUp:
-            return "RewardFailedToLoadPopUp";
-        case PopUp::CheckConnectionPopUp:
-            return "CheckConnectionPopUp";
+    for (const PopUpInfo& info : kPopUps) {
+        if (info.popUp == popUp) {
+            return std::string(info.name);
+        }
     }
     return "PopUp(" + std::to_string(static_cast<int32_t>(popUp)) + ")";
+}
+
+std::optional<Screen> BackKeyTarget(Screen screen) {
+    for (const ScreenInfo& info : kScreens) {
+        if (info.screen == screen) {
+            return info.backKeyTarget;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace orbitune

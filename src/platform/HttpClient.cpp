@@ -2,6 +2,7 @@
 
 #include "platform/AudioDecoder.h"
 
+#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -293,7 +294,8 @@ void HttpClient::StartTransfer(Job job) {
     _active.push_back(std::move(transfer));
 }
 
-void HttpClient::FinishTransfer(CURL* easy, CURLcode code) {
+void HttpClient::FinishTransfer(void* easy, int result) {
+    const auto code = static_cast<CURLcode>(result);
     auto found = std::find_if(_active.begin(), _active.end(),
                               [easy](const auto& t) { return t->easy == easy; });
     if (found == _active.end()) {

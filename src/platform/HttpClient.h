@@ -8,8 +8,6 @@
 #include "platform/Routine.h"
 #include "platform/Texture.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -182,7 +180,9 @@ class HttpClient {
 
     void RunNetwork();
     void StartTransfer(Job job);
-    void FinishTransfer(CURL* easy, CURLcode code);
+    // `easy` is the transfer's libcurl handle, `result` its CURLcode; libcurl's own header
+    // stays in the source.
+    void FinishTransfer(void* easy, int result);
     void DropCancelledTransfers();
     void AbandonAll();
     void Deliver(Job job, HttpResponse response);
@@ -228,7 +228,7 @@ class HttpClient {
 
     MainThreadDispatcher& _dispatcher;
     const HttpOptions _options;
-    CURLM* _multi = nullptr;
+    void* _multi = nullptr;  // libcurl multi handle
     std::uint64_t _nextId = 1;
 
     std::mutex _mutex;

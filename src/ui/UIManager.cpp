@@ -89,7 +89,6 @@ void UIManager::PlayClick() const {
 // --- a run ---
 
 void UIManager::OnPlay_Button() {
-    calls.emplace_back("OnPlay_Button");
     const Run run(engine());
     ResetDebugTrace();
     Log::Info("Start Playing.");
@@ -135,7 +134,6 @@ void UIManager::OnPlay_Button() {
 }
 
 void UIManager::OnFinishLevel() {
-    calls.emplace_back("OnFinishLevel");
     const Run run(engine());
     run.SetPipeMoving(false);
     run.StopSongSource();
@@ -190,9 +188,8 @@ void UIManager::ResetDebugTrace() {
 }
 
 void UIManager::ShowReviewPrompt() {
-    // The store's review prompt is a service of its own; until it is in the scene the
-    // request is only recorded.
-    calls.emplace_back("ShowReviewPrompt");
+    // The store's review prompt is a service of its own, listening here.
+    ReviewPromptRequested.Invoke();
 }
 
 void UIManager::AdvanceToNextSong() {
@@ -209,7 +206,6 @@ void UIManager::AdvanceToNextSong() {
 }
 
 void UIManager::OnGameOverButton() {
-    calls.emplace_back("OnGameOverButton");
     const Run run(engine());
     Log::Info("gameOver Button.");
     PlayClick();
@@ -237,7 +233,6 @@ void UIManager::OnGameOverButton() {
 }
 
 void UIManager::OnRestart() {
-    calls.emplace_back("OnRestart");
     const Run run(engine());
     run.ShowBanner(false);
     if (GameManager::instance) {
@@ -251,7 +246,6 @@ void UIManager::OnRestart() {
 }
 
 void UIManager::OnContinue() {
-    calls.emplace_back("OnContinue");
     PlayClick();
     ResetLevelbar();
     if (NetworkAdManager::Instance) {
@@ -260,14 +254,12 @@ void UIManager::OnContinue() {
 }
 
 void UIManager::OnClick_DoubleButton() {
-    calls.emplace_back("OnClick_DoubleButton");
     if (NetworkAdManager::Instance) {
         NetworkAdManager::Instance->ShowRewardedAd(2);
     }
 }
 
 void UIManager::OnFreeDiamonds() {
-    calls.emplace_back("OnFreeDiamonds");
     if (NetworkAdManager::Instance) {
         NetworkAdManager::Instance->ShowRewardedAd(1);
     }
@@ -277,7 +269,6 @@ void UIManager::OnFreeDiamonds() {
 // --- the shops ---
 
 void UIManager::OnClick_MusicButton() {
-    calls.emplace_back("OnClick_MusicButton");
     const Run run(engine());
     PlayClick();
     run.ShowBanner(false);
@@ -286,7 +277,6 @@ void UIManager::OnClick_MusicButton() {
 }
 
 void UIManager::OnClick_Back_MusicPanel() {
-    calls.emplace_back("OnClick_Back_MusicPanel");
     if (Loader::instance) {
         Loader::instance->StopClipDownload();
     }
@@ -295,13 +285,11 @@ void UIManager::OnClick_Back_MusicPanel() {
 }
 
 void UIManager::OnShop() {
-    calls.emplace_back("OnShop");
     PlayClick();
     SetShown(Diamond_Text, true);
 }
 
 void UIManager::OnPlayPause() {
-    calls.emplace_back("OnPlayPause");
     if (AudioManager::instance) {
         AudioManager::instance->UnPause(AudioManager::ResumeSlot);
     }
@@ -310,7 +298,6 @@ void UIManager::OnPlayPause() {
 }
 
 void UIManager::OnChangeName() {
-    calls.emplace_back("OnChangeName");
     PlayClick();
     if (ChangeName_Back_Button) {
         ChangeName_Back_Button->interactable = true;
@@ -318,28 +305,22 @@ void UIManager::OnChangeName() {
 }
 
 void UIManager::OnNameChangeBack() {
-    calls.emplace_back("OnNameChangeBack");
     PlayClick();
 }
 
 void UIManager::OnLeaderBoard() {
-    calls.emplace_back("OnLeaderBoard");
     PlayClick();
 }
 
 void UIManager::OnLeaderBoard_Back() {
-    calls.emplace_back("OnLeaderBoard_Back");
     PlayClick();
 }
 
-void UIManager::OnOpenFreeSkinShopPanel() {
-    calls.emplace_back("OnOpenFreeSkinShopPanel");
-}
+void UIManager::OnOpenFreeSkinShopPanel() {}
 
 // --- in-run interface ---
 
 void UIManager::SetHealthText(int currentHealth, int totalHealth) {
-    calls.push_back(fmt::format("SetHealthText({}, {})", currentHealth, totalHealth));
     if (healthText) {
         healthText->text = fmt::format("{}/{}", currentHealth, totalHealth);
     }
@@ -472,7 +453,6 @@ void UIManager::ResetLevelbar() {
 }
 
 void UIManager::ShowFinishParticles() {
-    calls.emplace_back("ShowFinishParticles");
     StartCoroutine(FinishCelebration());
 }
 
@@ -489,7 +469,6 @@ Routine UIManager::FinishCelebration() {
 }
 
 void UIManager::CheckAndShowRewardOffer() {
-    calls.emplace_back("CheckAndShowRewardOffer");
     StartCoroutine(RewardOfferCheck());
 }
 

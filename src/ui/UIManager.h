@@ -52,6 +52,8 @@ class UIManager : public Component, public RunHud, public FreeDiamondsOffer {
 
     // Raised with the new diamond total in decimal after every change of the total.
     Event<std::string> UpdatePlayerStatsUI;
+    // Raised every fifth finished song: the store's review prompt may ask now.
+    Event<> ReviewPromptRequested;
 
     // Button handlers.
     void OnPlay_Button();
@@ -101,9 +103,6 @@ class UIManager : public Component, public RunHud, public FreeDiamondsOffer {
     void CheckAndShowRewardOffer();
     // Empties the level bar and its stars.
     void ResetLevelbar();
-
-    // Every operation run, in order: "OnPlay_Button", "SetHealthText(6, 7)", ...
-    std::vector<std::string> calls;
 
     void Awake() override;
     void Start() override;

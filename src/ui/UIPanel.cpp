@@ -18,15 +18,7 @@ void UIPanel::TogglePanel(bool status) {
 }
 
 std::optional<Screen> UIPanel::BackKeyTarget() const {
-    switch (panelType) {
-        case Screen::SongsShopScreen:
-        case Screen::BallShopScreen:
-            return Screen::PlayScreen;
-        case Screen::GameFinishScreen:
-            return Screen::SongsShopScreen;
-        default:
-            return std::nullopt;
-    }
+    return orbitune::BackKeyTarget(panelType);
 }
 
 void UIPanel::Update() {

@@ -42,26 +42,19 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::array kScreens{Screen::SplashScreen,   Screen::PlayScreen,
-                              Screen::GamePlayScreen, Screen::SongsShopScreen,
-                              Screen::GameOverScreen, Screen::GameFinishScreen,
-                              Screen::BallShopScreen};
-constexpr std::array kPopUps{PopUp::BallShopPopUp, PopUp::FreeRewardPopUp, PopUp::PausePopUp,
-                             PopUp::RewardFailedToLoadPopUp, PopUp::CheckConnectionPopUp};
-
 std::optional<Screen> ParseScreen(std::string_view name) {
-    for (Screen screen : kScreens) {
-        if (ScreenName(screen) == name) {
-            return screen;
+    for (const ScreenInfo& info : kScreens) {
+        if (info.name == name) {
+            return info.screen;
         }
     }
     return std::nullopt;
 }
 
 std::optional<PopUp> ParsePopUp(std::string_view name) {
-    for (PopUp popUp : kPopUps) {
-        if (PopUpName(popUp) == name) {
-            return popUp;
+    for (const PopUpInfo& info : kPopUps) {
+        if (info.name == name) {
+            return info.popUp;
         }
     }
     return std::nullopt;
@@ -1065,7 +1058,8 @@ void UiLayoutBuilder::ConfigureComponents() {
 void UiLayoutBuilder::CollectScreens(UiLayout& layout) {
     layout.panels = _root->GetComponentsInChildren<UIPanel>(true);
     layout.popUps = _root->GetComponentsInChildren<UIPopUp>(true);
-    for (Screen screen : kScreens) {
+    for (const ScreenInfo& info : kScreens) {
+        const Screen screen = info.screen;
         const auto carriers =
             std::count_if(layout.panels.begin(), layout.panels.end(),
                           [&](const UIPanel* p) { return p->panelType == screen; });
@@ -1074,7 +1068,8 @@ void UiLayoutBuilder::CollectScreens(UiLayout& layout) {
                           " must be carried by exactly one panel, not " + std::to_string(carriers));
         }
     }
-    for (PopUp popUp : kPopUps) {
+    for (const PopUpInfo& info : kPopUps) {
+        const PopUp popUp = info.popUp;
         const auto carriers =
             std::count_if(layout.popUps.begin(), layout.popUps.end(),
                           [&](const UIPopUp* p) { return p->popUpType == popUp; });

@@ -29,7 +29,8 @@ void ViewController::OnDestroy() {
 }
 
 void ViewController::SwitchPanel(Screen newPanelType) {
-    _switchedPanels.push_back(newPanelType);
+    _currentScreen = newPanelType;
+    ++_switchCount;
     TurnOffAllToggles();
     if (!FindPanel(newPanelType)) {
         ReportMissing("no panel carries the screen " + ScreenName(newPanelType) +

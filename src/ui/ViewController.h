@@ -45,10 +45,10 @@ class ViewController : public Component, public ScreenSwitcher {
     // everyone after it and in frames without a press.
     bool TakeBackKeyPress();
 
-    // Every screen switched to, in order, and the last one.
-    const std::vector<Screen>& switchedPanels() const { return _switchedPanels; }
-    bool hasScreen() const { return !_switchedPanels.empty(); }
-    Screen currentScreen() const { return _switchedPanels.back(); }
+    // How many switches there were, and the screen of the last one.
+    int64_t switchCount() const { return _switchCount; }
+    bool hasScreen() const { return _switchCount > 0; }
+    Screen currentScreen() const { return _currentScreen; }
     // The tag of the panel shown now (its _panelStatus is set), if any.
     bool IsShown(Screen screen) const override;
 
@@ -59,7 +59,8 @@ class ViewController : public Component, public ScreenSwitcher {
   private:
     void ReportMissing(const std::string& what);
 
-    std::vector<Screen> _switchedPanels;
+    Screen _currentScreen = Screen::SplashScreen;
+    int64_t _switchCount = 0;
     std::vector<std::string> _reported;
     int64_t _backKeyFrameTaken = -1;
 };

@@ -46,6 +46,8 @@ std::vector<NewDiskData> ObstacleDisks(int count) {
 
 class GameManagerTest : public GameplayFixture {
   protected:
+    LogCapture gameLog;
+
     // Plays a level of obstacles with the ball in their way until the run is lost.
     void LoseRun(int disks = 8) {
         Rebuild(0.5f, ObstacleDisks(disks), 10);
@@ -127,10 +129,10 @@ TEST_F(GameManagerTest, TheCountdownTakesEightyOneStepsAndTicksFourTimes) {
     EXPECT_EQ(fills.size(), 81u);
     EXPECT_EQ(stepsPerLabel,
               (std::map<std::string, int>{{"5", 1}, {"4", 20}, {"3", 20}, {"2", 20}, {"1", 20}}));
-    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "OnGameOverButton"), 1);
+    EXPECT_EQ(gameLog.Count("gameOver Button."), 1);
     scene->RunFrames(120);
     EXPECT_EQ(ticks, 4);
-    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "OnGameOverButton"), 1);
+    EXPECT_EQ(gameLog.Count("gameOver Button."), 1);
 }
 
 // A continue while the countdown shows 2 stops it and its ticks at their next steps;
@@ -176,7 +178,7 @@ TEST_F(GameManagerTest, AContinueResumesTheSameRun) {
     EXPECT_EQ(ui.GameOver_CountDown_Text->text, label);
     EXPECT_EQ(ui.GameOver_Circle->fillAmount, fill);
     EXPECT_EQ(newTicks, 0);
-    EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "OnGameOverButton"), 0);
+    EXPECT_EQ(gameLog.Count("gameOver Button."), 0);
 
     // Disks in flight at the game over are not flown again: the next record follows.
     EXPECT_GT(scene->lane->spawnIndex, released);

@@ -1,4 +1,5 @@
 #include "content/SongsDataUpdater.h"
+#include "data/PrefKeys.h"
 #include "gameplay/Disk.h"
 #include "gameplay/Lane.h"
 #include "gameplay/LevelGenerator.h"
@@ -46,7 +47,7 @@ TEST_F(LevelGeneratorTest, PreparesOneRecordPerFrameAndRestoresTheColourSet) {
     EXPECT_FALSE(s.lane->isPreparing());
     EXPECT_EQ(s.lane->timeStamps, (std::vector<double>{2.0, 2.5, 3.0, 3.5}));
     EXPECT_EQ(s.view->currentScreen(), Screen::PlayScreen);
-    EXPECT_EQ(s.ui->calls.back(), "CheckAndShowRewardOffer");
+    const int finishes = ReadPref(s.prefs, PrefKeys::FinishCount);
     EXPECT_EQ(s.songManager->noteTime, 1.25f);
 
     // Each colour changer took the next set; the run starts with the set from before.
@@ -56,6 +57,10 @@ TEST_F(LevelGeneratorTest, PreparesOneRecordPerFrameAndRestoresTheColourSet) {
     EXPECT_EQ(s.selector->currentColorSet->playerColor, colorSetBefore);
     EXPECT_TRUE(log.Contains("Current Color Value is " + std::to_string(colorSetBefore)));
     EXPECT_EQ(s.ActiveDisks(), 0);
+
+    // The free-ball offer check follows the play screen by half a second and counts itself.
+    s.RunFrames(31);
+    EXPECT_EQ(ReadPref(s.prefs, PrefKeys::FinishCount), finishes + 1);
 }
 
 // The preparation gives record i to pool disk i: a level longer than the pool could only

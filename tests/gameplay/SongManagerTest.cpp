@@ -101,7 +101,6 @@ TEST_F(SongManagerTest, TheSongEndsAtExactlyPointNineNineNine) {
               glm::vec4(0.0f));
     EXPECT_EQ(s.view->currentScreen(), Screen::GameFinishScreen);
     EXPECT_FALSE(Shown(s.ui->LevelBar));
-    EXPECT_EQ(s.ui->calls.back(), "ShowFinishParticles");
     EXPECT_FALSE(s.game->Player_trail->gameObject().activeSelf());
     EXPECT_EQ(s.ui->gameFinishScreenDiamonds->text, "+100");
     EXPECT_EQ(s.ui->gameFinishScreenScore->text, "0");
@@ -115,6 +114,7 @@ TEST_F(SongManagerTest, TheSongEndsAtExactlyPointNineNineNine) {
     ASSERT_TRUE(s.backend.RunUntil(
         [&] { return log.Contains("Interstitial ad is not ready yet."); }, 2100));
     EXPECT_EQ(s.frame() - endFrame, 2000);
+    EXPECT_TRUE(s.ui->finishParticles->activeSelf()) << "the celebration runs from 0.5 s";
 }
 
 TEST_F(SongManagerTest, JustBelowPointNineNineNineTheSongGoesOn) {

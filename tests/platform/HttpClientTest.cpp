@@ -6,6 +6,7 @@
 #include "platform/LoopbackHttpServer.h"
 #include "support/Mp3TestEncoder.h"
 
+#include <curl/curl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -289,12 +289,12 @@ bool GameplayScene::LoadLevel(double clipSeconds, int frequency) {
     if (!current) {
         return false;
     }
-    const size_t switchesBefore = view->switchedPanels().size();
+    const int64_t switchesBefore = view->switchCount();
     levelGenerator->LoadLevelDataByName(current->Name);
     const int budget = static_cast<int>(current->allDiskData.size()) + 5;
     return backend.RunUntil(
         [&] {
-            return view->switchedPanels().size() > switchesBefore &&
+            return view->switchCount() > switchesBefore &&
                    view->currentScreen() == Screen::PlayScreen;
         },
         budget);

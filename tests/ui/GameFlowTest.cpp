@@ -37,6 +37,9 @@ class GameFlowTest : public FlowFixture {
     }
     bool OfferShown() { return flow->PopUpShown(PopUp::FreeRewardPopUp); }
     int Stored(const IntKey& key) { return ReadPref(flow->prefs(), key); }
+    int GameOverButtonPresses() const { return flowLog.Count("gameOver Button."); }
+
+    LogCapture flowLog;
 };
 
 TEST_F(GameFlowTest, TheFreeBallOfferComesOnTheFirstPlayScreenThenEveryFourth) {
@@ -71,13 +74,13 @@ TEST_F(GameFlowTest, FinishingSongsWalksTheCatalogueAndAsksForAReviewEveryFifth)
     FlowScene& f = BuildLoaded(3);
     std::vector<int> music;
     std::vector<int> reviewAskedAt;
+    int reviewRequests = 0;
+    f.game.ui->ReviewPromptRequested.AddListener([&] { ++reviewRequests; });
     for (int finish = 1; finish <= 10; ++finish) {
         f.game.view->SwitchPanel(Screen::GameFinishScreen);
         ASSERT_TRUE(f.Click("GameFinishScreen/Content/Next_Button")) << "finish " << finish;
         music.push_back(Stored(PrefKeys::Music));
-        const auto& calls = f.game.ui->calls;
-        if (std::count(calls.begin(), calls.end(), "ShowReviewPrompt") >
-            static_cast<long>(reviewAskedAt.size())) {
+        if (reviewRequests > static_cast<int>(reviewAskedAt.size())) {
             reviewAskedAt.push_back(finish);
         }
         ASSERT_TRUE(f.RunUntilShown(Screen::PlayScreen)) << "finish " << finish;
@@ -126,12 +129,10 @@ TEST_F(GameFlowTest, RestartShowsTheCountdownsFirstStepAndEndsOnTheSplash) {
     EXPECT_TRUE(f.IsShown(Screen::SplashScreen));
     EXPECT_EQ(f.engine().time().timeScale(), 1.0f);
     // The countdown stopped at its next step: no give-up follows.
-    const auto gameOvers =
-        std::count(f.game.ui->calls.begin(), f.game.ui->calls.end(), "OnGameOverButton");
+    const int gameOvers = GameOverButtonPresses();
     EXPECT_TRUE(f.RunUntilShown(Screen::PlayScreen));
     f.RunFrames(5 * FramesPerSecond);
-    EXPECT_EQ(std::count(f.game.ui->calls.begin(), f.game.ui->calls.end(), "OnGameOverButton"),
-              gameOvers);
+    EXPECT_EQ(GameOverButtonPresses(), gameOvers);
     EXPECT_TRUE(f.IsShown(Screen::PlayScreen));
 }
 

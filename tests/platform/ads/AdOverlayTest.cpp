@@ -3,6 +3,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
+#include "platform/Log.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/RewardedAd.h"
 #include "platform/ui/Text.h"
@@ -46,10 +47,9 @@ class AdOverlayTest : public FlowFixture {
     bool RunUntil(const std::function<bool()>& condition, int frames = 10 * FramesPerSecond) {
         return flow->backend().RunUntil(condition, frames);
     }
-    long GameOverButtonCalls() {
-        const auto& calls = flow->game.ui->calls;
-        return std::count(calls.begin(), calls.end(), "OnGameOverButton");
-    }
+    long GameOverButtonCalls() const { return overlayLog.Count("gameOver Button."); }
+
+    LogCapture overlayLog;
 
     ads::AdOverlay* overlay = nullptr;
 };
