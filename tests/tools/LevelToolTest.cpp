@@ -120,7 +120,7 @@ TEST_F(LevelToolTest, ConvertsBetweenTheTextTheJsonAndTheAsset) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\t'),
               static_cast<long>(original->allDiskData.size() * 10));
     const ToolRun toAsset = Level("convert --to asset --name Back " + (dir / "l.txt").string() +
-                              " -o " + (dir / "back.json").string());
+                                  " -o " + (dir / "back.json").string());
     ASSERT_EQ(toAsset.status, 0) << toAsset.output;
     const LevelReadResult back = LevelAsset::ReadFile(dir / "back.json");
     ASSERT_TRUE(back);
@@ -240,8 +240,8 @@ TEST_F(LevelToolTest, FromMp3WritesALevelTheGameReads) {
     const fs::path mp3 = Assets / "content" / "songs" / "ion-drift.mp3";
     const fs::path out = dir / "ion.json";
     const ToolRun run = Level("from-mp3 " + mp3.string() + " -o " + out.string() +
-                          " --difficulty hard --name Ion --truth " +
-                          (Assets / "content" / "onsets" / "ion-drift.json").string());
+                              " --difficulty hard --name Ion --truth " +
+                              (Assets / "content" / "onsets" / "ion-drift.json").string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("precision "), std::string::npos);
     const LevelReadResult level = LevelAsset::ReadFile(out);
