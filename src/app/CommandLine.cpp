@@ -40,6 +40,10 @@ Running:
   --song N               with --autoplay: play song N of the catalogue from run start to its end
   --runs K               with --autoplay: play K runs from launch through the real buttons
   --no-steer             with --autoplay: the bot keeps still
+  --spend                with --runs: before each run, buy the cheapest affordable song
+                         and ball skin in the shops, through their buttons
+  --open SHOP            with --autoplay: open the shop (songs, balls or diamonds) from the
+                         play screen through its buttons and keep it up (for screenshots)
   --frames N             stop after N frames
   --screenshot FILE      with --frames: write a PNG of frame N
   --fullscreen           open the window full screen
@@ -61,6 +65,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         {"--headless", [&] { cl.headless = true; }},
         {"--autoplay", [&] { cl.autoplay = true; }},
         {"--no-steer", [&] { cl.noSteer = true; }},
+        {"--spend", [&] { cl.spend = true; }},
         {"--offline", [&] { cl.reachability = "offline"; }},
         {"--online", [&] { cl.reachability = "online"; }},
         {"--fullscreen", [&] { cl.fullscreen = true; }},
@@ -95,6 +100,11 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          [&](const std::string& v) {
              cl.difficulty = v;
              return v == "easy" || v == "normal" || v == "hard";
+         }},
+        {"--open",
+         [&](const std::string& v) {
+             cl.open = v;
+             return v == "songs" || v == "balls" || v == "diamonds";
          }},
     };
 
@@ -132,6 +142,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         cl.error = "--screenshot needs --frames N";
     } else if ((cl.song || cl.noSteer || cl.runsGiven) && !cl.autoplay) {
         cl.error = "--song, --runs and --no-steer go with --autoplay";
+    } else if (cl.open && (!cl.autoplay || cl.song || cl.runsGiven)) {
+        cl.error = "--open goes with --autoplay alone";
+    } else if (cl.spend && !cl.runsGiven) {
+        cl.error = "--spend goes with --autoplay --runs";
     } else if (cl.song && cl.runsGiven) {
         cl.error = "--song and --runs cannot be combined";
     } else if (cl.songFile && (cl.song || cl.runsGiven)) {

@@ -20,6 +20,11 @@ struct CommandLine {
     bool headless = false;
     bool autoplay = false;
     bool noSteer = false;
+    // With --runs: before each run the bot spends its diamonds in the shops.
+    bool spend = false;
+    // With --autoplay: from the play screen, open this shop ("songs", "balls" or
+    // "diamonds", the ball shop's diamond list) through its buttons and keep it up.
+    std::optional<std::string> open;
     std::optional<int> song;
     int runs = 1;
     bool runsGiven = false;

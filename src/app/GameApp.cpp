@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/AutoplayBot.h"
+#include "app/AutoplayShopper.h"
 #include "app/PlatformServices.h"
 #include "content/CatalogueFile.h"
 #include "content/PlayerSongLibrary.h"
@@ -17,6 +18,7 @@
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
 #include "platform/ContentUrl.h"
+#include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
+#include "services/InterstitialAd.h"
 #include "themes/PipeMaterialChanger.h"
 #include "ui/UIManager.h"
 #include "ui/ViewController.h"
@@ -70,6 +73,7 @@ void WaitOutAd(HeadlessBackend& backend, const ads::AdNetwork& network) {
 GameApp::GameApp(CommandLine commandLine) : _cl(std::move(commandLine)) {}
 
 GameApp::~GameApp() {
+    _shopper.reset();
     _offscreen.reset();
     // The scene goes first (its sources use the audio device), the engine last (the
     // services unhook from its frame events).
@@ -187,6 +191,9 @@ int GameApp::Run() {
         }
         return RunAutoplaySong(*playerSongPosition);
     }
+    if (_cl.autoplay && _cl.open) {
+        return RunAutoplayShop(*_cl.open);
+    }
     if (_cl.autoplay && _cl.song) {
         return RunAutoplaySong(*_cl.song);
     }
@@ -293,6 +300,30 @@ bool GameApp::WaitFor(HeadlessBackend& backend, const std::function<bool()>& con
     return condition();
 }
 
+void GameApp::DismissHouseAd(HeadlessBackend& backend) {
+    InterstitialAd* house = _scene->houseAds.interstitial;
+    if (!house || !house->isShown()) {
+        return;
+    }
+    // As a player would: skip the video once the button shows, then close the end card.
+    if (house->shownPhase() == 0) {
+        WaitFor(
+            backend,
+            [&] { return house->shownPhase() != 0 || house->skipButton->activeInHierarchy(); },
+            60 * 30);
+        if (house->shownPhase() == 0) {
+            UiClick::ClickButton(backend, *house->skipButton->GetComponent<Button>());
+        }
+    }
+    if (house->isShown()) {
+        UiClickResult closed =
+            UiClick::ClickButton(backend, *house->closeButton->GetComponent<Button>());
+        if (!closed) {
+            Log::Error("Autoplay: the house ad could not be closed: " + closed.problem);
+        }
+    }
+}
+
 bool GameApp::WaitInRealTime(HeadlessBackend& backend, const std::function<bool()>& condition,
                              std::chrono::seconds limit) {
     const auto until = Clock::now() + limit;
@@ -313,24 +344,32 @@ bool GameApp::Click(HeadlessBackend& backend, const std::string& path) {
         Log::Error("Autoplay: there is no button " + path);
         return false;
     }
+    return ClickButton(backend, *button, path);
+}
+
+bool GameApp::ClickButton(HeadlessBackend& backend, Button& button, const std::string& name) {
     // A full-screen ad covers the buttons until it closes (on its own, headless); one may
     // also come up during the press.
     ads::AdNetwork& network = _services->adNetwork();
     UiClickResult result;
     for (int attempt = 0; attempt < 3 && !result; ++attempt) {
         WaitOutAd(backend, network);
-        result = UiClick::ClickButton(backend, *button);
+        DismissHouseAd(backend);
+        result = UiClick::ClickButton(backend, button);
         if (!network.shownAd()) {
             break;
         }
     }
     if (!result) {
-        Log::Error("Autoplay: " + path + " could not be clicked: " + result.problem);
+        const std::string line = "Autoplay: " + (name.empty() ? button.gameObject().name : name) +
+                                 " could not be clicked: " + result.problem;
+        Log::Error(line);
+        std::fprintf(stderr, "orbitune: %s\n", line.c_str());
     }
     return result.clicked;
 }
 
-bool GameApp::StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run) {
+bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
     LogCapture log;
     ViewController& view = *_scene->view;
     bool failed = false;
@@ -348,16 +387,41 @@ bool GameApp::StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot,
                      failed ? "download failed" : "timed out on the splash screen");
         return false;
     }
-    // The free-reward offer may come up a moment after the play screen; close it.
-    backend.RunFrames(45);
+    // The free-reward offer may come up a moment after the play screen (its check waits
+    // 500 ms of real time); close it.
+    const auto shown = Clock::now();
+    const int64_t shownFrame = backend.framesRun();
+    WaitInRealTime(
+        backend,
+        [&] {
+            return backend.framesRun() - shownFrame >= 45 &&
+                   Clock::now() - shown >= std::chrono::milliseconds(800);
+        },
+        std::chrono::seconds(10));
     GameObject* offer = _scene->layout.Find("FreeRewardPopUp/Content/Offer");
     if (offer && offer->activeInHierarchy()) {
+        // Until its card has scaled in.
+        backend.RunFrames(30);
         Click(backend, "FreeRewardPopUp/Content/Offer/Card/Close_Button");
+    }
+    return true;
+}
+
+bool GameApp::StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run) {
+    if (!WaitForPlayScreen(backend, run)) {
+        return false;
+    }
+    if (_shopper) {
+        // A bought song is loaded at once and leads back to the play screen.
+        if (_shopper->BuySong() && !WaitForPlayScreen(backend, run)) {
+            return false;
+        }
+        _shopper->BuyBall();
     }
     bot.Release();
     return Click(backend, "PlayScreen/Content/Play_Button") &&
            WaitFor(
-               backend, [&] { return view.IsShown(Screen::GamePlayScreen); }, 10);
+               backend, [&] { return _scene->view->IsShown(Screen::GamePlayScreen); }, 10);
 }
 
 std::string GameApp::PlayRun(HeadlessBackend& backend, AutoplayBot& bot) {
@@ -370,6 +434,7 @@ std::string GameApp::PlayRun(HeadlessBackend& backend, AutoplayBot& bot) {
         }
         if (!_cl.frames) {
             WaitOutAd(backend, _services->adNetwork());
+            DismissHouseAd(backend);
         }
         bot.BeforeFrame();
         backend.RunFrame();
@@ -431,6 +496,33 @@ int GameApp::RunAutoplaySong(int song) {
     return result == "stalled" ? 1 : 0;
 }
 
+int GameApp::RunAutoplayShop(const std::string& shop) {
+    HeadlessBackend backend(*_engine);
+    _services->AttachTo(backend);
+    if (!AttachScreenshot(backend) || !WaitForPlayScreen(backend, 1)) {
+        return 1;
+    }
+    const bool opened =
+        shop == "songs"
+            ? Click(backend, "PlayScreen/Content/Music_Button")
+            : Click(backend, "PlayScreen/Content/Skins_Button") &&
+                  (shop != "diamonds" || Click(backend, "BallShopScreen/Content/Diamonds_Button"));
+    if (!opened) {
+        std::fprintf(stderr, "orbitune: the %s shop could not be opened\n", shop.c_str());
+        return 1;
+    }
+    // The shop's pictures and preview download on their own threads.
+    while (_cl.frames && backend.framesRun() < *_cl.frames) {
+        backend.RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (_cl.screenshot && !_screenshotWritten) {
+        std::fprintf(stderr, "orbitune: the screenshot could not be written\n");
+        return 1;
+    }
+    return 0;
+}
+
 int GameApp::RunAutoplayRuns(int runs) {
     HeadlessBackend backend(*_engine);
     _services->AttachTo(backend);
@@ -439,12 +531,19 @@ int GameApp::RunAutoplayRuns(int runs) {
     }
     AutoplayBot bot(*_scene, backend, !_cl.noSteer);
     ViewController& view = *_scene->view;
+    if (_cl.spend) {
+        _shopper = std::make_unique<AutoplayShopper>(
+            *_scene, _services->prefs(),
+            [this, &backend](const std::string& path) { return Click(backend, path); },
+            [this, &backend](Button& button) { return ClickButton(backend, button); },
+            [&backend](int frames) { backend.RunFrames(frames); });
+    }
     for (int run = 1; run <= runs; ++run) {
         auto start = Clock::now();
-        int song = _services->prefs().GetInt(PrefKeys::Music);
         if (!StartRunFromPlayScreen(backend, bot, run)) {
             return 1;
         }
+        int song = _services->prefs().GetInt(PrefKeys::Music);
         bot.ResetTally();
         int64_t firstFrame = backend.framesRun();
         std::string result = PlayRun(backend, bot);

@@ -13,6 +13,8 @@
 namespace orbitune {
 
 class AutoplayBot;
+class AutoplayShopper;
+class Button;
 class GameScene;
 class HeadlessBackend;
 class OffscreenRenderer;
@@ -44,13 +46,19 @@ class GameApp {
     std::optional<int> SelectPlayerSong(const std::string& name);
     int RunAutoplaySong(int song);
     int RunAutoplayRuns(int runs);
+    // From the play screen into a shop, held there until --frames N.
+    int RunAutoplayShop(const std::string& shop);
     // Autoplay through the real screens: waits for the play screen, closes a pop-up in the
     // way and presses Play. False (with a message) when the song never became playable.
     bool StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run);
+    bool WaitForPlayScreen(HeadlessBackend& backend, int run);
     // Steers until the finish or the game-over screen; returns "finished" or "gameover"
     // ("stopped" when --frames ran out first).
     std::string PlayRun(HeadlessBackend& backend, AutoplayBot& bot);
     bool Click(HeadlessBackend& backend, const std::string& path);
+    bool ClickButton(HeadlessBackend& backend, Button& button, const std::string& name = {});
+    // Skips and closes a house interstitial through its buttons.
+    void DismissHouseAd(HeadlessBackend& backend);
     // Runs frames until `condition` holds or `limit` of real time has passed.
     bool WaitInRealTime(HeadlessBackend& backend, const std::function<bool()>& condition,
                         std::chrono::seconds limit);
@@ -64,6 +72,7 @@ class GameApp {
     std::unique_ptr<PlatformServices> _services;
     std::unique_ptr<GameScene> _scene;
     std::unique_ptr<OffscreenRenderer> _offscreen;
+    std::unique_ptr<AutoplayShopper> _shopper;
     bool _screenshotWritten = false;
 };
 

@@ -1,5 +1,7 @@
 #include "app/PlatformServices.h"
 
+#include <SDL.h>
+
 #include "data/SettingKeys.h"
 #include "platform/DataPaths.h"
 #include "platform/Log.h"
@@ -72,6 +74,18 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     analyticsOptions.storePath = analytics::AnalyticsClient::StorePathIn(_dataDir);
     analyticsOptions.collectorUrl = settings.GetString(SettingKeys::AnalyticsCollectorUrl);
     _analytics = std::make_unique<analytics::AnalyticsClient>(analyticsOptions);
+    // Headless (tests, the autoplay) nothing may start a browser: addresses are recorded.
+    AddressOpener::SystemOpener system;
+    if (options.window) {
+        system = [](const std::string& address, std::string& error) {
+            if (SDL_OpenURL(address.c_str()) != 0) {
+                error = SDL_GetError();
+                return false;
+            }
+            return true;
+        };
+    }
+    _opener = std::make_unique<AddressOpener>(std::move(system));
     ProvideAll();
     _commitListener = engine.onFrameEnd.AddListener([this] { _prefs->CommitFrame(); });
     _quitListener = engine.onQuit.AddListener([this] { _prefs->CommitFrame(); });
@@ -96,6 +110,7 @@ void PlatformServices::ProvideAll() {
     _engine.Provide<Device>(_device.get());
     _engine.Provide<ads::AdNetwork>(_adNetwork.get());
     _engine.Provide<analytics::AnalyticsClient>(_analytics.get());
+    _engine.Provide<AddressOpener>(_opener.get());
 }
 
 void PlatformServices::UseAudioDevice(std::unique_ptr<AudioDevice> device) {

@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/analytics/AnalyticsClient.h"
+#include "platform/opener/AddressOpener.h"
 
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@ class PlatformServices {
     Device& device() { return *_device; }
     ads::AdNetwork& adNetwork() { return *_adNetwork; }
     analytics::AnalyticsClient& analytics() { return *_analytics; }
+    AddressOpener& addressOpener() { return *_opener; }
     const std::string& dataDir() const { return _dataDir; }
 
     // Replaces the audio output (the window backend brings a real one).
@@ -64,6 +66,7 @@ class PlatformServices {
     std::unique_ptr<Device> _device;
     std::unique_ptr<ads::AdNetwork> _adNetwork;
     std::unique_ptr<analytics::AnalyticsClient> _analytics;
+    std::unique_ptr<AddressOpener> _opener;
     ListenerId _commitListener = 0;
     ListenerId _quitListener = 0;
 };

@@ -13,6 +13,8 @@ void DeclareAll(Settings& settings) {
         settings.Declare(text, SettingSpec::Text());
     }
     settings.Declare(TestDeviceIds, SettingSpec::TextList());
+    settings.Declare(HouseBannerRecords, SettingSpec::RecordList());
+    settings.Declare(HouseInterstitialRecords, SettingSpec::RecordList());
     settings.Declare(HttpConnectTimeout, SettingSpec::Number(0.1, 300));
     settings.Declare(HttpLowSpeedLimit, SettingSpec::Integer(1, 1e9));
     settings.Declare(HttpLowSpeedTime, SettingSpec::Integer(1, 600));

@@ -10,6 +10,9 @@ namespace orbitune::SettingKeys {
 inline constexpr const char* ContentBaseUrl = "content.baseUrl";
 inline constexpr const char* HouseAdFeedUrl = "content.houseAdFeedUrl";
 inline constexpr const char* FileHostDownloadUrl = "content.fileHostDownloadUrl";
+// The house ads' record lists (lists of objects with the records' fields).
+inline constexpr const char* HouseBannerRecords = "houseAds.banners";
+inline constexpr const char* HouseInterstitialRecords = "houseAds.interstitials";
 inline constexpr const char* HttpConnectTimeout = "http.connectTimeoutSeconds";
 inline constexpr const char* HttpLowSpeedLimit = "http.lowSpeedLimitBytesPerSecond";
 inline constexpr const char* HttpLowSpeedTime = "http.lowSpeedTimeSeconds";

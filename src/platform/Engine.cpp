@@ -36,6 +36,7 @@ void Engine::RunFrame(double unscaledDeltaSeconds) {
     }
     _scene->RunUpdate();
     _delayedCalls.RunDue(_time.timeAsDouble(), _time.frameCount());
+    _tweens.Advance(_time.deltaTime());
     _routines.ResumeDue();
     _scene->RunLateUpdate();
     onRender.Invoke();

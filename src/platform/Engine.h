@@ -7,6 +7,7 @@
 #include "platform/RoutineScheduler.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "platform/Tweens.h"
 
 #include <memory>
 #include <typeindex>
@@ -15,7 +16,7 @@
 namespace orbitune {
 
 // Owns the scene, the clock, input, routines and the dispatcher, and runs one frame:
-//   dispatcher -> Start -> fixed steps -> Update -> delayed calls -> routines ->
+//   dispatcher -> Start -> fixed steps -> Update -> delayed calls -> tweens -> routines ->
 //   LateUpdate -> render hook -> end-of-frame routines -> destruction -> frame-end hook
 class Engine {
   public:
@@ -30,6 +31,7 @@ class Engine {
     MainThreadDispatcher& dispatcher() { return _dispatcher; }
     RoutineScheduler& routines() { return _routines; }
     DelayedCalls& delayedCalls() { return _delayedCalls; }
+    Tweens& tweens() { return _tweens; }
 
     // Services reached by type (preferences, audio device, HTTP client, settings, ...).
     // The engine does not own them.
@@ -70,6 +72,7 @@ class Engine {
     MainThreadDispatcher _dispatcher;
     RoutineScheduler _routines;
     DelayedCalls _delayedCalls;
+    Tweens _tweens;
     std::unique_ptr<Scene> _scene;
     std::unordered_map<std::type_index, void*> _services;
     bool _quitRequested = false;

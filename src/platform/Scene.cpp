@@ -219,6 +219,7 @@ void Scene::Free(GameObject* object) {
         }
         eng.routines().StopAllOwnedBy(*c);
         eng.delayedCalls().CancelAll(*c);
+        eng.tweens().KillAllOwnedBy(*c);
         if (c->_awoken) {
             c->OnDestroy();
         }

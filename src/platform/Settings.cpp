@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace orbitune {
 namespace {
@@ -32,6 +34,11 @@ bool IsTextList(const nlohmann::json& value) {
         }
     }
     return true;
+}
+
+bool IsRecordList(const nlohmann::json& value) {
+    return value.is_array() && std::all_of(value.begin(), value.end(),
+                                           [](const auto& item) { return item.is_object(); });
 }
 
 // The value as a whole number of type T, when it is one and fits.
@@ -101,6 +108,10 @@ std::string Settings::Check(const std::string& key, const nlohmann::json& value)
             return IsTextList(value)
                        ? ""
                        : fmt::format("{} must be a list of texts, got {}", key, Shown(value));
+        case SettingSpec::Kind::RecordList:
+            return IsRecordList(value)
+                       ? ""
+                       : fmt::format("{} must be a list of objects, got {}", key, Shown(value));
     }
     return {};
 }
@@ -166,6 +177,25 @@ std::string Settings::Expand(std::string text) const {
         pos += _assetsDir.size();
     }
     return text;
+}
+
+nlohmann::json Settings::GetJson(const std::string& key) const {
+    auto it = _values.find(key);
+    if (it == _values.end()) {
+        return nullptr;
+    }
+    nlohmann::json value = *it;
+    std::function<void(nlohmann::json&)> expand = [&](nlohmann::json& node) {
+        if (node.is_string()) {
+            node = Expand(node.get<std::string>());
+        } else if (node.is_structured()) {
+            for (auto& child : node) {
+                expand(child);
+            }
+        }
+    };
+    expand(value);
+    return value;
 }
 
 std::string Settings::GetString(const std::string& key, const std::string& fallback) const {

@@ -13,7 +13,7 @@ namespace orbitune {
 
 // What one setting may hold: its kind and, for numbers, the closed range of values.
 struct SettingSpec {
-    enum class Kind { Number, Integer, Text, Bool, TextList };
+    enum class Kind { Number, Integer, Text, Bool, TextList, RecordList };
 
     Kind kind = Kind::Text;
     double min = std::numeric_limits<double>::lowest();
@@ -24,6 +24,8 @@ struct SettingSpec {
     static SettingSpec Text() { return {Kind::Text}; }
     static SettingSpec Bool() { return {Kind::Bool}; }
     static SettingSpec TextList() { return {Kind::TextList}; }
+    // A list of objects; their own readers check their members.
+    static SettingSpec RecordList() { return {Kind::RecordList}; }
 };
 
 // The game's settings: one JSON object of named values loaded from a file, each
@@ -66,6 +68,9 @@ class Settings {
     std::int64_t GetInt64(const std::string& key, std::int64_t fallback = 0) const;
     bool GetBool(const std::string& key, bool fallback = false) const;
     std::vector<std::string> GetStringList(const std::string& key) const;
+    // The value as it is (lists of records), "{assets}" expanded in every text inside;
+    // null when absent.
+    nlohmann::json GetJson(const std::string& key) const;
 
   private:
     std::string Expand(std::string text) const;

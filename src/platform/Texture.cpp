@@ -19,6 +19,15 @@ Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba, std::str
     }
 }
 
+bool Texture::SwapPixels(std::vector<std::uint8_t>& rgba) {
+    if (rgba.size() != _pixels.size() || IsEmpty()) {
+        return false;
+    }
+    _pixels.swap(rgba);
+    ++_revision;
+    return true;
+}
+
 std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes,
                                          const std::string& name, std::string& error) {
     if (bytes.empty()) {

@@ -36,11 +36,18 @@ class Texture {
     // {r, g, b, a} of the pixel at column x, row y (row 0 at the top).
     std::array<std::uint8_t, 4> PixelAt(int x, int y) const;
 
+    // Streaming pictures (a video): new pixels of the same size, swapped in so the old
+    // buffer can be reused; `rgba` gets the old pixels back. Refused (false) when the size
+    // does not match. Each change bumps the revision, which tells the renderer to upload.
+    bool SwapPixels(std::vector<std::uint8_t>& rgba);
+    std::uint64_t Revision() const { return _revision; }
+
   private:
     int _width = 0;
     int _height = 0;
     std::vector<std::uint8_t> _pixels;
     std::string _name;
+    std::uint64_t _revision = 0;
 };
 
 }  // namespace orbitune

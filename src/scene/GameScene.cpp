@@ -2,6 +2,7 @@
 
 #include "scene/CameraRig.h"
 #include "scene/GameMeshes.h"
+#include "scene/HouseAdsAssembly.h"
 
 #include "content/CatalogueFile.h"
 #include "content/Loader.h"
@@ -44,6 +45,7 @@
 #include "platform/PhysicsWorld.h"
 #include "platform/RenderSettings.h"
 #include "platform/Renderer.h"
+#include "platform/Settings.h"
 #include "platform/ShaderRegistry.h"
 #include "platform/SphereCollider.h"
 #include "platform/Text.h"
@@ -52,14 +54,14 @@
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
 #include "services/AppOpenAdController.h"
-#include "services/BannerAd.h"
-#include "services/InterstitialAd.h"
 #include "services/NetworkAdManager.h"
 #include "themes/ColorPalet.h"
 #include "themes/ColorSelector.h"
 #include "themes/PipeMaterialChanger.h"
 #include "themes/SkyBoxManager.h"
 #include "themes/ThemeAssets.h"
+#include "ui/DemoBall.h"
+#include "ui/Shop.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
 #include "ui/ViewController.h"
@@ -284,10 +286,7 @@ void GameScene::BuildInterface() {
     ads = interface->AddComponent<NetworkAdManager>();
     analytics = interface->AddComponent<AnalyticsController>();
     interface->AddComponent<AppOpenAdController>();
-    // House ads: only the pieces the ad manager falls back on.
-    auto* houseAds = Make("HouseAds", interface)->AddComponent<AdManager>();
-    houseAds->bannerAd = Make("HouseBanner", interface)->AddComponent<BannerAd>();
-    houseAds->interstitialAd = Make("HouseInterstitial", interface)->AddComponent<InterstitialAd>();
+    houseAds = HouseAdsAssembly::Build(_engine.scene(), *interface, _engine.Get<Settings>());
 }
 
 void GameScene::BuildBall() {
@@ -297,6 +296,9 @@ void GameScene::BuildBall() {
     ball->transform().SetLocalEulerAngles({0.0f, 0.0f, _tuning.ballStartAngle});
     BallSkins skinList = BallSkins::Load(_assetsDir + "/balls/skins.json");
     skins = skinList.Build(_engine.scene(), ball->transform());
+    for (const BallSkins::Skin& skin : skinList.skins) {
+        _skinPrices.push_back(skin.price);
+    }
     for (PlayerCollider* skin : skins) {
         skin->transform().SetLocalPosition({0.0f, _tuning.ballOrbitRadius, 0.0f});
         skin->transform().SetLocalScale(glm::vec3(_tuning.ballScale));
@@ -442,10 +444,35 @@ void GameScene::BuildScreens() {
         Log::Error("The game's screens could not be built from " + _assetsDir +
                    "/ui/layout.json; the game runs without its interface");
     }
+    WireBallShops();
     // The ads the network shows, drawn over every screen.
     auto* overlay = Make("AdOverlay")->AddComponent<ads::AdOverlay>();
     overlay->creativeArea()->AddComponent<AdCreative>();
     overlay->bannerText()->text = "Ad  \xC2\xB7  Orbitune plays better with friends";
+}
+
+void GameScene::WireBallShops() {
+    for (DemoBall* demo : _engine.scene().FindObjectsOfType<DemoBall>(true)) {
+        auto* renderer = demo->gameObject().GetComponent<Renderer>();
+        if (!renderer) {
+            renderer = demo->gameObject().AddComponent<Renderer>();
+        }
+        demo->allMaterials.clear();
+        demo->allMeshes.clear();
+        for (PlayerCollider* skin : skins) {
+            const auto* look = skin->gameObject().GetComponent<Renderer>();
+            demo->allMaterials.push_back(look ? look->sharedMaterial() : nullptr);
+            demo->allMeshes.push_back(look ? look->mesh : std::string("sphere"));
+        }
+        // The first skin until the shop selects one.
+        if (!demo->allMeshes.empty()) {
+            renderer->mesh = demo->allMeshes.front();
+            renderer->SetMaterial(demo->allMaterials.front());
+        }
+    }
+    for (Shop* shop : _engine.scene().FindObjectsOfType<Shop>(true)) {
+        shop->Price.assign(_skinPrices.begin(), _skinPrices.end());
+    }
 }
 
 void GameScene::BuildPhysics() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/HouseAdsAssembly.h"
 #include "scene/SceneTuning.h"
 #include "ui/UiLayout.h"
 
@@ -97,6 +98,7 @@ class GameScene {
     ViewController* view = nullptr;
     NetworkAdManager* ads = nullptr;
     AnalyticsController* analytics = nullptr;
+    HouseAdsAssembly houseAds;
     Loader* loader = nullptr;
     // The screens and pop-ups built from assets/ui/layout.json.
     UiLayout layout;
@@ -116,6 +118,8 @@ class GameScene {
     void BuildScenery();
     void BuildMask();
     void BuildScreens();
+    // The ball shops take the skins' materials, meshes and prices.
+    void WireBallShops();
     void BuildPhysics();
     GameObject* Make(const std::string& name, GameObject* parent = nullptr);
 
@@ -129,6 +133,7 @@ class GameScene {
     int _arcLayer = 8;
     std::shared_ptr<Material> _ringMaterial;
     ParticleSystem* _trail = nullptr;
+    std::vector<int> _skinPrices;
 };
 
 }  // namespace orbitune

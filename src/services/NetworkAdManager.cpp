@@ -163,8 +163,9 @@ void NetworkAdManager::AttachBannerHandlers(ads::BannerView& banner) {
     // Not retried: the house banner is asked to stand in.
     banner.OnBannerAdLoadFailed.Add(relay.Wrap([this](const ads::AdError& error) {
         PrintStatus("Banner ad failed to load with error: " + error.message);
-        if (AdManager::instance && AdManager::instance->GetBannerAd()) {
-            AdManager::instance->GetBannerAd()->ToggleBannerAd(true);
+        if (BannerAd* house = HouseBanner()) {
+            _houseBannerStandsIn = true;
+            house->ToggleBannerAd(true);
         }
         OnAdFailedToLoadEvent.Invoke();
     }));
@@ -183,15 +184,26 @@ void NetworkAdManager::AttachBannerHandlers(ads::BannerView& banner) {
         relay.Wrap([this](const ads::AdValue& value) { SendRevenue(value, "BANNER_AD"); }));
 }
 
+BannerAd* NetworkAdManager::HouseBanner() {
+    return AdManager::instance ? AdManager::instance->GetBannerAd() : nullptr;
+}
+
 void NetworkAdManager::ShowBannerAd() {
     if (bannerView) {
         bannerView->Show();
+    }
+    // A house banner standing in for a failed one is shown and hidden where it would be.
+    if (BannerAd* house = _houseBannerStandsIn ? HouseBanner() : nullptr) {
+        house->ToggleBannerAd(true);
     }
 }
 
 void NetworkAdManager::HideBannerAd() {
     if (bannerView) {
         bannerView->Hide();
+    }
+    if (BannerAd* house = _houseBannerStandsIn ? HouseBanner() : nullptr) {
+        house->ToggleBannerAd(false);
     }
 }
 

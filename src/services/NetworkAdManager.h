@@ -15,6 +15,7 @@
 
 namespace orbitune {
 
+class BannerAd;
 class MainThreadRelay;
 namespace ads {
 class AdNetwork;
@@ -124,6 +125,7 @@ class NetworkAdManager : public Component, public RunAds {
 
   private:
     static void PrintStatus(const std::string& message);
+    static BannerAd* HouseBanner();
     ads::AdRequest CreateAdRequest() const;
     // Takes one retry from the budget; false when it is spent.
     bool SpendTry();
@@ -155,6 +157,8 @@ class NetworkAdManager : public Component, public RunAds {
     ads::AdNetwork* _network = nullptr;
     std::unique_ptr<MainThreadRelay> _relay;
     bool _isLoadingInterstitialAd = false;
+    // The network banner failed to load and the house banner took its place.
+    bool _houseBannerStandsIn = false;
     int32_t _tryAmount = 0;
 };
 

@@ -24,12 +24,15 @@
 #include "ui/RewardFailedToLoadPanel.h"
 #include "ui/RewardPanel.h"
 #include "ui/SaveProblemNotice.h"
+#include "ui/ShopLayoutTypes.h"
 #include "ui/SongName.h"
 #include "ui/SplashProgress.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanel.h"
 #include "ui/UIPopUp.h"
 #include "ui/ViewController.h"
+
+#include <fmt/format.h>
 
 #include <array>
 #include <fstream>
@@ -76,8 +79,9 @@ bool CheckKeys(const json& object, const std::set<std::string, std::less<>>& all
     return true;
 }
 
+// fmt rather than "\"" + std::string: GCC 12 warns falsely about the latter's memcpy.
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return fmt::format("\"{}\"", text);
 }
 
 bool ReadVec2(const json& value, glm::vec2& out) {
@@ -310,6 +314,7 @@ double UiLayoutBuilder::Context::Number(std::string_view field, double fallback)
 
 UiLayoutBuilder::UiLayoutBuilder(Scene& scene) : _scene(scene) {
     RegisterGameComponents();
+    RegisterShopLayoutTypes(*this, scene);
     RegisterFlowActions();
 }
 

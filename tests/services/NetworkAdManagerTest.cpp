@@ -320,10 +320,19 @@ TEST_F(NetworkAdManagerTest, TwoRequestsWithinTheWaitIssueOneLoad) {
     EXPECT_EQ(log.Count("Requesting Interstitial ad."), 1);
 }
 
+// The scene's house ads, or a holder of bare ones when the scene was built without them.
+AdManager* HouseAds(Engine& engine) {
+    if (!AdManager::instance) {
+        GameObject* house = engine.scene().CreateObject("HouseAds");
+        auto* holder = house->AddComponent<AdManager>();
+        holder->interstitialAd = house->AddComponent<InterstitialAd>();
+        holder->bannerAd = house->AddComponent<BannerAd>();
+    }
+    return AdManager::instance;
+}
+
 TEST_F(NetworkAdManagerTest, WithoutItsOwnInterstitialTheHouseAdStandsIn) {
-    GameObject* house = scene->engine.scene().CreateObject("HouseAds");
-    auto* holder = house->AddComponent<AdManager>();
-    holder->interstitialAd = house->AddComponent<InterstitialAd>();
+    AdManager* holder = HouseAds(scene->engine);
     holder->interstitialAd->SetAdReady();
     ASSERT_TRUE(RunUntil([&] { return manager().interstitialAd != nullptr; }));
     manager().DestroyInterstitialAd();
@@ -332,14 +341,15 @@ TEST_F(NetworkAdManagerTest, WithoutItsOwnInterstitialTheHouseAdStandsIn) {
     EXPECT_EQ(holder->interstitialAd->shownCount(), 1);
     EXPECT_EQ(holder->interstitialAd->lastShownPhase(), 0);
     EXPECT_FALSE(network().shownAd());
+    // The house ad holds the game until it is closed.
+    EXPECT_EQ(scene->engine.time().timeScale(), 0.0f);
+    holder->interstitialAd->CloseInterstitialAd();
     RunSeconds(5.5);
     EXPECT_NEAR(LoadTimes(AdFormat::Interstitial).back() - asked, 5.0, 1.0 / 60 + 1e-9);
 }
 
 TEST_F(NetworkAdManagerTest, AFailedBannerSwitchesTheHouseBannerOn) {
-    GameObject* house = scene->engine.scene().CreateObject("HouseAds");
-    auto* holder = house->AddComponent<AdManager>();
-    holder->bannerAd = house->AddComponent<BannerAd>();
+    AdManager* holder = HouseAds(scene->engine);
     network().ScriptLoad(AdFormat::Banner, LoadOutcome::Fail(3, "No inventory."));
     int failures = 0;
     manager().OnAdFailedToLoadEvent.AddListener([&] { ++failures; });

@@ -215,6 +215,8 @@ TEST_F(GameFlowTest, TheFreeBallOfferSkipsOwnedBallsAndAsksForOneVideoPerPress) 
     offer->ShowPanel();
     offer->ShowPanel();
     ASSERT_NE(offer->currentSelectedObject, "-1");
+    // The card scales in.
+    f.RunFrames(30);
     LogCapture log;
     ASSERT_TRUE(f.Click("FreeRewardPopUp/Content/Offer/Card/Collect_Button"));
     EXPECT_EQ(f.game.ads->Reward_NO, RewardPanel::CollectRewardIndex);

@@ -9,11 +9,13 @@
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/Settings.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
+#include "services/InterstitialAd.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
 #include "ui/ViewController.h"
@@ -90,6 +92,22 @@ class SceneFlowTest : public ::testing::Test {
         }
         return false;
     }
+    // A house interstitial may come up where the network has none: skip it and close it
+    // through its own buttons.
+    void DismissHouseAd() {
+        // A network ad closes by itself at its end, headless.
+        ASSERT_TRUE(RunUntil([&] { return !services->adNetwork().shownAd(); }, 6000));
+        InterstitialAd* house = scene->houseAds.interstitial;
+        if (!house->isShown()) {
+            return;
+        }
+        if (house->shownPhase() == 0) {
+            ASSERT_TRUE(RunUntil([&] { return house->skipButton->activeInHierarchy(); }, 600));
+            ASSERT_TRUE(UiClick::ClickButton(*backend, *house->skipButton->GetComponent<Button>()));
+        }
+        ASSERT_TRUE(UiClick::ClickButton(*backend, *house->closeButton->GetComponent<Button>()));
+        EXPECT_FALSE(house->isShown());
+    }
     UiClickResult Click(std::string_view path) {
         // An interstitial's load runs in real time: on a busy machine it may come up over
         // the screen at any frame. A player waits for it to close; so does the test.
@@ -97,6 +115,7 @@ class SceneFlowTest : public ::testing::Test {
             backend->RunFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        DismissHouseAd();
         Button* button = layout.FindButton(path);
         return button ? UiClick::ClickButton(*backend, *button)
                       : UiClickResult{false, "no button " + std::string(path)};
@@ -153,7 +172,14 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
               scene->catalogue->allLevelData[1].Name);
     ASSERT_NE(scene->song->clip(), nullptr);
     EXPECT_GT(scene->song->clip()->length(), 30.0);
-    ASSERT_TRUE(Click("PlayScreen/Content/Play_Button"));
+    // The song's end asked for an interstitial 2 s of real time later; it closes itself.
+    for (int i = 0; i < 4000 && services->adNetwork().shownAd(); ++i) {
+        backend->RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    backend->RunFrame();
+    UiClickResult secondPlay = Click("PlayScreen/Content/Play_Button");
+    ASSERT_TRUE(secondPlay) << secondPlay.problem;
     EXPECT_TRUE(Shown(Screen::GamePlayScreen));
 }
 

@@ -205,6 +205,8 @@ TEST_F(ViewControllerLayout, EveryButtonOfEachScreenAndPopUpCanBeReached) {
         if (Transform* offer = shown->animationPanel->transform().Find("Offer")) {
             offer->gameObject().SetActive(true);
         }
+        // Cards scale in when shown.
+        f.RunFrames(30);
         buttons += checkButtons(*shown->animationPanel, PopUpName(popUp));
     }
     EXPECT_GE(buttons, 15);

@@ -8,6 +8,7 @@
 #include "BundledSongs.h"
 #include "Composer.h"
 #include "Effects.h"
+#include "HouseAdContent.h"
 #include "LevelDesigner.h"
 #include "LevelRecordWriter.h"
 #include "Mp3Encoder.h"
@@ -37,8 +38,9 @@ constexpr double kPreviewSeconds = 18.0;
 struct Options {
     fs::path assets = fs::path(ORBITUNE_SOURCE_DIR) / "assets";
     std::string only;
-    bool dump = false;        // print each song's form, harmony and melody
-    bool onsetsOnly = false;  // compose and write the onset truth, nothing else
+    bool dump = false;          // print each song's form, harmony and melody
+    bool onsetsOnly = false;    // compose and write the onset truth, nothing else
+    bool houseAdsOnly = false;  // only the house ads' videos, icons, records and feed
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -50,11 +52,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.dump = true;
         } else if (arg == "--onsets-only") {
             options.onsetsOnly = true;
+        } else if (arg == "--house-ads") {
+            options.houseAdsOnly = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: songgen [--assets DIR] [--only SLUG] [--dump] [--onsets-only]\n");
+                         "usage: songgen [--assets DIR] [--only SLUG | --house-ads] [--dump] "
+                         "[--onsets-only]\n");
             return false;
         }
     }
@@ -275,9 +280,16 @@ int main(int argc, char** argv) {
         fs::create_directories(assets / folder);
     }
 
+    std::string problem;
+    if (options.only.empty() && !options.onsetsOnly && !WriteHouseAds(assets, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
+    }
+    if (options.houseAdsOnly) {
+        return 0;
+    }
     const std::vector<SongDefinition> songs = BundledSongs();
     std::vector<std::string> levelPaths;
-    std::string problem;
     for (size_t i = 0; i < songs.size(); ++i) {
         levelPaths.push_back("levels/" + songs[i].style.slug + ".json");
         if (!options.only.empty() && options.only != songs[i].style.slug) {

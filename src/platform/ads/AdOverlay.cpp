@@ -130,7 +130,7 @@ void AdOverlay::Update() {
     if (shown) {
         ShowFullScreen(*shown);
     }
-    Hold(shown.has_value());
+    _hold.Hold(shown.has_value(), gameObject().scene(), time());
 }
 
 void AdOverlay::ShowFullScreen(const ShownAd& ad) {
@@ -140,49 +140,8 @@ void AdOverlay::ShowFullScreen(const ShownAd& ad) {
     SetShown(_close, ad.closeEnabled);
 }
 
-void AdOverlay::Hold(bool adShown) {
-    if (adShown == _holding) {
-        if (adShown) {
-            // A sound started under the ad (the continue resumes the song) waits too.
-            PauseSounds();
-        }
-        return;
-    }
-    _holding = adShown;
-    if (adShown) {
-        _heldTimeScale = time().timeScale();
-        time().SetTimeScale(0.0f);
-        PauseSounds();
-        return;
-    }
-    // Whoever set another time scale while the ad was up (a pause, a new run) wins.
-    if (time().timeScale() == 0.0f) {
-        time().SetTimeScale(_heldTimeScale);
-    }
-    ResumeSounds();
-}
-
-void AdOverlay::PauseSounds() {
-    for (AudioSource* source : gameObject().scene().FindObjectsOfType<AudioSource>()) {
-        if (source->isPlaying()) {
-            source->Pause();
-            _pausedSounds.push_back(source);
-        }
-    }
-}
-
-void AdOverlay::ResumeSounds() {
-    const auto alive = gameObject().scene().FindObjectsOfType<AudioSource>(true);
-    for (AudioSource* source : _pausedSounds) {
-        if (std::find(alive.begin(), alive.end(), source) != alive.end()) {
-            source->UnPause();
-        }
-    }
-    _pausedSounds.clear();
-}
-
 void AdOverlay::OnDisable() {
-    Hold(false);
+    _hold.Hold(false, gameObject().scene(), time());
 }
 
 }  // namespace orbitune::ads

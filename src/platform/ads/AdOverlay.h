@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/GameHold.h"
 
 #include <glm/vec4.hpp>
 
@@ -40,7 +41,7 @@ class AdOverlay : public Component {
     void Update() override;
     void OnDisable() override;
 
-    bool holdingGame() const { return _holding; }
+    bool holdingGame() const { return _hold.holding(); }
     GameObject* fullScreen() const { return _fullScreen; }
     GameObject* banner() const { return _banner; }
     GameObject* closeButton() const { return _close; }
@@ -52,9 +53,6 @@ class AdOverlay : public Component {
   private:
     AdNetwork* Network() const;
     void ShowFullScreen(const ShownAd& ad);
-    void Hold(bool adShown);
-    void PauseSounds();
-    void ResumeSounds();
 
     GameObject* Element(const char* name, GameObject& parent, const glm::vec4& viewportRect);
 
@@ -67,9 +65,7 @@ class AdOverlay : public Component {
     GameObject* _creativeArea = nullptr;
     Text* _bannerText = nullptr;
 
-    bool _holding = false;
-    float _heldTimeScale = 1.0f;
-    std::vector<AudioSource*> _pausedSounds;
+    GameHold _hold;
 };
 
 }  // namespace orbitune::ads

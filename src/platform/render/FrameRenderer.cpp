@@ -2,11 +2,24 @@
 
 #include "platform/render/UiRenderer.h"
 
+#include "platform/GameObject.h"
+#include "platform/Renderer.h"
+#include "platform/Transform.h"
+#include "platform/ui/UiModel.h"
+
 namespace orbitune {
 
 FrameRenderer::FrameRenderer(const std::string& assetsDir)
     : _scene(assetsDir + "/shaders"),
-      _ui(std::make_unique<UiRenderer>(_scene.shaders(), _scene.textures(), assetsDir)) {}
+      _ui(std::make_unique<UiRenderer>(_scene.shaders(), _scene.textures(), assetsDir)) {
+    _ui->drawModel = [this](const GameObject& object, glm::ivec4 pixels) {
+        const Renderer* renderer = object.GetComponent<Renderer>();
+        const UiModel* model = object.GetComponent<UiModel>();
+        if (renderer && renderer->enabled() && model) {
+            _scene.DrawModel(*renderer, object.transform().localRotation(), pixels, model->fill);
+        }
+    };
+}
 
 FrameRenderer::~FrameRenderer() = default;
 

@@ -13,6 +13,7 @@
 #include "platform/ShaderRegistry.h"
 #include "platform/Texture.h"
 #include "platform/Transform.h"
+#include "platform/ui/UiModel.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -209,6 +210,9 @@ void SceneRenderer::Collect(const Scene& scene) {
         const GameObject& object = renderer->gameObject();
         if (object.GetComponent<ParticleSystem>()) {
             continue;  // its material is the particles' look
+        }
+        if (object.GetComponent<UiModel>()) {
+            continue;  // drawn by the interface, in its rectangle
         }
         if (renderer->mesh.empty()) {
             if (_reported.insert("mesh:" + object.name).second) {
@@ -414,6 +418,51 @@ void SceneRenderer::ApplyRenderState(const ShaderProgram& program, int queue) {
     } else {
         glDisable(GL_CULL_FACE);
     }
+}
+
+void SceneRenderer::DrawModel(const Renderer& renderer, const glm::quat& rotation,
+                              glm::ivec4 pixels, float fill) {
+    const MeshRegistry* meshes = renderer.gameObject().scene().engine().Get<MeshRegistry>();
+    const Mesh* mesh = renderer.mesh.empty() ? nullptr : _meshes.Find(meshes, renderer.mesh);
+    if (!mesh || pixels.z <= 0 || pixels.w <= 0) {
+        return;
+    }
+    glViewport(pixels.x, pixels.y, pixels.z, pixels.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(pixels.x, pixels.y, pixels.z, pixels.w);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    // A camera on -z looking down +z at the origin, where the mesh's centre is put, from
+    // where a unit sphere just fills the smaller side.
+    constexpr float FieldOfView = glm::radians(30.0f);
+    const float aspect = static_cast<float>(pixels.z) / static_cast<float>(pixels.w);
+    const float halfSide = std::tan(FieldOfView * 0.5f) * std::min(1.0f, aspect);
+    const float distance = std::sqrt(1.0f + 1.0f / (halfSide * halfSide));
+    const CameraMatrices sceneCamera = _camera;
+    _camera = CameraMatrices{};
+    _camera.position = {0.0f, 0.0f, -distance};
+    _camera.view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) *
+                   glm::translate(glm::mat4(1.0f), -_camera.position);
+    _camera.projection = glm::perspective(FieldOfView, aspect, 0.05f, distance * 4.0f);
+    _camera.viewProjection = _camera.projection * _camera.view;
+
+    const float radius = std::max(mesh->boundsRadius(), 1e-4f);
+    const glm::mat4 model = glm::mat4_cast(rotation) *
+                            glm::scale(glm::mat4(1.0f), glm::vec3(std::max(fill, 0.01f) / radius)) *
+                            glm::translate(glm::mat4(1.0f), -mesh->boundsCentre());
+    for (int slot = 0; slot < renderer.materialCount(); ++slot) {
+        std::shared_ptr<Material> material = renderer.drawnMaterialAt(slot);
+        const ShaderProgram* program = material ? _shaders.Get(*material) : nullptr;
+        if (!program) {
+            continue;
+        }
+        // This camera's uniforms now, and the scene's again at the next picture.
+        _uploads[program].frame = 0;
+        DrawItemNow(DrawItem{material->renderQueue(), program, mesh, material, model, 0.0f, 0});
+        _uploads[program].frame = 0;
+    }
+    _camera = sceneCamera;
 }
 
 void SceneRenderer::DrawItemNow(const DrawItem& item) {

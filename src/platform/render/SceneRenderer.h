@@ -7,6 +7,7 @@
 #include "platform/render/ShaderLibrary.h"
 #include "platform/render/TextureCache.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
@@ -69,6 +70,14 @@ class SceneRenderer {
     // The same from a given camera (null: clear to black).
     void Render(const Scene& scene, const Camera* camera, int width, int height,
                 float frameSeconds);
+
+    // Draws a renderer's mesh alone into the pixel rectangle (x, y from the bottom left,
+    // width, height) of the bound framebuffer, from a camera of its own looking at the
+    // mesh's centre: `rotation` turns the mesh, and its bounding sphere spans `fill` of the
+    // rectangle's smaller side. Clears depth inside the rectangle only; leaves the viewport
+    // and the scissor test set to the rectangle.
+    void DrawModel(const Renderer& renderer, const glm::quat& rotation, glm::ivec4 pixels,
+                   float fill);
 
     struct Stats {
         int drawCalls = 0;

@@ -11,13 +11,18 @@ namespace orbitune {
 
 namespace {
 
-GLuint Upload(int width, int height, const std::uint8_t* rgbaTopDown) {
+std::vector<std::uint8_t> BottomUp(int width, int height, const std::uint8_t* rgbaTopDown) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<size_t>(height));
     for (int row = 0; row < height; ++row) {
         std::memcpy(&bottomUp[static_cast<size_t>(row) * rowBytes],
                     rgbaTopDown + static_cast<size_t>(height - 1 - row) * rowBytes, rowBytes);
     }
+    return bottomUp;
+}
+
+GLuint Upload(int width, int height, const std::uint8_t* rgbaTopDown) {
+    const std::vector<std::uint8_t> bottomUp = BottomUp(width, height, rgbaTopDown);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -30,6 +35,16 @@ GLuint Upload(int width, int height, const std::uint8_t* rgbaTopDown) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return texture;
+}
+
+// A picture that changes every frame: mipmaps would cost more than the picture itself.
+void Reupload(GLuint texture, int width, int height, const std::uint8_t* rgbaTopDown) {
+    const std::vector<std::uint8_t> bottomUp = BottomUp(width, height, rgbaTopDown);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    bottomUp.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
 }
 
 }  // namespace
@@ -53,13 +68,20 @@ unsigned TextureCache::Get(const std::shared_ptr<const Texture>& texture) {
     auto it = _entries.find(texture.get());
     if (it != _entries.end()) {
         if (it->second.source.lock() == texture) {
-            return it->second.texture;
+            Entry& entry = it->second;
+            if (entry.revision != texture->Revision()) {
+                Reupload(entry.texture, texture->Width(), texture->Height(),
+                         texture->Pixels().data());
+                entry.revision = texture->Revision();
+            }
+            return entry.texture;
         }
         // Another picture now lives at the address of a freed one.
         glDeleteTextures(1, &it->second.texture);
         _entries.erase(it);
     }
-    Entry entry{texture, Upload(texture->Width(), texture->Height(), texture->Pixels().data())};
+    Entry entry{texture, Upload(texture->Width(), texture->Height(), texture->Pixels().data()),
+                texture->Revision()};
     _entries.emplace(texture.get(), entry);
     return entry.texture;
 }

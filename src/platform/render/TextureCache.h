@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -17,7 +18,8 @@ class TextureCache {
     TextureCache& operator=(const TextureCache&) = delete;
 
     // The GL texture of a picture (v = 0 at its bottom row, repeating); a 1x1 white texture
-    // for none or an empty picture.
+    // for none or an empty picture. A picture whose pixels changed since (a video frame) is
+    // uploaded again in place, without mipmaps from then on.
     unsigned Get(const std::shared_ptr<const Texture>& texture);
     unsigned white() const { return _white; }
 
@@ -28,6 +30,7 @@ class TextureCache {
     struct Entry {
         std::weak_ptr<const Texture> source;
         unsigned texture = 0;
+        std::uint64_t revision = 0;
     };
     std::map<const Texture*, Entry> _entries;
     unsigned _white = 0;

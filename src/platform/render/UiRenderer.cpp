@@ -8,10 +8,12 @@
 #include "platform/render/TextureCache.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiModel.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/constants.hpp>
@@ -119,19 +121,15 @@ void UiRenderer::Draw(const Scene& scene, int width, int height) {
     if (!_program) {
         return;
     }
+    // Lists and grids whose entries came this frame are drawn where they go.
+    LayoutGroup::RebuildAll(scene);
     std::vector<Canvas*> canvases = scene.FindObjectsOfType<Canvas>();
     std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
     });
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    _program->Use();
+    RestoreState();
     _program->Set("u_Screen", glm::vec2(static_cast<float>(_width), static_cast<float>(_height)));
     _program->Set("u_Brightness", brightness);
-    glActiveTexture(GL_TEXTURE0);
     for (const Canvas* canvas : canvases) {
         if (canvas->isActiveAndEnabled()) {
             DrawCanvas(*canvas);
@@ -144,6 +142,44 @@ void UiRenderer::Draw(const Scene& scene, int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+}
+
+void UiRenderer::RestoreState() {
+    glViewport(0, 0, _width, _height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _program->Use();
+    glActiveTexture(GL_TEXTURE0);
+    if (_clip.active) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(_clip.min.x, _clip.min.y, _clip.size.x, _clip.size.y);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void UiRenderer::DrawModel(const GameObject& object, const UiRect& rect) {
+    if (!drawModel) {
+        return;
+    }
+    glm::ivec4 pixels(
+        static_cast<int>(std::floor(rect.min.x)), static_cast<int>(std::floor(rect.min.y)),
+        static_cast<int>(std::ceil(rect.size.x)), static_cast<int>(std::ceil(rect.size.y)));
+    if (_clip.active) {
+        // A model inside a clipped list stays inside the clip.
+        const glm::ivec2 min = glm::max(glm::ivec2(pixels), _clip.min);
+        const glm::ivec2 max =
+            glm::min(glm::ivec2(pixels.x + pixels.z, pixels.y + pixels.w), _clip.min + _clip.size);
+        if (max.x <= min.x || max.y <= min.y) {
+            return;
+        }
+    }
+    Flush();
+    drawModel(object, pixels);
+    RestoreState();
 }
 
 void UiRenderer::DrawCanvas(const Canvas& canvas) {
@@ -176,6 +212,9 @@ void UiRenderer::DrawElement(const GameObject& object, const Canvas& canvas, Cli
         }
         if (const Text* text = object.GetComponent<Text>(); text && text->enabled()) {
             DrawText(*text, pixels);
+        }
+        if (const UiModel* model = object.GetComponent<UiModel>(); model && model->enabled()) {
+            DrawModel(object, pixels);
         }
         if (const RectMask2D* mask = object.GetComponent<RectMask2D>(); mask && mask->enabled()) {
             glm::ivec2 min(static_cast<int>(std::floor(pixels.min.x)),

@@ -4,7 +4,9 @@
 #include "platform/render/Font.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -47,6 +49,9 @@ class UiRenderer {
     void RegisterSprite(const std::string& name, std::shared_ptr<const Texture> texture);
 
     float brightness = 1.0f;
+    // Draws the model of an element with a UiModel into its pixel rectangle (x, y from the
+    // bottom left, width, height); unset, such elements draw nothing of their model.
+    std::function<void(const GameObject&, glm::ivec4 pixels)> drawModel;
 
   private:
     struct Vertex {
@@ -65,6 +70,9 @@ class UiRenderer {
     void DrawImage(const Image& image, const UiRect& rect);
     void DrawRawImage(const RawImage& image, const UiRect& rect);
     void DrawText(const Text& text, const UiRect& rect);
+    void DrawModel(const GameObject& object, const UiRect& rect);
+    // The interface's GL state again, after something else drew.
+    void RestoreState();
     // Rectangle in pixels (origin bottom left) of a canvas rectangle.
     UiRect ToPixels(const UiRect& canvasRect, const Canvas& canvas) const;
 

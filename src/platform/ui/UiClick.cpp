@@ -1,5 +1,7 @@
 #include "platform/ui/UiClick.h"
 
+#include "platform/ui/LayoutGroup.h"
+
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Transform.h"
@@ -55,6 +57,8 @@ UiClickResult ClickButton(HeadlessBackend& backend, Button& button) {
     if (!rect) {
         return {false, name + " has no RectTransform"};
     }
+    // Where the layouts put it now, as the press will find it.
+    LayoutGroup::RebuildAll(button.gameObject().scene());
     const glm::vec2 centre = ViewportCenter(*rect);
     if (centre.x < 0.0f || centre.y < 0.0f || centre.x > 1.0f || centre.y > 1.0f) {
         return {false, name + " lies off screen"};

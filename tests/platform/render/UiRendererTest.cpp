@@ -1,12 +1,16 @@
 #include "RenderFixture.h"
 
+#include "platform/Settings.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiModel.h"
+#include "platform/ui/VectorAnimationPlayer.h"
 
 namespace orbitune::testing {
 namespace {
@@ -108,6 +112,51 @@ TEST_F(UiRendererTest, TextShowsInsideItsRectangleAndMasksClip) {
     EXPECT_EQ(whiteOutside, 0);
     EXPECT_TRUE(SameColour(At(picture, 64, 32), Color(0.0f, 0.0f, 1.0f)));
     EXPECT_TRUE(SameColour(At(picture, 192, 32), background)) << "clipped by the mask";
+}
+
+TEST_F(UiRendererTest, AVectorAnimationFrameIsDrawnIntoItsRawImage) {
+    Settings paths;
+    paths.SetAssetsDir(std::string(ORBITUNE_SOURCE_DIR) + "/assets");
+    engine.Provide<Settings>(&paths);
+    RectTransform* rect = Element("Burst", {28, 28}, {228, 228});
+    rect->gameObject().AddComponent<RawImage>();
+    auto* player = rect->gameObject().AddComponent<VectorAnimationPlayer>();
+    player->file = "animations/finish-burst.json";
+    player->width = player->height = 200;
+    player->Play();
+    ASSERT_TRUE(player->isLoaded());
+    // Half a second in: the star has popped in at the centre, the ring swelled round it.
+    engine.RunFrames(30);
+    EXPECT_EQ(player->currentFrame(), 15);
+
+    const Picture picture = DrawFrame();
+    EXPECT_TRUE(SameColour(At(picture, 128, 128), Color(1.0f, 0.784f, 0.239f), 6))
+        << "the star's yellow at the centre";
+    EXPECT_TRUE(SameColour(At(picture, 8, 8), background)) << "outside the image";
+    int drawn = 0;
+    for (int y = 28; y < 228; y += 4) {
+        for (int x = 28; x < 228; x += 4) {
+            drawn += SameColour(At(picture, x, y), background, 3) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(drawn, 150) << "ring, rays and star cover part of the image";
+    EXPECT_LT(drawn, 2500) << "and leave the rest transparent";
+    engine.Provide<Settings>(nullptr);
+}
+
+TEST_F(UiRendererTest, AModelElementDrawsItsMeshInItsRectangleOnly) {
+    RectTransform* rect = Element("Demo", {64, 64}, {192, 192});
+    auto material = std::make_shared<Material>("Orbitune/Unlit");
+    material->SetMainColor(Color(0.0f, 0.0f, 1.0f));
+    rect->gameObject().AddComponent<Renderer>(material, "sphere");
+    rect->gameObject().AddComponent<UiModel>()->fill = 0.8f;
+
+    const Picture picture = DrawFrame();
+    const auto centre = At(picture, 128, 128);
+    EXPECT_GT(centre[2], 150) << "the sphere at the centre of its rectangle";
+    EXPECT_LT(centre[0], 60);
+    EXPECT_TRUE(SameColour(At(picture, 70, 70), background)) << "a corner of the rectangle";
+    EXPECT_TRUE(SameColour(At(picture, 20, 128), background)) << "outside it";
 }
 
 }  // namespace

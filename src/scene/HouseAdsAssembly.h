@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace orbitune {
+
+class AdManager;
+class BannerAd;
+class GameObject;
+class InAppAdsLoader;
+class InterstitialAd;
+class Scene;
+class Settings;
+
+// The game's own house ads in the scene: the rotating banner at the bottom of the screen,
+// the two-part video interstitial and the feed's video view, on a canvas of their own
+// between the game's interface and the ad network's overlay. Records and addresses come
+// from the settings (relative links resolved against the content base).
+struct HouseAdsAssembly {
+    static constexpr int SortingOrder = 900;
+
+    AdManager* manager = nullptr;
+    BannerAd* banner = nullptr;
+    InterstitialAd* interstitial = nullptr;
+    InAppAdsLoader* feedView = nullptr;
+
+    static HouseAdsAssembly Build(Scene& scene, GameObject& parent, const Settings* settings);
+};
+
+}  // namespace orbitune

@@ -1,0 +1,19 @@
+#include "services/CloseButton.h"
+
+#include "platform/GameObject.h"
+#include "platform/ui/Button.h"
+#include "services/InterstitialAd.h"
+
+namespace orbitune {
+
+void CloseButton::Start() {
+    if (auto* button = gameObject().GetComponent<Button>()) {
+        button->onClick.AddListener([this] {
+            if (interstitialAd) {
+                interstitialAd->CloseInterstitialAd();
+            }
+        });
+    }
+}
+
+}  // namespace orbitune

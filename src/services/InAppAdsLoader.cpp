@@ -1,0 +1,89 @@
+#include "services/InAppAdsLoader.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/opener/AddressOpener.h"
+#include "platform/ui/Text.h"
+#include "platform/video/VideoPlayer.h"
+
+#include <algorithm>
+
+namespace orbitune {
+namespace {
+
+std::string WithoutQuotes(std::string text) {
+    std::erase(text, '"');
+    return text;
+}
+
+}  // namespace
+
+void InAppAdsLoader::Awake() {
+    StartCoroutine(DownloadFeed());
+}
+
+void InAppAdsLoader::OnEnable() {
+    if (HoldsFeed()) {
+        ChangeAd();
+    }
+}
+
+bool InAppAdsLoader::HoldsFeed() const {
+    return _jsonNode && !_jsonNode->IsNull();
+}
+
+Routine InAppAdsLoader::DownloadFeed() {
+    HttpClient* http = engine().Get<HttpClient>();
+    if (!http) {
+        Log::Error("Log error.");
+        Log::Error("There is no HTTP client for the feed " + BaseUrl);
+        co_return;
+    }
+    HttpResponse response = co_await http->Get(BaseUrl);
+    if (!response.Succeeded()) {
+        Log::Error("Log error.");
+        Log::Error(response.error);
+        co_return;
+    }
+    JsonResult<JsonNode> parsed = JsonNode::Parse(response.Text());
+    if (!parsed) {
+        Log::Error("House-ad feed " + BaseUrl + " is not JSON: " + parsed.error);
+        co_return;
+    }
+    _jsonNode = *parsed;
+    Log::Info("json data is " + _jsonNode->ToString());
+    ChangeAd();
+}
+
+void InAppAdsLoader::ChangeAd() {
+    const int count = _jsonNode ? _jsonNode->Count() : 0;
+    const int position = count > 0 ? std::uniform_int_distribution<int>(0, count - 1)(_random) : 0;
+    if (!HoldsFeed()) {
+        gameObject().SetActive(false);
+        return;
+    }
+    const JsonNode element = (*_jsonNode)[position];
+    if (videoPlayer) {
+        videoPlayer->url = WithoutQuotes(element["videoUrl"].ToString());
+        videoPlayer->isLooping = true;
+    }
+    if (adNameText) {
+        adNameText->text = element["videoName"].ToString();
+    }
+    _clickURL = WithoutQuotes(element["clickUrl"].ToString());
+    if (videoPlayer) {
+        videoPlayer->Stop();
+        videoPlayer->Prepare();
+        videoPlayer->Play();
+    }
+}
+
+void InAppAdsLoader::HandleOpenURL() {
+    if (AddressOpener* opener = engine().Get<AddressOpener>()) {
+        opener->Open(_clickURL);
+    }
+}
+
+}  // namespace orbitune

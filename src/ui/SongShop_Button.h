@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Event.h"
+
+#include <string>
+
+namespace orbitune {
+
+class Button;
+class GameObject;
+class NewLevelData;
+class RawImage;
+class Text;
+
+// One song of the song shop, a copy of the panel template. Its parts are reached by
+// child position: 2 buy (0 diamond icon, 1 price), 3 free, 4 the preview state (1 shown
+// while no preview plays, 2 and 3 while one does), 5 play, 8 the not-owned marker. Its
+// position among its siblings is the song's catalogue position.
+class SongShop_Button : public Component {
+  public:
+    ORBITUNE_CLONABLE(SongShop_Button)
+
+    static constexpr float BuyToPlaySeconds = 0.5f;
+
+    int32_t index = 0;
+    bool isclipPlaying = false;
+    // Scene-set in the template.
+    Button* clipPlayButton = nullptr;
+    RawImage* albumImage = nullptr;
+    Text* songsNameText = nullptr;
+    Text* artistNameText = nullptr;
+
+    void SetData(const NewLevelData& currentData);
+
+    void OnClick_Buy();
+    void OnClick_FreeBuy();
+    void OnClick_Play();
+    void OnClick_ClipPlay();
+    // Shows the preview as inactive.
+    void TurnOffButton();
+    // Plays the preview player when it holds a clip.
+    void PlayClip();
+
+    void Start() override;
+    void RemapReferences(const CloneMap& map) override;
+
+  private:
+    GameObject* Child(int position) const;
+    Button* ChildButton(int position) const;
+    void ShowPreviewActive(bool active);
+    const NewLevelData* Record() const;
+    void PlayClick() const;
+    void StartImageDownload();
+
+    std::string _imageLink;
+    bool _imageStarted = false;
+};
+
+}  // namespace orbitune

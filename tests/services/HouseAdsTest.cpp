@@ -1,0 +1,250 @@
+#include "platform/ContentUrl.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/opener/AddressOpener.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Text.h"
+#include "platform/video/VideoPlayer.h"
+#include "services/BannerAd.h"
+#include "services/InAppAdsLoader.h"
+#include "services/InterstitialAd.h"
+#include "services/ProgressionBar.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+namespace orbitune {
+namespace {
+
+const std::string kHouseAds = std::string(ORBITUNE_SOURCE_DIR) + "/assets/content/house-ads/";
+
+std::string Icon(const std::string& slug) {
+    return FileUrlForFolder(kHouseAds + "icons") + slug + ".png";
+}
+
+class HouseAdsTest : public ::testing::Test {
+  protected:
+    Engine engine;
+    HttpClient http{engine.dispatcher()};
+    AddressOpener opener;
+    HeadlessBackend backend{engine};
+
+    HouseAdsTest() {
+        engine.Provide<HttpClient>(&http);
+        engine.Provide<AddressOpener>(&opener);
+    }
+    ~HouseAdsTest() override { engine.Shutdown(); }
+
+    GameObject* Make(const std::string& name, GameObject* parent = nullptr) {
+        return engine.scene().CreateObject(name, parent ? &parent->transform() : nullptr);
+    }
+    // Frames until the condition holds, with a little real time for the HTTP threads.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (condition()) {
+                return true;
+            }
+            backend.RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+};
+
+TEST_F(HouseAdsTest, TheBannerWalksItsRecordsEveryTwoAndAHalfSecondsAndOpensTheShownApp) {
+    GameObject* holder = Make("HouseBanner");
+    auto* banner = holder->AddComponent<BannerAd>();
+    GameObject* strip = Make("Banner", holder);
+    banner->adsObject = strip;
+    banner->bannerIcon = Make("Icon", strip)->AddComponent<RawImage>();
+    banner->bannerAdAppName = Make("Name", strip)->AddComponent<Text>();
+    banner->bannerAdHeadline = Make("Headline", strip)->AddComponent<Text>();
+    banner->bannerAdButton = Make("Install", strip)->AddComponent<Button>();
+    for (const char* slug : {"skyline-hop", "tidal-tiles", "lumen-maze"}) {
+        banner->allBannerAdsData.push_back({Icon(slug), slug, std::string("about ") + slug,
+                                            std::string("https://example.com/") + slug});
+    }
+    strip->SetActive(false);
+
+    banner->ToggleBannerAd(true);
+    EXPECT_TRUE(strip->activeSelf());
+    std::vector<std::string> shown;
+    std::vector<double> times;
+    while (shown.size() < 5 && engine.time().time() < 20.0) {
+        backend.RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::string& name = banner->bannerAdAppName->text;
+        if (!name.empty() && (shown.empty() || shown.back() != name)) {
+            shown.push_back(name);
+            times.push_back(engine.time().time());
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"skyline-hop", "tidal-tiles", "lumen-maze",
+                                               "skyline-hop", "tidal-tiles"}));
+    for (size_t i = 1; i < times.size(); ++i) {
+        // Each label follows its icon's download by a few frames.
+        EXPECT_NEAR(times[i] - times[i - 1], 2.5, 0.4) << i;
+    }
+    ASSERT_NE(banner->bannerIcon->texture, nullptr);
+    EXPECT_EQ(banner->bannerIcon->texture->Width(), 192);
+    EXPECT_EQ(banner->bannerAdHeadline->text, "about tidal-tiles");
+    ASSERT_TRUE(banner->bannerAdButton->Click());
+    EXPECT_EQ(opener.opened(), (std::vector<std::string>{"https://example.com/tidal-tiles"}));
+
+    // A record whose icon is not a picture leaves the last one whole on screen.
+    LogCapture log;
+    banner->ToggleBannerAd(false);
+    EXPECT_FALSE(strip->activeSelf());
+    banner->allBannerAdsData = {
+        {FileUrlForFolder(kHouseAds) + "data.json", "Broken", "b", "https://example.com/broken"}};
+    banner->DisplayBannerAd();
+    ASSERT_TRUE(RunUntil([&] { return log.ContainsPrefix("Failed to download image: "); }));
+    EXPECT_EQ(banner->bannerAdAppName->text, "tidal-tiles");
+    strip->SetActive(true);
+    ASSERT_TRUE(banner->bannerAdButton->Click());
+    EXPECT_EQ(opener.opened().back(), "https://example.com/tidal-tiles");
+}
+
+TEST_F(HouseAdsTest, InterstitialLoadsWalkTwoRecordsAndTurnReadyTwentySecondsAfterEach) {
+    GameObject* holder = Make("HouseInterstitial");
+    auto* ad = holder->AddComponent<InterstitialAd>();
+    ad->appNameText = Make("Name", holder)->AddComponent<Text>();
+    ad->headlineText = Make("Headline", holder)->AddComponent<Text>();
+    ad->adClickButton = Make("Install", holder)->AddComponent<Button>();
+    ad->BaseUrl = FileUrlForFolder(kHouseAds + "videos");
+    ad->interstitialAdsData = {
+        {"skyline-hop.mp4", "First", "h0", "https://example.com/first", Icon("skyline-hop"), 4.0f},
+        {"tidal-tiles.mp4", "Second", "h1", "https://example.com/second", Icon("tidal-tiles"),
+         3.0f},
+    };
+    // Start makes the first load.
+    backend.RunFrame();
+    std::vector<std::string> names{ad->appNameText->text};
+    for (int load = 0; load < 3; ++load) {
+        if (load > 0) {
+            ad->LoadInterstitialAd();
+            names.push_back(ad->appNameText->text);
+        }
+        const double loaded = engine.time().time();
+        EXPECT_FALSE(ad->GetAdStatus());
+        while (engine.time().time() - loaded < 19.9) {
+            backend.RunFrame();
+        }
+        EXPECT_FALSE(ad->GetAdStatus()) << "load " << load;
+        backend.RunFrames(12);
+        EXPECT_TRUE(ad->GetAdStatus()) << "load " << load;
+        if (load == 1) {
+            // After two loads a press opens only the second record's address.
+            ASSERT_TRUE(ad->adClickButton->Click());
+            EXPECT_EQ(opener.opened(), (std::vector<std::string>{"https://example.com/second"}));
+            EXPECT_FLOAT_EQ(ad->currentAdTime(), 3.0f);
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"First", "Second", "First"}));
+}
+
+TEST_F(HouseAdsTest, TheBarFillsOverTwoSecondsOfFramesAndCallsBackOnce) {
+    GameObject* object = Make("Bar");
+    auto* bar = object->AddComponent<ProgressionBar>();
+    bar->fillerImage = object->AddComponent<Image>();
+    int calls = 0;
+    int frames = 0;
+    bar->EnableFillerBar(2.0f, [&] { ++calls; });
+    EXPECT_LT(bar->fillerImage->fillAmount, 0.01f);
+    while (calls == 0 && frames < 200) {
+        backend.RunFrame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 120, 2);
+    EXPECT_FLOAT_EQ(bar->fillerImage->fillAmount, 1.0f);
+    backend.RunFrames(30);
+    EXPECT_EQ(calls, 1);
+
+    // No time at all fills at once, in the same frame.
+    bar->EnableFillerBar(0.0f, [&] { ++calls; });
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(bar->isFilling());
+}
+
+TEST_F(HouseAdsTest, TheFeedViewPlaysTheElementItsFeedNames) {
+    const std::filesystem::path dir =
+        std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "house-ad-feed-test";
+    std::filesystem::create_directories(dir);
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return FileUrlForFolder(dir) + name;
+    };
+    struct Case {
+        const char* what;
+        std::string body;
+        bool stays;  // the view stays active
+        const char* log;
+    } cases[] = {
+        {"element", R"([{"videoName":"Run","videoUrl":"v","clickUrl":"c"}])", true,
+         R"(json data is [{"videoName":"Run","videoUrl":"v","clickUrl":"c"}])"},
+        {"json null", "null", false, "json data is null"},
+        {"not json", "<html>", true, "House-ad feed "},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        GameObject* view = Make(std::string("Feed ") + c.what);
+        view->SetActive(false);
+        auto* loader = view->AddComponent<InAppAdsLoader>();
+        loader->videoPlayer = view->AddComponent<VideoPlayer>();
+        loader->adNameText = view->AddComponent<Text>();
+        loader->BaseUrl = write("data.json", c.body);
+        view->SetActive(true);
+        ASSERT_TRUE(RunUntil([&] { return log.ContainsPrefix(c.log); })) << c.what;
+        backend.RunFrames(2);
+        EXPECT_EQ(view->activeSelf(), c.stays) << c.what;
+        if (std::string(c.what) == "element") {
+            EXPECT_EQ(loader->videoPlayer->url, "v");
+            EXPECT_EQ(loader->adNameText->text, "\"Run\"");
+            loader->HandleOpenURL();
+            // "c" is no web address: the opener refuses it rather than hand it on.
+            EXPECT_TRUE(log.ContainsPrefix("Address opener refused 'c'"));
+            EXPECT_EQ(loader->clickUrl(), "c");
+        }
+    }
+    // A failed download keeps the view as it is.
+    LogCapture log;
+    GameObject* view = Make("Feed missing");
+    view->SetActive(false);
+    auto* loader = view->AddComponent<InAppAdsLoader>();
+    loader->BaseUrl = FileUrlForFolder(dir) + "missing.json";
+    view->SetActive(true);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Log error."); }));
+    EXPECT_FALSE(loader->feed().has_value());
+    EXPECT_TRUE(view->activeSelf());
+}
+
+TEST(AddressOpenerTest, OpensOnlyWebAddresses) {
+    for (const char* good :
+         {"https://example.com/apps/x", "http://example.com", "HTTPS://a.b/c?d=e"}) {
+        EXPECT_TRUE(AddressOpener::IsAllowed(good)) << good;
+    }
+    for (const char* bad : {"", "c", "file:///etc/passwd", "javascript:alert(1)", "https://",
+                            "https:///path", "https://a.b/ --flag", "intent://x", "ftp://a.b"}) {
+        EXPECT_FALSE(AddressOpener::IsAllowed(bad)) << bad;
+    }
+    LogCapture log;
+    AddressOpener opener;
+    EXPECT_FALSE(opener.Open("file:///etc/passwd"));
+    EXPECT_TRUE(opener.Open("https://example.com/a"));
+    EXPECT_EQ(opener.opened(), (std::vector<std::string>{"https://example.com/a"}));
+    EXPECT_TRUE(log.Contains("Address opener: https://example.com/a"));
+}
+
+}  // namespace
+}  // namespace orbitune
