@@ -41,7 +41,7 @@ struct BenchGame {
     std::unique_ptr<AutoplayBot> bot;
     int song = 0;
 
-    BenchGame() {
+    explicit BenchGame(int poolSize = 0) {
         Log::SetConsoleEnabled(false);
         std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
         settings.SetAssetsDir(assets);
@@ -52,6 +52,9 @@ struct BenchGame {
         services = std::make_unique<PlatformServices>(engine, settings,
                                                       PlatformServices::Options{dir.string()});
         scene = std::make_unique<GameScene>(engine, assets);
+        if (poolSize > 0) {
+            scene->tuning().poolSize = poolSize;
+        }
         scene->Build();
         backend = std::make_unique<HeadlessBackend>(engine);
         services->AttachTo(*backend);
@@ -132,9 +135,10 @@ struct BenchGame {
 };
 
 // Cost of one game frame (logic only, no drawing) in the busiest stretch of the densest
-// level: the run is played until the most disks are in flight, then frames are timed.
+// level: the run is played until the most disks are in flight, then frames are timed. The
+// argument is the pool's size: the cost should follow the disks in flight, not the pool.
 void BM_GameFrameDensestLevel(benchmark::State& state) {
-    BenchGame game;
+    BenchGame game(static_cast<int>(state.range(0)));
     game.StartRun();
     int mostInFlight = 0;
     for (int i = 0; i < 60 * 40 && !game.Finished(); ++i) {
@@ -153,6 +157,8 @@ void BM_GameFrameDensestLevel(benchmark::State& state) {
     state.counters["pool"] = static_cast<double>(game.scene->pool.size());
 }
 BENCHMARK(BM_GameFrameDensestLevel)
+    ->Arg(240)
+    ->Arg(700)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -36,7 +36,9 @@
 #include "platform/render/OffscreenRenderer.h"
 #include "scene/GameMeshes.h"
 #include "scene/GameScene.h"
+#include "themes/ColorSelector.h"
 #include "themes/PipeMaterialChanger.h"
+#include "themes/SkyBoxManager.h"
 #include "themes/ThemeAssets.h"
 #include "ui/UIManager.h"
 #include "ui/ViewController.h"
@@ -244,7 +246,10 @@ void RenderScene(benchmark::State& state, bool sky) {
         return;
     }
     int frame = 0;
-    for (int warm = 0; warm < 30; ++warm) {
+    // Long enough for every kind of draw to have happened (a burst comes every 40 frames):
+    // the rasteriser compiles a shader for each new combination of state on first use,
+    // which takes far longer than a frame and must not land in the timed part.
+    for (int warm = 0; warm < 90; ++warm) {
         scene.Step(++frame);
         renderer->RenderFrame(1.0f / 60.0f);
     }
@@ -295,6 +300,8 @@ struct PlayedGame {
                                                       PlatformServices::Options{dir.string()});
         scene = std::make_unique<GameScene>(engine, kAssets);
         scene->Build();
+        // The same colour sets (and so the same skies) every time.
+        scene->selector->SeedRandom(7);
         backend = std::make_unique<HeadlessBackend>(engine);
         services->AttachTo(*backend);
         bot = std::make_unique<AutoplayBot>(*scene, *backend, true);
@@ -356,13 +363,17 @@ struct PlayedGame {
 };
 
 // Draws every frame of the played game from its onRender, as the headless screenshots do;
-// the timed part is RenderFrame up to the finished picture.
+// the timed part is RenderFrame up to the finished picture. 300 frames are played first,
+// then 600 are timed (ten seconds of the song). The song stays on the pipe's colour sets
+// in that stretch; a sky index (third argument, -1: none) shows that sky instead, as a
+// colour set with a sky does, to time the game's sky scenes.
 void BM_RenderGameScene(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     PinRasteriserThreads();
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const int samples = static_cast<int>(state.range(2));
+    const int skyIndex = static_cast<int>(state.range(3));
     PlayedGame game;
     std::string error;
     auto renderer = OffscreenRenderer::Create(game.engine, width, height, kAssets, error, samples);
@@ -384,14 +395,20 @@ void BM_RenderGameScene(benchmark::State& state) {
         return;
     }
     game.StartRun();
+    if (skyIndex >= 0) {
+        game.scene->skies->ChangeSkybox(skyIndex);
+    }
     for (int i = 0; i < 300 && !game.RunOver(); ++i) {
         game.Frame();
     }
     if (const char* dir = std::getenv("ORBITUNE_BENCH_SCREENSHOT")) {
         renderer->CaptureFramePng(std::string(dir) + "/game_" + std::to_string(width) + "x" +
                                   std::to_string(height) + "_msaa" + std::to_string(samples) +
+                                  (skyIndex >= 0 ? "_sky" + std::to_string(skyIndex) : "") +
                                   ".png");
     }
+    int skyFrames = 0;
+    int draws = 0;
     for (auto _ : state) {
         if (game.RunOver()) {
             game.StartRun();
@@ -399,10 +416,16 @@ void BM_RenderGameScene(benchmark::State& state) {
         drawSeconds = 0.0;
         game.Frame();
         state.SetIterationTime(drawSeconds);
+        const RenderSettings* look = game.engine.Get<RenderSettings>();
+        const bool sky =
+            game.scene->camera->clearFlags == CameraClearFlags::Skybox && look && look->skybox;
+        skyFrames += sky ? 1 : 0;
+        draws += renderer->frame().scene().stats().drawCalls;
     }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draws"] = renderer->frame().scene().stats().drawCalls;
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["draws"] = draws / frames;
+    state.counters["sky_share"] = skyFrames / frames;
 }
 
 }  // namespace
@@ -410,21 +433,29 @@ void BM_RenderGameScene(benchmark::State& state) {
 BENCHMARK(BM_RenderPipeScene)
     ->Args({540, 960, 0})
     ->Args({1080, 1920, 0})
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_RenderSkyScene)
     ->Args({540, 960, 3})
     ->Args({1080, 1920, 3})
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
-// Sample counts: 0 as the other scenes draw, 4 as the game's headless screenshots do.
+// Sample counts: -1 as shipped (the renderer chooses: none on llvmpipe), 4 as the game's
+// headless screenshots draw. Skies: 1 the starfield, 2 the aurora (the dearest two).
 BENCHMARK(BM_RenderGameScene)
-    ->Args({540, 960, 0})
-    ->Args({540, 960, 4})
-    ->Args({1080, 1920, 0})
-    ->Args({1080, 1920, 4})
+    ->Args({540, 960, -1, -1})
+    ->Args({1080, 1920, -1, -1})
+    ->Args({540, 960, 4, -1})
+    ->Args({1080, 1920, 4, -1})
+    ->Args({540, 960, -1, 1})
+    ->Args({540, 960, -1, 2})
+    ->Args({1080, 1920, -1, 1})
+    ->Args({1080, 1920, -1, 2})
+    ->Iterations(600)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseManualTime();

@@ -4,6 +4,7 @@
 #include "app/AutoplayShopper.h"
 #include "app/PlatformServices.h"
 #include "content/CatalogueFile.h"
+#include "content/Loader.h"
 #include "content/PlayerSongLibrary.h"
 #include "content/SongsDataUpdater.h"
 #include "data/MusicLevelDesigner.h"
@@ -66,6 +67,12 @@ void WaitOutAd(HeadlessBackend& backend, const ads::AdNetwork& network) {
     }
     // One more frame takes the overlay down.
     backend.RunFrame();
+}
+
+// Samples per pixel from the settings (checked when read); below 0 the renderer chooses.
+int MultisamplingSetting(const Settings& settings) {
+    constexpr int kRendererChooses = -1;
+    return settings.GetInt(SettingKeys::Multisampling, kRendererChooses);
 }
 
 }  // namespace
@@ -145,7 +152,11 @@ bool GameApp::AttachScreenshot(HeadlessBackend& backend) {
         return true;
     }
     std::string error;
-    _offscreen = OffscreenRenderer::Create(*_engine, 540, 960, _settings.assetsDir(), error);
+    // A picture, not a frame rate: smooth edges unless the settings ask otherwise.
+    constexpr int kScreenshotSamples = 4;
+    const int asked = MultisamplingSetting(_settings);
+    _offscreen = OffscreenRenderer::Create(*_engine, 540, 960, _settings.assetsDir(), error,
+                                           asked < 0 ? kScreenshotSamples : asked);
     if (!_offscreen) {
         std::fprintf(stderr, "orbitune: no off-screen renderer for the screenshot: %s\n",
                      error.c_str());
@@ -251,6 +262,7 @@ int GameApp::RunWindow() {
     options.fullscreen = _cl.fullscreen;
     options.frames = _cl.frames;
     options.screenshot = _cl.screenshot;
+    options.msaaSamples = MultisamplingSetting(_settings);
     SdlBackend backend(*_engine, options);
     std::string error;
     if (!backend.Open(error)) {
@@ -287,17 +299,25 @@ int GameApp::RunHeadless() {
 
 bool GameApp::WaitFor(HeadlessBackend& backend, const std::function<bool()>& condition,
                       int maxFrames) {
-    for (int i = 0; i < maxFrames; ++i) {
-        if (condition()) {
-            return true;
+    // Downloads and decodes finish on their own threads in real time: while the loader
+    // waits on one, frames are not counted and a short sleep now and then leaves it the
+    // processor; everything else (the level preparation) runs at full speed.
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    int frames = 0;
+    int waits = 0;
+    while (!condition()) {
+        const bool waitingOnThreads = _scene->loader && _scene->loader->isLoadingSong();
+        if (waitingOnThreads ? Clock::now() > deadline : frames >= maxFrames) {
+            return false;
         }
         backend.RunFrame();
-        // Downloads and decodes finish on their own threads in real time.
-        if (i % 8 == 0) {
+        if (!waitingOnThreads) {
+            ++frames;
+        } else if (++waits % 8 == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    return condition();
+    return true;
 }
 
 void GameApp::DismissHouseAd(HeadlessBackend& backend) {

@@ -158,16 +158,26 @@ Routine Loader::MusicLoading(std::uint64_t load) {
     const NewLevelData current = *record;
     std::shared_ptr<AudioClip> clip;
     std::string error;
-    if (current.isClipLoadedFromLocal) {
-        if (current.audioClip) {
-            clip = current.audioClip;
+    {
+        // Counted for as long as this frame waits, also when the routine is stopped.
+        struct Counted {
+            int& count;
+            explicit Counted(int& c) : count(c) { ++count; }
+            ~Counted() { --count; }
+        } loading(_songsLoading);
+        if (current.isClipLoadedFromLocal) {
+            if (current.audioClip) {
+                clip = current.audioClip;
+            } else if (IsPackedSongInPlayer(current.Name)) {
+                clip = audioSource->clip();  // the same song again (a game-over exit)
+            } else {
+                co_await DecodePackedClip(current, clip, error);
+            }
         } else {
-            co_await DecodePackedClip(current, clip, error);
-        }
-    } else {
-        const std::string url = ResolveLink(current.Audio_Link, error);
-        if (!url.empty()) {
-            co_await DownloadSong(url, clip, error);
+            const std::string url = ResolveLink(current.Audio_Link, error);
+            if (!url.empty()) {
+                co_await DownloadSong(url, clip, error);
+            }
         }
     }
     if (IsSuperseded(load)) {
@@ -178,13 +188,10 @@ Routine Loader::MusicLoading(std::uint64_t load) {
         Log::Error(SongLoadingError + error);
         co_return;
     }
-    if (current.isClipLoadedFromLocal && catalogue == SongsDataUpdater::Instance) {
-        if (NewLevelData* packed = catalogue->FindByName(current.Name)) {
-            packed->audioClip = clip;
-        }
-    }
     if (audioSource) {
         audioSource->SetClip(clip);
+        _packedSongInPlayer = current.isClipLoadedFromLocal ? current.Name : std::string();
+        _packedClip = clip;
     } else {
         Log::Error("Loader: no song player is set; the song cannot play");
     }
@@ -248,6 +255,11 @@ Routine Loader::DecodePackedClip(const NewLevelData& record, std::shared_ptr<Aud
         co_return;
     }
     clip = decoded.clip;
+}
+
+bool Loader::IsPackedSongInPlayer(const std::string& name) const {
+    return audioSource && audioSource->clip() && audioSource->clip() == _packedClip.lock() &&
+           _packedSongInPlayer == name;
 }
 
 // --- the song shop's downloads ---

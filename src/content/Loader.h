@@ -65,6 +65,8 @@ class Loader : public Component {
     static std::string CurrentSongName();
 
     SongLoadProgress songLoadProgress() const;
+    // A music loading routine is obtaining a song's audio (a download or a decode).
+    bool isLoadingSong() const { return _songsLoading > 0; }
 
     void Awake() override;
     void Update() override;
@@ -76,6 +78,7 @@ class Loader : public Component {
     Routine DownloadSong(std::string url, std::shared_ptr<AudioClip>& clip, std::string& error);
     Routine DecodePackedClip(const NewLevelData& record, std::shared_ptr<AudioClip>& clip,
                              std::string& error);
+    bool IsPackedSongInPlayer(const std::string& name) const;
     bool IsSuperseded(std::uint64_t load) const { return load != _latestLoad; }
     void StoreFirstLaunchValues();
     bool IsReachable();
@@ -83,6 +86,10 @@ class Loader : public Component {
     HttpClient* Http();
 
     std::uint64_t _latestLoad = 0;
+    int _songsLoading = 0;
+    // The packed song whose decoded clip the song player holds, if any.
+    std::string _packedSongInPlayer;
+    std::weak_ptr<AudioClip> _packedClip;
     HttpRequest<HttpContent<AudioClip>> _songRequest;
     std::string _songRequestName;
     HttpRequest<HttpContent<AudioClip>> _clipRequest;

@@ -27,6 +27,7 @@ void DeclareAll(Settings& settings) {
     settings.Declare(AudioMaxDecodedSeconds, SettingSpec::Number(1, 24 * 3600));
     settings.Declare(AdLoadDelay, SettingSpec::Number(0, 600));
     settings.Declare(AdFillRate, SettingSpec::Number(0, 1));
+    settings.Declare(Multisampling, SettingSpec::Integer(-1, 16));
 }
 
 }  // namespace orbitune::SettingKeys

@@ -35,6 +35,9 @@ inline constexpr const char* TargetingKeyword = "ads.targetingKeyword";
 inline constexpr const char* AdLoadDelay = "ads.loadDelaySeconds";
 inline constexpr const char* AdFillRate = "ads.fillRate";
 inline constexpr const char* AnalyticsCollectorUrl = "analytics.collectorUrl";
+// Samples per pixel (0 off, 2, 4, 8); -1 leaves it to the renderer (off on a CPU rasteriser,
+// 4 on a GPU).
+inline constexpr const char* Multisampling = "render.multisampling";
 
 // Declares every setting above with its kind and range, so that a value from a file or
 // the command line is checked before the game uses it.

@@ -12,8 +12,10 @@
 #include "gameplay/RunHud.h"
 #include "gameplay/SongManager.h"
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
+#include "platform/Scene.h"
 #include "themes/ColorSelector.h"
 #include "themes/PipeMaterialChanger.h"
 
@@ -56,21 +58,30 @@ Routine Lane::PrepareLevel() {
         co_return;
     }
     const std::vector<NewDiskData> records = song->allDiskData;
-    if (!PoolCanHold(records)) {
-        Log::Error(fmt::format(
-            "Level \"{}\" has {} disks but lane {} has a pool of {}; the level is not prepared",
-            song->Name, records.size(), index, notes.size()));
+    if (!PoolIsWhole() || (notes.empty() && !records.empty())) {
+        Log::Error(
+            fmt::format("Level \"{}\": lane {} has no usable pool; the level is not prepared",
+                        song->Name, index));
         co_return;
     }
     DeactivatePool();
+    _preparedRecords = 0;
+    _recordsToPrepare = records.size();
 
     for (size_t i = 0; i < records.size(); ++i) {
         const NewDiskData& record = records[i];
-        Disk* disk = notes[i];
+        // A level longer than the pool grows it here, one disk with each record.
+        Disk* disk = i < notes.size() ? notes[i] : GrowPool();
+        if (!disk) {
+            Log::Error(fmt::format("Level \"{}\": lane {} could not grow its pool past {} disks",
+                                   song->Name, index, notes.size()));
+            co_return;
+        }
         disk->SetDiskData(record.type, record.color, record.supplyNumber, record.supplySpace,
                           record.areaAngle);
         disk->CreateDisk();
         timeStamps.push_back(static_cast<double>(record.timeStamp));
+        _preparedRecords = i + 1;
         co_await NextFrame();
     }
 
@@ -92,17 +103,37 @@ Routine Lane::PrepareLevel() {
     }
 }
 
-bool Lane::PoolCanHold(const std::vector<NewDiskData>& records) const {
-    if (records.size() > notes.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < records.size(); ++i) {
+bool Lane::PoolIsWhole() const {
+    for (size_t i = 0; i < notes.size(); ++i) {
         if (!notes[i]) {
             Log::Error(fmt::format("Lane {}: pool entry {} holds no disk", index, i));
             return false;
         }
     }
     return true;
+}
+
+// A copy of the pool's last disk, next to it and inactive like it (the preparation has
+// just deactivated the pool), numbered after it.
+Disk* Lane::GrowPool() {
+    GameObject& last = notes.back()->gameObject();
+    GameObject* copy = gameObject().scene().Instantiate(last, last.transform().parent());
+    Disk* disk = copy ? copy->GetComponent<Disk>() : nullptr;
+    if (!disk) {
+        return nullptr;
+    }
+    copy->SetActive(false);
+    disk->index = static_cast<int32_t>(notes.size());
+    copy->name = "Disk" + std::to_string(notes.size());
+    notes.push_back(disk);
+    return disk;
+}
+
+LanePreparation Lane::preparation() const {
+    if (!isPreparing()) {
+        return {};
+    }
+    return {true, _preparedRecords, _recordsToPrepare};
 }
 
 void Lane::DeactivatePool() {

@@ -53,17 +53,7 @@ void LevelGenerator::LoadLevelDataByName(const std::string& levelName) {
             fmt::format("Level \"{}\": there is no primary lane to prepare it on", levelName));
         return;
     }
-    // The preparation gives record i to pool disk i, so a longer level cannot be played
-    // whole; refuse it rather than play part of it.
-    const size_t records = currentLevelData->allDiskData.size();
-    const size_t pool = platform->primaryLane->notes.size();
-    if (records > pool) {
-        Log::Error(fmt::format(
-            "Level \"{}\" has {} disks but the primary lane's pool holds {}; the level is refused",
-            levelName, records, pool));
-        currentLevelData = nullptr;
-        return;
-    }
+    // A level longer than the pool grows it during the preparation.
     platform->SetPrimaryLaneTimeStamps();
 }
 

@@ -35,12 +35,11 @@ void Component::SetEnabled(bool enabled) {
     }
     if (enabled && !_enabledStepDone) {
         _enabledStepDone = true;
-        if (!_started) {
-            _gameObject->scene().NoteStartPending();
-        }
+        _gameObject->scene().Enlist(this);
         OnEnable();
     } else if (!enabled && _enabledStepDone) {
         _enabledStepDone = false;
+        _gameObject->scene().Dismiss(this);
         OnDisable();
     }
 }

@@ -2,9 +2,11 @@
 
 #include "platform/Routine.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace orbitune {
 
@@ -14,6 +16,15 @@ class Input;
 class Time;
 class Transform;
 class CloneMap;
+
+// The per-frame steps a component takes part in; the scene lists a component for a step
+// only while it is active and enabled and its class overrides that step.
+enum ComponentSteps : std::uint8_t {
+    kFixedUpdateStep = 1,
+    kUpdateStep = 2,
+    kLateUpdateStep = 4,
+    kAllSteps = kFixedUpdateStep | kUpdateStep | kLateUpdateStep,
+};
 
 // Base of every behaviour on a scene object. The engine calls, in this order over an
 // object's life: Awake (once, when the object is first active in the scene), OnEnable
@@ -41,6 +52,8 @@ class Component {
     virtual void RemapReferences(const CloneMap&) {}
 
     bool enabled() const { return _enabled; }
+    // The per-frame steps (ComponentSteps) this component's class takes part in.
+    std::uint8_t steps() const { return _steps; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
 
@@ -62,9 +75,26 @@ class Component {
     void CancelInvoke();
     bool IsInvoking(const std::string& name) const;
 
+    // The steps class T overrides (an override anywhere between T and Component counts).
+    template <class T>
+    static constexpr std::uint8_t StepsOf() {
+        using Base = void (Component::*)();
+        std::uint8_t steps = 0;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Base>) {
+            steps |= kFixedUpdateStep;
+        }
+        if constexpr (!std::is_same_v<decltype(&T::Update), Base>) {
+            steps |= kUpdateStep;
+        }
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Base>) {
+            steps |= kLateUpdateStep;
+        }
+        return steps;
+    }
+
   protected:
-    // Copies keep the enabled flag only; the copy has its own life.
-    Component(const Component& other) : _enabled(other._enabled) {}
+    // Copies keep the enabled flag and the steps of their class; the copy has its own life.
+    Component(const Component& other) : _enabled(other._enabled), _steps(other._steps) {}
     Component& operator=(const Component&) = delete;
 
   private:
@@ -77,6 +107,10 @@ class Component {
     bool _started = false;
     bool _enabledStepDone = false;  // OnEnable fired without a matching OnDisable
     bool _destroyed = false;
+    // Unknown classes take part in every step; AddComponent narrows it to the overrides.
+    std::uint8_t _steps = kAllSteps;
+    // Registration order in the scene: the order of every step.
+    std::uint64_t _order = 0;
 };
 
 #define ORBITUNE_CLONABLE(Type)                                     \

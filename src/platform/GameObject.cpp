@@ -52,14 +52,13 @@ void GameObject::PropagateActivation(bool nowActive) {
             }
             if (c._enabled && !c._enabledStepDone && activeInHierarchy()) {
                 c._enabledStepDone = true;
-                if (!c._started) {
-                    _scene->NoteStartPending();
-                }
+                _scene->Enlist(&c);
                 c.OnEnable();
             }
         } else {
             if (c._enabledStepDone) {
                 c._enabledStepDone = false;
+                _scene->Dismiss(&c);
                 c.OnDisable();
             }
             eng.routines().StopAllOwnedBy(c);
@@ -73,9 +72,10 @@ void GameObject::PropagateActivation(bool nowActive) {
     }
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(std::unique_ptr<Component> component, std::uint8_t steps) {
     Component* c = component.get();
     c->_gameObject = this;
+    c->_steps = steps;
     _components.push_back(std::move(component));
     _scene->Register(c);
     if (activeInHierarchy()) {
@@ -83,7 +83,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
         c->Awake();
         if (c->_enabled && !c->_destroyed && activeInHierarchy() && !c->_enabledStepDone) {
             c->_enabledStepDone = true;
-            _scene->NoteStartPending();
+            _scene->Enlist(c);
             c->OnEnable();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -44,7 +45,7 @@ class GameObject {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        Attach(std::move(component));
+        Attach(std::move(component), T::template StepsOf<T>());
         return raw;
     }
 
@@ -124,7 +125,7 @@ class GameObject {
         }
     }
 
-    void Attach(std::unique_ptr<Component> component);
+    void Attach(std::unique_ptr<Component> component, std::uint8_t steps);
     // Called after the own flag or the parent changed; fires the enable and disable steps
     // of every object whose in-scene state changed.
     void OnHierarchyChanged(bool wasActiveInHierarchy);

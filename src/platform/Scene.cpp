@@ -132,6 +132,58 @@ GameObject* Scene::Find(std::string_view name) const {
     return nullptr;
 }
 
+void Scene::StepList::Insert(Component* component) {
+    auto at = std::lower_bound(items.begin(), items.end(), component->_order,
+                               [](const Component* c, std::uint64_t o) { return c->_order < o; });
+    if (at == items.end() || *at != component) {
+        items.insert(at, component);
+        ++version;
+    }
+}
+
+void Scene::StepList::Remove(Component* component) {
+    auto at = std::lower_bound(items.begin(), items.end(), component->_order,
+                               [](const Component* c, std::uint64_t o) { return c->_order < o; });
+    if (at != items.end() && *at == component) {
+        items.erase(at);
+        ++version;
+    }
+}
+
+size_t Scene::StepList::After(std::uint64_t order) const {
+    auto at = std::upper_bound(items.begin(), items.end(), order,
+                               [](std::uint64_t o, const Component* c) { return o < c->_order; });
+    return static_cast<size_t>(at - items.begin());
+}
+
+void Scene::Register(Component* component) {
+    component->_order = ++_lastOrder;
+    _components.push_back(component);
+    ++_componentsVersion;
+}
+
+void Scene::Enlist(Component* component) {
+    if (!component->_started) {
+        _startList.Insert(component);
+    }
+    if (component->_steps & kFixedUpdateStep) {
+        _fixedList.Insert(component);
+    }
+    if (component->_steps & kUpdateStep) {
+        _updateList.Insert(component);
+    }
+    if (component->_steps & kLateUpdateStep) {
+        _lateList.Insert(component);
+    }
+}
+
+void Scene::Dismiss(Component* component) {
+    _startList.Remove(component);
+    _fixedList.Remove(component);
+    _updateList.Remove(component);
+    _lateList.Remove(component);
+}
+
 bool Scene::Usable(const Component& c, bool includeInactive) {
     if (c._destroyed || c.gameObject()._destroyPending) {
         return false;
@@ -149,25 +201,37 @@ void Scene::Unregister(Component* component) {
 }
 
 template <class Step>
-void Scene::RunStep(Step step) {
-    // Components created during a step wait for the next one.
-    size_t count = _components.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (!c || c->_destroyed || c->gameObject()._destroyPending || !c->isActiveAndEnabled()) {
-            continue;
+void Scene::RunStep(StepList& list, Step step) {
+    // Components created during a step wait for the next one; those enabled or disabled
+    // by an earlier component of the same step are met (or skipped) where they stand.
+    const std::uint64_t newest = _lastOrder;
+    std::uint64_t version = list.version;
+    size_t i = 0;
+    while (i < list.items.size()) {
+        Component* c = list.items[i];
+        const std::uint64_t order = c->_order;
+        if (order > newest) {
+            break;
         }
-        try {
-            step(*c);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("Component step failed on ") + c->gameObject().name + ": " +
-                       e.what());
+        if (!c->_destroyed && !c->gameObject()._destroyPending && c->isActiveAndEnabled()) {
+            try {
+                step(*c);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Component step failed on ") + c->gameObject().name + ": " +
+                           e.what());
+            }
+        }
+        if (list.version != version) {
+            version = list.version;
+            i = list.After(order);
+        } else {
+            ++i;
         }
     }
 }
 
 void Scene::RunFixedUpdate() {
-    RunStep([](Component& c) {
+    RunStep(_fixedList, [](Component& c) {
         if (c._started) {
             c.FixedUpdate();
         }
@@ -175,20 +239,17 @@ void Scene::RunFixedUpdate() {
 }
 
 void Scene::RunStart() {
-    if (!_startsPending) {
-        return;
-    }
-    _startsPending = false;
-    RunStep([](Component& c) {
+    RunStep(_startList, [this](Component& c) {
         if (!c._started) {
             c._started = true;
+            _startList.Remove(&c);
             c.Start();
         }
     });
 }
 
 void Scene::RunUpdate() {
-    RunStep([](Component& c) {
+    RunStep(_updateList, [](Component& c) {
         if (c._started) {
             c.Update();
         }
@@ -196,7 +257,7 @@ void Scene::RunUpdate() {
 }
 
 void Scene::RunLateUpdate() {
-    RunStep([](Component& c) {
+    RunStep(_lateList, [](Component& c) {
         if (c._started) {
             c.LateUpdate();
         }
@@ -217,6 +278,7 @@ void Scene::Free(GameObject* object) {
             c->_enabledStepDone = false;
             c->OnDisable();
         }
+        Dismiss(c.get());
         eng.routines().StopAllOwnedBy(*c);
         eng.delayedCalls().CancelAll(*c);
         eng.tweens().KillAllOwnedBy(*c);
@@ -262,6 +324,10 @@ void Scene::DestroyAll() {
     FlushDestroyed();
     _objects.clear();
     _components.clear();
+    for (StepList* list : {&_startList, &_fixedList, &_updateList, &_lateList}) {
+        list->items.clear();
+        ++list->version;
+    }
 }
 
 }  // namespace orbitune

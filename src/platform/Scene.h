@@ -86,13 +86,29 @@ class Scene {
     void FlushDestroyed();
     void DestroyAll();
 
+    // The components each step visits, in registration order (tests read them).
+    const std::vector<Component*>& StartList() const { return _startList.items; }
+    const std::vector<Component*>& FixedUpdateList() const { return _fixedList.items; }
+    const std::vector<Component*>& UpdateList() const { return _updateList.items; }
+    const std::vector<Component*>& LateUpdateList() const { return _lateList.items; }
+
   private:
     friend class GameObject;
     friend class Component;
-    void Register(Component* component) {
-        _components.push_back(component);
-        ++_componentsVersion;
-    }
+    // Components kept in registration order; `version` moves on every change, so a step
+    // walking the list finds its place again after a component came or went.
+    struct StepList {
+        std::vector<Component*> items;
+        std::uint64_t version = 0;
+        void Insert(Component* component);
+        void Remove(Component* component);
+        size_t After(std::uint64_t order) const;
+    };
+    void Register(Component* component);
+    // A component's enable step fired (it takes part in the frame from now on) or its
+    // disable step did (it leaves every step).
+    void Enlist(Component* component);
+    void Dismiss(Component* component);
     // Every component of type T in creation order, with its T pointer; rebuilt only when
     // components come or go, so per-step look-ups cost no casts.
     using TypedList = std::vector<std::pair<Component*, void*>>;
@@ -112,11 +128,9 @@ class Scene {
         return entry.list;
     }
     void Unregister(Component* component);
-    // A component was enabled before its first frame: the next Start step has work.
-    void NoteStartPending() { _startsPending = true; }
     static bool Usable(const Component& c, bool includeInactive);
     template <class Step>
-    void RunStep(Step step);
+    void RunStep(StepList& list, Step step);
     GameObject* CopyHierarchy(const GameObject& original, Transform* parent, CloneMap& map,
                               std::vector<std::pair<Component*, Component*>>& copies);
     void Free(GameObject* object);
@@ -127,8 +141,12 @@ class Scene {
     std::vector<Component*> _components;
     std::vector<GameObject*> _pendingDestroy;
     bool _hasDeadComponents = false;
-    bool _startsPending = false;
     std::uint64_t _componentsVersion = 0;
+    std::uint64_t _lastOrder = 0;
+    StepList _startList;
+    StepList _fixedList;
+    StepList _updateList;
+    StepList _lateList;
     struct TypeCacheEntry {
         std::uint64_t version = 0;
         bool built = false;

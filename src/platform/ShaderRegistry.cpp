@@ -5,8 +5,7 @@
 namespace orbitune {
 
 ShaderRegistry::ShaderRegistry() {
-    for (const char* name :
-         {kUiShader, kParticleShader, kBackgroundShader, kLitShader, kUnlitShader}) {
+    for (const char* name : {kUiShader, kParticleShader, kLitShader, kUnlitShader}) {
         Register(name);
     }
 }

@@ -14,11 +14,10 @@ namespace orbitune {
 // there. Needs no GL context.
 class ShaderRegistry {
   public:
-    // The engine's own programs: the interface, particles, the background fill, and the
-    // plain lit and unlit looks (the lit one stands in for a broken shader).
+    // The engine's own programs: the interface, particles, and the plain lit and unlit
+    // looks (the lit one stands in for a broken shader).
     static constexpr const char* kUiShader = "Engine/UI";
     static constexpr const char* kParticleShader = "Engine/Particle";
-    static constexpr const char* kBackgroundShader = "Engine/Background";
     static constexpr const char* kLitShader = "Engine/Lit";
     static constexpr const char* kUnlitShader = "Engine/Unlit";
 

@@ -158,27 +158,12 @@ void GameScene::CheckRenderers() {
 }
 
 void GameScene::BuildCatalogue() {
+    // Packed clips are decoded by the loader when their song is played, off the main
+    // thread, and not kept once another song is current.
     CatalogueLoadResult loaded = CatalogueFile::Load(_assetsDir);
     AddPlayerSongs(loaded.levels);
-    for (NewLevelData& level : loaded.levels) {
-        if (!level.isClipLoadedFromLocal || level.audioClipPath.empty()) {
-            continue;
-        }
-        DecodeResult packed = AudioDecoder::LoadMp3File(_assetsDir + "/" + level.audioClipPath);
-        if (packed.ok()) {
-            level.audioClip = packed.clip;
-        } else {
-            Log::Error("Packed clip of " + level.Name + " could not be read: " + packed.error);
-        }
-    }
-    size_t longest = 0;
     for (const NewLevelData& level : loaded.levels) {
-        longest = std::max(longest, level.allDiskData.size());
-    }
-    if (longest > static_cast<size_t>(_tuning.poolSize)) {
-        Log::Error("The disk pool of " + std::to_string(_tuning.poolSize) +
-                   " is smaller than the longest level (" + std::to_string(longest) +
-                   " disks); such levels are refused when loaded");
+        _longestLevel = std::max(_longestLevel, level.allDiskData.size());
     }
     catalogue = Make("SongsDataUpdater")->AddComponent<SongsDataUpdater>();
     catalogue->allLevelData = std::move(loaded.levels);
@@ -344,7 +329,10 @@ void GameScene::BuildPlatform() {
     flying = Make("FlyingObjects");
     GameObject* laneObject = Make("PrimaryLane", platformObject);
     lane = laneObject->AddComponent<Lane>();
-    for (int i = 0; i < _tuning.poolSize; ++i) {
+    // Room for the longest level of the catalogue; a longer one arriving later grows the
+    // pool during its preparation.
+    const int poolSize = std::max(_tuning.poolSize, static_cast<int>(_longestLevel));
+    for (int i = 0; i < poolSize; ++i) {
         GameObject* diskObject = Make("Disk" + std::to_string(i), flying);
         diskObject->SetActive(false);
         diskObject->transform().SetLocalScale(glm::vec3(_tuning.ringRadius));

@@ -70,6 +70,8 @@ class GameScene {
     ShaderRegistry& shaders() { return *_shaders; }
 
     const SceneTuning& tuning() const { return _tuning; }
+    // Changes made before Build apply to the scene built (benchmarks size the pool so).
+    SceneTuning& tuning() { return _tuning; }
     const std::string& assetsDir() const { return _assetsDir; }
 
     // The parts tests and the autoplay reach.
@@ -131,6 +133,7 @@ class GameScene {
     std::unique_ptr<ShaderRegistry> _shaders;
     std::vector<std::string> _assemblyErrors;
     int _arcLayer = 8;
+    size_t _longestLevel = 0;
     std::shared_ptr<Material> _ringMaterial;
     ParticleSystem* _trail = nullptr;
     std::vector<int> _skinPrices;

@@ -1,6 +1,8 @@
 #include "ui/SplashProgress.h"
 
 #include "content/Loader.h"
+#include "gameplay/Lane.h"
+#include "gameplay/Plateform.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/ui/Image.h"
@@ -26,26 +28,43 @@ std::string SplashProgress::ProgressLabel(std::int64_t received, std::int64_t to
     return Megabytes(received) + " / " + Megabytes(total);
 }
 
+std::string SplashProgress::PreparationLabel(size_t prepared, size_t total) {
+    return fmt::format("Preparing {} / {} disks", prepared, total);
+}
+
 void SplashProgress::Update() {
     const SongLoadProgress progress =
         Loader::instance ? Loader::instance->songLoadProgress() : SongLoadProgress{};
     downloading = progress.downloading;
     bytesReceived = progress.bytesReceived;
     bytesTotal = progress.bytesTotal;
-    if (progressGroup && progressGroup->activeSelf() != downloading) {
-        progressGroup->SetActive(downloading);
+    const Lane* lane = Plateform::Instance ? Plateform::Instance->primaryLane : nullptr;
+    preparation = lane && !downloading ? lane->preparation() : LanePreparation{};
+    // The frame whose step sets up the last disk switches to the play screen: the bar is
+    // put away in it, since the splash gets no further frames to do so.
+    const bool preparing = preparation.running && preparation.prepared < preparation.total;
+    const bool shown = downloading || preparing;
+    if (progressGroup && progressGroup->activeSelf() != shown) {
+        progressGroup->SetActive(shown);
     }
-    if (!downloading) {
-        return;
+    if (downloading) {
+        Show(bytesTotal > 0 ? static_cast<float>(bytesReceived) / static_cast<float>(bytesTotal)
+                            : 0.0f,
+             ProgressLabel(bytesReceived, bytesTotal));
+    } else if (preparing) {
+        Show(preparation.total > 0
+                 ? static_cast<float>(preparation.prepared) / static_cast<float>(preparation.total)
+                 : 0.0f,
+             PreparationLabel(preparation.prepared, preparation.total));
     }
+}
+
+void SplashProgress::Show(float share, const std::string& label) {
     if (progressFill) {
-        progressFill->fillAmount =
-            bytesTotal > 0
-                ? std::min(1.0f, static_cast<float>(bytesReceived) / static_cast<float>(bytesTotal))
-                : 0.0f;
+        progressFill->fillAmount = std::clamp(share, 0.0f, 1.0f);
     }
     if (progressText) {
-        progressText->text = ProgressLabel(bytesReceived, bytesTotal);
+        progressText->text = label;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gameplay/Lane.h"
 #include "platform/Component.h"
 
 #include <cstdint>
@@ -13,8 +14,9 @@ class Text;
 
 // The splash screen's view of a running song download: a bar filled with the share
 // received (while the size is unknown it stays empty and the label gives the bytes so far)
-// and a label such as "1.2 MB / 3.4 MB". Both are hidden when no download runs; the
-// screen's own loading text stays as it is.
+// and a label such as "1.2 MB / 3.4 MB"; then of the level preparation that follows, the
+// bar filled with the share of disks set up ("Preparing 120 / 600 disks"). Both are hidden
+// when neither runs; the screen's own loading text stays as it is.
 class SplashProgress : public Component {
   public:
     ORBITUNE_CLONABLE(SplashProgress)
@@ -29,11 +31,18 @@ class SplashProgress : public Component {
     std::int64_t bytesReceived = 0;
     std::int64_t bytesTotal = -1;
 
+    // Read each frame from the primary lane while no download runs.
+    LanePreparation preparation;
+
     // "1.2 MB / 3.4 MB", or "1.2 MB" while the total is unknown.
     static std::string ProgressLabel(std::int64_t received, std::int64_t total);
+    static std::string PreparationLabel(size_t prepared, size_t total);
 
     void Update() override;
     void RemapReferences(const CloneMap& map) override;
+
+  private:
+    void Show(float share, const std::string& label);
 };
 
 }  // namespace orbitune

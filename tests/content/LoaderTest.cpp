@@ -212,6 +212,34 @@ TEST_F(LoaderTest, APackedSongLoadsWithoutAnyRequest) {
     EXPECT_EQ(requests.load(), 0);
 }
 
+// A long level is set up over as many frames as it has disks; the splash shows how far.
+TEST_F(LoaderTest, TheLevelPreparationShowsItsProgressOnTheSplash) {
+    std::vector<NewDiskData> disks;
+    for (int i = 0; i < 40; ++i) {
+        disks.push_back(GameplayScene::DiskRecord(2.0f + 0.5f * static_cast<float>(i)));
+    }
+    FlowScene::Options options;
+    options.contentBase = server.Url("/");
+    options.gameplay.levels.push_back(FlowScene::PackedLevel("Long", 30.0, 1.0f, disks));
+    FlowScene& f = Build(std::move(options));
+    auto* progress = f.Get<SplashProgress>("SplashScreen/Content");
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(f.game.backend.RunUntil([&] { return progress->preparation.prepared >= 10; }, 60));
+    const size_t early = progress->preparation.prepared;
+    EXPECT_TRUE(f.IsShown(Screen::SplashScreen));
+    EXPECT_EQ(progress->preparation.total, 40u);
+    EXPECT_TRUE(f.Find("SplashScreen/Content/DownloadProgress")->activeSelf());
+    EXPECT_EQ(f.Get<Text>("SplashScreen/Content/DownloadProgress/Label")->text,
+              "Preparing " + std::to_string(early) + " / 40 disks");
+    EXPECT_NEAR(f.Get<Image>("SplashScreen/Content/DownloadProgress/Fill")->fillAmount,
+                static_cast<float>(early) / 40.0f, 1e-6);
+    f.RunFrames(10);
+    EXPECT_GT(progress->preparation.prepared, early) << "it visibly moves on";
+
+    ASSERT_TRUE(f.RunUntilShown(Screen::PlayScreen, 60));
+    EXPECT_FALSE(f.Find("SplashScreen/Content/DownloadProgress")->activeSelf());
+}
+
 TEST_F(LoaderTest, ANewerLoadReplacesOneStillDownloading) {
     FlowScene& f = BuildWithLinks({"songs/held.mp3", "songs/song.mp3"});
     ASSERT_TRUE(RunUntil([&] { return f.loader->songLoadProgress().bytesReceived > 0; }));

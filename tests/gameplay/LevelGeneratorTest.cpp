@@ -6,6 +6,7 @@
 #include "gameplay/Note.h"
 #include "gameplay/SongManager.h"
 #include "platform/Log.h"
+#include "platform/Renderer.h"
 #include "support/GameplayFixture.h"
 #include "themes/ColorSelector.h"
 #include "ui/UIManager.h"
@@ -63,31 +64,43 @@ TEST_F(LevelGeneratorTest, PreparesOneRecordPerFrameAndRestoresTheColourSet) {
     EXPECT_EQ(ReadPref(s.prefs, PrefKeys::FinishCount), finishes + 1);
 }
 
-// The preparation gives record i to pool disk i: a level longer than the pool could only
-// be played in part, so it is refused when it is loaded.
-TEST_F(LevelGeneratorTest, ALevelLongerThanThePoolIsRefusedWhole) {
+// The preparation gives record i to pool disk i: a level longer than the pool grows it with
+// copies of its last disk, still one record per frame, and then plays whole.
+TEST_F(LevelGeneratorTest, ALevelLongerThanThePoolGrowsItAndPlaysWhole) {
     GameplayScene& s = Rebuild(0.5f,
                                {GameplayScene::DiskRecord(1.0f), GameplayScene::DiskRecord(1.5f),
-                                GameplayScene::DiskRecord(2.0f)},
+                                GameplayScene::DiskRecord(2.0f), GameplayScene::DiskRecord(2.5f),
+                                GameplayScene::DiskRecord(3.0f)},
                                2);
-    LogCapture log;
-    EXPECT_FALSE(s.LoadLevel(10.0));
-    EXPECT_TRUE(
-        log.Contains("Level \"Song\" has 3 disks but the primary lane's pool holds 2; the level "
-                     "is refused"));
-    EXPECT_EQ(s.levelGenerator->currentLevelData, nullptr);
-    EXPECT_TRUE(s.lane->timeStamps.empty());
-    EXPECT_FALSE(s.lane->isPreparing());
+    ASSERT_TRUE(s.LoadLevel(10.0)) << "five records, five frames and a little";
+    ASSERT_EQ(s.lane->notes.size(), 5u);
+    EXPECT_EQ(s.lane->timeStamps, (std::vector<double>{1.0, 1.5, 2.0, 2.5, 3.0}));
+    for (size_t i = 2; i < 5; ++i) {
+        Disk* grown = s.lane->notes[i];
+        EXPECT_EQ(grown->index, static_cast<int>(i));
+        EXPECT_EQ(grown->gameObject().transform().parent(), &s.flying->transform());
+        EXPECT_FALSE(grown->gameObject().activeSelf());
+        EXPECT_NE(grown->gameObject().GetComponent<Note>(), nullptr);
+        EXPECT_NE(grown->gameObject().GetComponent<Renderer>(), nullptr);
+    }
 
-    // The game-over exit prepares the current song directly; it is refused there too.
-    s.lane->SetCurrentLevelTimeStamps();
-    s.RunFrames(5);
-    EXPECT_TRUE(log.Contains(
-        "Level \"Song\" has 3 disks but lane 0 has a pool of 2; the level is not prepared"));
-    EXPECT_TRUE(s.lane->timeStamps.empty());
+    // Every disk of the level flies and is judged, the grown ones included.
     s.StartRun();
-    s.RunFrames(120);
-    EXPECT_EQ(s.ActiveDisks(), 0);
+    std::vector<bool> flew(5, false);
+    for (int frame = 0; frame < 60 * 5; ++frame) {
+        s.RunFrame();
+        for (size_t i = 0; i < 5; ++i) {
+            flew[i] = flew[i] || s.lane->notes[i]->gameObject().activeSelf();
+        }
+    }
+    EXPECT_EQ(flew, std::vector<bool>(5, true));
+    EXPECT_EQ(s.lane->spawnIndex, 5);
+
+    // Prepared again (the game-over exit), the pool is not grown a second time.
+    s.lane->SetCurrentLevelTimeStamps();
+    s.RunFrames(8);
+    EXPECT_EQ(s.lane->notes.size(), 5u);
+    EXPECT_EQ(s.lane->timeStamps.size(), 5u);
 }
 
 TEST_F(LevelGeneratorTest, ALevelAsLongAsThePoolIsPrepared) {

@@ -109,16 +109,26 @@ class SceneFlowTest : public ::testing::Test {
         EXPECT_FALSE(house->isShown());
     }
     UiClickResult Click(std::string_view path) {
-        // An interstitial's load runs in real time: on a busy machine it may come up over
-        // the screen at any frame. A player waits for it to close; so does the test.
-        for (int i = 0; i < 6000 && services->adNetwork().shownAd(); ++i) {
-            backend->RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        DismissHouseAd();
         Button* button = layout.FindButton(path);
-        return button ? UiClick::ClickButton(*backend, *button)
-                      : UiClickResult{false, "no button " + std::string(path)};
+        if (!button) {
+            return UiClickResult{false, "no button " + std::string(path)};
+        }
+        // An interstitial's load runs in real time: on a busy machine it may come up over
+        // the screen at any frame, the press included. A player waits for it to close and
+        // presses again; so does the test.
+        UiClickResult result;
+        for (int attempt = 0; attempt < 3 && !result; ++attempt) {
+            for (int i = 0; i < 6000 && services->adNetwork().shownAd(); ++i) {
+                backend->RunFrame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            DismissHouseAd();
+            result = UiClick::ClickButton(*backend, *button);
+            if (!services->adNetwork().shownAd()) {
+                break;
+            }
+        }
+        return result;
     }
 };
 
@@ -133,7 +143,10 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
     // with the free ball offer of a fresh install over it.
     services->reachability().SetForced(ReachabilityMode::Online);
     ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
-    EXPECT_EQ(scene->song->clip(), scene->catalogue->allLevelData[0].audioClip);
+    ASSERT_NE(scene->song->clip(), nullptr);
+    EXPECT_GT(scene->song->clip()->length(), 60.0);
+    EXPECT_EQ(scene->catalogue->allLevelData[0].audioClip, nullptr)
+        << "decoded for the song player when needed, not kept by the catalogue";
     backend->RunFrames(40);
     ASSERT_TRUE(layout.Find("FreeRewardPopUp/Content/Offer")->activeSelf());
     EXPECT_FALSE(Click("PlayScreen/Content/Play_Button")) << "the offer covers the screen";

@@ -21,7 +21,8 @@ class Engine;
 // CaptureFramePng at the frame wanted.
 class OffscreenRenderer {
   public:
-    // Null, with `error` set, when no EGL device can be had.
+    // Null, with `error` set, when no EGL device can be had. Samples below 0: the
+    // renderer chooses (none on a CPU rasteriser).
     static std::unique_ptr<OffscreenRenderer> Create(Engine& engine, int width, int height,
                                                      const std::string& assetsDir,
                                                      std::string& error, int samples = 4);
@@ -40,11 +41,14 @@ class OffscreenRenderer {
 
   private:
     OffscreenRenderer(Engine& engine) : _engine(engine) {}
+    void WaitForLastFrame();
 
     Engine& _engine;
     std::unique_ptr<OffscreenGlContext> _context;
     std::unique_ptr<RenderTarget> _target;
     std::unique_ptr<FrameRenderer> _frame;
+    // The fence after the last frame's commands (a GLsync).
+    void* _lastFrame = nullptr;
 };
 
 }  // namespace orbitune

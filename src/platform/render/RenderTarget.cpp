@@ -35,8 +35,9 @@ RenderTarget::RenderTarget(int width, int height, int samples)
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
     _colour = MakeRenderbuffer(GL_RGBA8, _width, _height, _samples);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
-    _depth = MakeRenderbuffer(GL_DEPTH24_STENCIL8, _width, _height, _samples);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depth);
+    // Nothing draws with a stencil, so there is none to keep or clear.
+    _depth = MakeRenderbuffer(GL_DEPTH_COMPONENT24, _width, _height, _samples);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth);
     _valid = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
     if (_valid && _samples > 0) {
@@ -70,18 +71,31 @@ void RenderTarget::Bind() const {
     glViewport(0, 0, _width, _height);
 }
 
-std::vector<std::uint8_t> RenderTarget::ReadPixels() const {
-    const size_t rowBytes = static_cast<size_t>(_width) * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<size_t>(_height));
+void RenderTarget::Resolve() const {
     if (_samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
         glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFramebuffer);
-    } else {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer);
     }
+}
+
+void RenderTarget::CopyTo(unsigned framebuffer) const {
+    Resolve();
+    // From the single-sampled picture: a window's own buffer may store colour in another
+    // format, which a resolve could not write.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _samples > 0 ? _resolveFramebuffer : _framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+std::vector<std::uint8_t> RenderTarget::ReadPixels() const {
+    const size_t rowBytes = static_cast<size_t>(_width) * 4;
+    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<size_t>(_height));
+    Resolve();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _samples > 0 ? _resolveFramebuffer : _framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);

@@ -6,7 +6,7 @@
 namespace orbitune {
 
 // An off-screen picture to draw into: a framebuffer object with an RGBA8 colour buffer
-// and a depth buffer, optionally multisampled (resolved on read). Needs a current GL
+// and a depth buffer (no stencil), optionally multisampled (resolved on read). Needs a current GL
 // context for its whole life.
 class RenderTarget {
   public:
@@ -21,11 +21,16 @@ class RenderTarget {
 
     // Draws go here from now on (and the viewport covers the whole target).
     void Bind() const;
+    int samples() const { return _samples; }
+    // Copies the finished picture into another framebuffer of the same size (a window's,
+    // 0), resolving the samples first; that framebuffer is bound afterwards.
+    void CopyTo(unsigned framebuffer) const;
     // RGBA8 pixels, rows from the top (as pictures are stored).
     std::vector<std::uint8_t> ReadPixels() const;
 
   private:
     void Release();
+    void Resolve() const;
 
     int _width;
     int _height;

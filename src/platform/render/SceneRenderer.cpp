@@ -1,5 +1,7 @@
 #include "platform/render/SceneRenderer.h"
 
+#include "platform/render/Multisampling.h"
+
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -29,7 +31,6 @@ namespace {
 constexpr int kTransparentFrom = 2500;
 constexpr int kParticleQueue = Material::kTransparentQueue;
 constexpr const char* kParticleShader = ShaderRegistry::kParticleShader;
-constexpr const char* kBackgroundShader = ShaderRegistry::kBackgroundShader;
 
 glm::vec4 ToVec4(const Color& c) {
     return {c.r, c.g, c.b, c.a};
@@ -80,6 +81,17 @@ void FrustumPlanes(const glm::mat4& m, glm::vec4 (&planes)[6]) {
     }
 }
 
+// Every attachment at once, stencil included though nothing draws with it: clearing depth
+// alone on a depth-and-stencil target makes a software rasteriser keep the stencil bits
+// pixel by pixel, and a tiling GPU must then load the old contents. A sky drawn over the
+// colour afterwards costs nothing more for it.
+void ClearWholeTarget() {
+    glClearDepthf(1.0f);
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 float LargestScale(const glm::mat4& model) {
     return std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
                                glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
@@ -91,6 +103,7 @@ float LargestScale(const glm::mat4& model) {
 SceneRenderer::SceneRenderer(std::string shaderDir)
     : _shaders(std::move(shaderDir)), _textures(std::make_unique<TextureCache>()) {
     glGenVertexArrays(1, &_emptyVertexArray);
+    _flushAfterBackground = Multisampling::CurrentIsSoftware();
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -128,7 +141,7 @@ void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (!camera) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ClearWholeTarget();
         return;
     }
 
@@ -140,31 +153,33 @@ void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, 
     std::shared_ptr<const Material> sky =
         camera->clearFlags == CameraClearFlags::Skybox && settings ? settings->skybox : nullptr;
     _fogColor = FogColor(sky.get(), background);
-    // What fills the pixels the geometry leaves: the sky, or the background colour drawn
-    // the same way (a sky whose shader is broken shows the colour).
-    const ShaderProgram* fill = sky ? _shaders.Get(*sky) : nullptr;
-    if (!fill || fill->name() != sky->shaderName()) {
-        sky = nullptr;
-        fill = _shaders.Get(kBackgroundShader);
-        if (fill && fill->name() != kBackgroundShader) {
-            fill = nullptr;
-        }
+    // A sky whose shader is broken (drawn with the stand-in) shows the background colour.
+    const ShaderProgram* skyProgram = sky ? _shaders.Get(*sky) : nullptr;
+    if (skyProgram && skyProgram->name() != sky->shaderName()) {
+        skyProgram = nullptr;
     }
 
     glClearColor(background.r, background.g, background.b, background.a);
-    glClearDepthf(1.0f);
-    glClear(fill ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearWholeTarget();
 
     Collect(scene);
     AdvanceScrolls(frameSeconds);
     _particles.Simulate(scene, frameSeconds);
 
-    bool filled = !fill;
+    bool backgroundDone = false;
+    auto finishBackground = [&] {
+        if (skyProgram) {
+            DrawSky(*skyProgram, sky, background);
+        }
+        if (_flushAfterBackground) {
+            glFlush();
+        }
+        backgroundDone = true;
+    };
     bool particlesDrawn = false;
     for (const DrawItem& item : _items) {
-        if (!filled && !IsOpaqueWithDepth(*item.program, item.queue)) {
-            DrawSky(*fill, sky, background);
-            filled = true;
+        if (!backgroundDone && !IsOpaqueWithDepth(*item.program, item.queue)) {
+            finishBackground();
         }
         if (!particlesDrawn && item.queue > kParticleQueue) {
             DrawParticles();
@@ -172,8 +187,8 @@ void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, 
         }
         DrawItemNow(item);
     }
-    if (!filled) {
-        DrawSky(*fill, sky, background);
+    if (!backgroundDone) {
+        finishBackground();
     }
     if (!particlesDrawn) {
         DrawParticles();
@@ -486,9 +501,7 @@ void SceneRenderer::DrawSky(const ShaderProgram& program,
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     SetFrameUniforms(program);
-    if (sky) {
-        SetMaterialUniforms(program, sky);
-    }
+    SetMaterialUniforms(program, sky);
     // Directions only: the sky is infinitely far.
     const glm::mat4 rotationOnly = glm::mat4(glm::mat3(_camera.view));
     program.Set("u_InvViewProj", glm::inverse(_camera.projection * rotationOnly));

@@ -32,14 +32,13 @@ class Transform;
 // particle systems, and behind them the camera's clear: the scene's sky material (RenderSettings, a
 // Skybox camera) or its solid background colour.
 //
-// Order: by the material's render queue; below 2500 (opaque) nearest first, so that the
-// depth test spares the pixels of what lies behind (a mesh counts as far as the far side
-// of its bounding sphere, so an enclosing tunnel comes after what it encloses), drawn
-// with depth writes; from 2500 up (transparent) far to near with blending and no depth
-// writes. The sky (or the background colour) is drawn after the opaque geometry, on the
-// far plane, so only the pixels left uncovered run its shader and the colour buffer needs
-// no clearing. A sky whose shader is broken shows the background colour. Particles go after queue
-// 3000 and before higher queues (such as a mask at 3001). Objects whose bounding sphere lies
+// Order: by the material's render queue; below 2500 (opaque) nearest first (a mesh
+// counts as far as the far side of its bounding sphere, so an enclosing tunnel comes after
+// what it encloses; a GPU's early depth test then spares the pixels behind), drawn with
+// depth writes; from 2500 up (transparent) far to near with blending and no depth writes.
+// The sky is drawn after the opaque geometry, on the far plane, over the background colour
+// the frame was cleared to; a sky whose shader is broken shows that colour. Particles go after
+// queue 3000 and before higher queues (such as a mask at 3001). Objects whose bounding sphere lies
 // outside the view are skipped.
 //
 // Material properties reach the shader as uniforms of the same names ("_Color1",
@@ -116,8 +115,7 @@ class SceneRenderer {
     void Collect(const Scene& scene);
     void AdvanceScrolls(float seconds);
     bool InView(const Mesh& mesh, const glm::mat4& model) const;
-    // The full-screen fill on the far plane: a sky material's program, or the background
-    // colour's (sky null).
+    // The sky material over the whole screen, on the far plane.
     void DrawSky(const ShaderProgram& program, const std::shared_ptr<const Material>& sky,
                  const Color& background);
     void DrawItemNow(const DrawItem& item);
@@ -145,6 +143,12 @@ class SceneRenderer {
     double _time = 0.0;
     Stats _stats;
     unsigned _emptyVertexArray = 0;
+    // On a CPU rasteriser the opaque part of the picture (the tunnel, the sky) is sent off
+    // before the rest: the rasteriser threads start on it while the rest is prepared, and a
+    // whole picture of a busy scene queued at once slows llvmpipe with two threads down
+    // many times over at 1080x1920. A flush would cost a tiling GPU a reload of the
+    // picture, so it is done only there.
+    bool _flushAfterBackground = false;
 };
 
 }  // namespace orbitune

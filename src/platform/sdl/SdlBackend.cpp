@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/GlDriverPin.h"
+#include "platform/render/Multisampling.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/RenderTarget.h"
 
@@ -22,7 +23,9 @@ namespace {
 
 constexpr double kFirstFrameSeconds = 1.0 / 60.0;
 
-void SetContextAttributes(int samples) {
+// Multisampling is done in an off-screen target of the renderer's choosing, so the window's
+// own buffer has none (and no stencil: nothing draws with one).
+void SetContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -31,9 +34,9 @@ void SetContextAttributes(int samples) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
 }
 
 }  // namespace
@@ -52,6 +55,7 @@ SdlBackend::~SdlBackend() {
     if (_context) {
         SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));
         _renderer.reset();
+        _msaaTarget.reset();
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     }
     if (_window) {
@@ -79,21 +83,11 @@ bool SdlBackend::Open(std::string& error) {
     if (_options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    for (int samples : {_options.msaaSamples, 0}) {
-        SetContextAttributes(samples);
-        _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, _options.width, _options.height, flags);
-        if (_window) {
-            _context = SDL_GL_CreateContext(_window);
-            if (_context) {
-                break;
-            }
-            SDL_DestroyWindow(_window);
-            _window = nullptr;
-        }
-        if (samples == 0) {
-            break;
-        }
+    SetContextAttributes();
+    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, _options.width, _options.height, flags);
+    if (_window) {
+        _context = SDL_GL_CreateContext(_window);
     }
     if (!_context) {
         error = std::string("no OpenGL ES 3.0 window: ") + SDL_GetError();
@@ -105,13 +99,16 @@ bool SdlBackend::Open(std::string& error) {
         return false;
     }
     UpdateSwapInterval();
+    _samples = Multisampling::Choose(_options.msaaSamples);
 
     _renderer = std::make_unique<FrameRenderer>(_options.assetsDir);
     _device = std::make_unique<SdlDevice>(_window, &_engine.time());
     _renderListener = _engine.onRender.AddListener([this] { Draw(); });
     const glm::ivec2 pixels = drawableSize();
     Log::Info("Window " + std::to_string(pixels.x) + "x" + std::to_string(pixels.y) + ", " +
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", multisampling " +
+              (_samples > 0 ? std::to_string(_samples) + "x" : std::string("off")));
     return true;
 }
 
@@ -183,8 +180,26 @@ void SdlBackend::Draw() {
         return;
     }
     const glm::ivec2 size = drawableSize();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (_samples == 0) {
+        _msaaTarget.reset();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
+        return;
+    }
+    if (!_msaaTarget || _msaaTarget->width() != size.x || _msaaTarget->height() != size.y) {
+        _msaaTarget = std::make_unique<RenderTarget>(size.x, size.y, _samples);
+    }
+    _msaaTarget->Bind();
     _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
+    _msaaTarget->CopyTo(0);
+}
+
+void SdlBackend::SetMsaaSamples(int requested) {
+    _options.msaaSamples = requested;
+    if (_context) {
+        _samples = Multisampling::Choose(requested);
+        _msaaTarget.reset();
+    }
 }
 
 void SdlBackend::Pace(std::uint64_t frameStart) {
@@ -252,7 +267,7 @@ bool SdlBackend::CaptureFramePng(const std::string& path) {
     const glm::ivec2 size = drawableSize();
     std::vector<std::uint8_t> pixels;
     {
-        RenderTarget target(size.x, size.y, _options.msaaSamples);
+        RenderTarget target(size.x, size.y, _samples);
         target.Bind();
         _renderer->Draw(_engine.scene(), size.x, size.y, 0.0f);
         pixels = target.ReadPixels();

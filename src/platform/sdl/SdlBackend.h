@@ -18,6 +18,7 @@ namespace orbitune {
 class AudioDevice;
 class Engine;
 class FrameRenderer;
+class RenderTarget;
 
 // The windowed game: an SDL2 window with an OpenGL ES 3.0 context, the renderer drawing
 // the engine's scene and interface at every frame's render step, mouse and touch as the
@@ -38,7 +39,8 @@ class SdlBackend {
         int height = 960;
         bool fullscreen = false;
         bool vsync = true;
-        int msaaSamples = 4;
+        // Samples per pixel; below 0 the renderer chooses (none on a CPU rasteriser).
+        int msaaSamples = -1;
         std::string title = "Orbitune";
         // Folder holding shaders/ and fonts/.
         std::string assetsDir;
@@ -78,6 +80,10 @@ class SdlBackend {
     glm::ivec2 drawableSize() const;
     glm::ivec2 windowSize() const;
     std::int64_t framesRun() const { return _framesRun; }
+    // Samples per pixel the frames are drawn with (0: none).
+    int msaaSamples() const { return _samples; }
+    // Takes effect from the next frame; below 0 the renderer chooses.
+    void SetMsaaSamples(int requested);
 
     // Feeds an event as if SDL had delivered it (tests, input injection).
     void HandleEvent(const void* sdlEvent);
@@ -94,6 +100,9 @@ class SdlBackend {
     void* _context = nullptr;
     bool _videoStarted = false;
     std::unique_ptr<FrameRenderer> _renderer;
+    // Where a multisampled frame is drawn before it is copied to the window.
+    std::unique_ptr<RenderTarget> _msaaTarget;
+    int _samples = 0;
     std::unique_ptr<SdlDevice> _device;
     SdlInputMapper _input;
     std::uint64_t _lastCounter = 0;
