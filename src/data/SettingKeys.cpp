@@ -9,7 +9,7 @@ void DeclareAll(Settings& settings) {
     for (const char* text :
          {ContentBaseUrl, HouseAdFeedUrl, FileHostDownloadUrl, Reachability, StorePath,
           BannerAdUnit, InterstitialAdUnit, RewardedAdUnit, RewardedInterstitialAdUnit,
-          AppOpenAdUnit, TargetingKeyword, AnalyticsCollectorUrl}) {
+          AppOpenAdUnit, TargetingKeyword, AnalyticsCollectorUrl, PushServiceUrl, ConsentRegion}) {
         settings.Declare(text, SettingSpec::Text());
     }
     settings.Declare(TestDeviceIds, SettingSpec::TextList());
@@ -27,6 +27,7 @@ void DeclareAll(Settings& settings) {
     settings.Declare(AudioMaxDecodedSeconds, SettingSpec::Number(1, 24 * 3600));
     settings.Declare(AdLoadDelay, SettingSpec::Number(0, 600));
     settings.Declare(AdFillRate, SettingSpec::Number(0, 1));
+    settings.Declare(ReviewFailRequests, SettingSpec::Bool());
     settings.Declare(Multisampling, SettingSpec::Integer(-1, 16));
 }
 

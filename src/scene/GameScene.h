@@ -35,6 +35,7 @@ class MeshRegistry;
 class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
+class SongParticleLoader;
 class SongsDataUpdater;
 class UIManager;
 class ViewController;
@@ -102,6 +103,7 @@ class GameScene {
     AnalyticsController* analytics = nullptr;
     HouseAdsAssembly houseAds;
     Loader* loader = nullptr;
+    SongParticleLoader* particleLoader = nullptr;
     // The screens and pop-ups built from assets/ui/layout.json.
     UiLayout layout;
 

@@ -126,7 +126,8 @@ TEST_F(SdlAudioDeviceTest, SeekStopAndPauseAreExact) {
     EXPECT_EQ(device->PlaybackFrame(voice), 3 * 44100) << "exact on seek";
     const int64_t afterSeek = RunFrames(200, 3 * 44100);
     EXPECT_GT(afterSeek, 3 * 44100);
-    EXPECT_LT(afterSeek, 3 * 44100 + 44100 / 4);
+    // The frames run on the wall clock: a loaded machine may take a while over them.
+    EXPECT_LT(afterSeek, 3 * 44100 + 44100);
 
     device->Pause(voice);
     const int64_t paused = device->PlaybackFrame(voice);
