@@ -31,6 +31,7 @@
 #include "gameplay/Plateform.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
+#include "gameplay/PlayerSetup.h"
 #include "gameplay/Rotate.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioClip.h"
@@ -349,6 +350,8 @@ void GameScene::BuildSong() {
     particleLoader->songParticle = songParticle->AddComponent<ParticleSystem>();
     particleLoader->songParticle->playOnAwake = false;
     songParticle->SetActive(true);
+    playerSetup = Make("PlayerSetup")->AddComponent<PlayerSetup>();
+    playerSetup->musicSources = {song, preview};
 }
 
 void GameScene::BuildPlatform() {

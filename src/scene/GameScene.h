@@ -35,6 +35,7 @@ class MeshRegistry;
 class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
+class PlayerSetup;
 class SongParticleLoader;
 class SongsDataUpdater;
 class UIManager;
@@ -94,6 +95,7 @@ class GameScene {
     AudioSource* song = nullptr;
     AudioSource* preview = nullptr;
     SongManager* songManager = nullptr;
+    PlayerSetup* playerSetup = nullptr;
     LevelGenerator* levelGenerator = nullptr;
     DiskDebugTextController* debugTrace = nullptr;
     GameManager* game = nullptr;

@@ -6,6 +6,7 @@
 
 #include "AlbumArt.h"
 #include "BundledSongs.h"
+#include "ClickTrack.h"
 #include "Composer.h"
 #include "Effects.h"
 #include "FeedWriter.h"
@@ -19,6 +20,8 @@
 
 #include "content/CatalogueFile.h"
 #include "data/LevelAsset.h"
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -188,8 +191,23 @@ bool WriteOnsetTruth(const SongStyle& style, const Score& score, const fs::path&
     return true;
 }
 
-bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets, bool dump,
-              std::string& problem) {
+// The angle the game's scene turns the ball to at the start of a run: the levels are laid
+// out from it.
+bool ReadBallStartAngle(const fs::path& assets, double& angle, std::string& problem) {
+    const fs::path path = assets / "scene" / "tuning.json";
+    std::ifstream in(path);
+    const nlohmann::json tuning = nlohmann::json::parse(in, nullptr, false);
+    if (!tuning.is_object() || !tuning.contains("ballStartAngle") ||
+        !tuning["ballStartAngle"].is_number()) {
+        problem = path.string() + ": no number \"ballStartAngle\"";
+        return false;
+    }
+    angle = tuning["ballStartAngle"].get<double>();
+    return true;
+}
+
+bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets,
+              double ballStartAngle, bool dump, std::string& problem) {
     const SongStyle& style = def.style;
     const auto started = std::chrono::steady_clock::now();
     const Score score = Compose(style);
@@ -217,7 +235,7 @@ bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets, b
         return false;
     }
 
-    const LevelDesign design = DesignLevel(style, score, style.seed ^ 0x1e7e1ULL);
+    const LevelDesign design = DesignLevel(style, score, style.seed ^ 0x1e7e1ULL, ballStartAngle);
     std::string error;
     const NewLevelData level = MakeLevelRecord(style, design, index == 0, error);
     if (!error.empty()) {
@@ -293,6 +311,24 @@ bool WriteSoundEffects(const fs::path& assets, std::string& problem) {
     return true;
 }
 
+// The calibration's click track and the beat times the game compares the taps with.
+bool WriteClickTrack(const fs::path& assets, std::string& problem) {
+    const ClickTrack track = MakeClickTrack();
+    fs::create_directories(assets / "calibration");
+    if (!WriteMp3(assets / "calibration" / "click-track.mp3", track.audio, problem)) {
+        return false;
+    }
+    std::string error;
+    if (!WriteTextFile((assets / "calibration" / "click-track.json").string(),
+                       track.DescriptionJson(), error)) {
+        problem = error;
+        return false;
+    }
+    std::printf("click track %d beats at %.0f bpm, %.1f s\n", static_cast<int>(track.beats.size()),
+                track.bpm, static_cast<double>(track.audio.Frames()) / kSampleRate);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,6 +359,11 @@ int main(int argc, char** argv) {
     if (options.houseAdsOnly) {
         return 0;
     }
+    double ballStartAngle = 0.0;
+    if (!ReadBallStartAngle(assets, ballStartAngle, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
+    }
     std::vector<std::string> levelPaths;
     for (size_t i = 0; i < songs.size(); ++i) {
         levelPaths.push_back("levels/" + songs[i].style.slug + ".json");
@@ -336,7 +377,7 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        if (!MakeSong(songs[i], i, assets, options.dump, problem)) {
+        if (!MakeSong(songs[i], i, assets, ballStartAngle, options.dump, problem)) {
             std::fprintf(stderr, "songgen: %s\n", problem.c_str());
             return 1;
         }
@@ -345,6 +386,11 @@ int main(int argc, char** argv) {
         std::printf("songgen: onset truth written to %s\n",
                     (assets / "content" / "onsets").string().c_str());
         return 0;
+    }
+    if ((options.only.empty() || options.only == "calibration") &&
+        !WriteClickTrack(assets, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
     }
     if (options.only.empty() && !WriteSoundEffects(assets, problem)) {
         std::fprintf(stderr, "songgen: %s\n", problem.c_str());
