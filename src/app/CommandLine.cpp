@@ -53,6 +53,9 @@ Your own music:
   --song-file FILE.mp3   make a level from any MP3, keep it with your data and play it (the
                          next launch finds it again; with --autoplay the bot plays it)
   --difficulty LEVEL     with --song-file: easy, normal (the default) or hard
+  --add-song FILE.mp3    with --autoplay: open the song shop, press "Add your own song" and
+                         drop FILE on the game as a player would; exit status 1 when no
+                         level could be made (the pop-up says why)
 )";
 }
 
@@ -96,6 +99,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          [&](const std::string& v) { return (cl.frames = ParseCount(v, 1)).has_value(); }},
         {"--screenshot", [&](const std::string& v) { return !(cl.screenshot = v)->empty(); }},
         {"--song-file", [&](const std::string& v) { return !(cl.songFile = v)->empty(); }},
+        {"--add-song", [&](const std::string& v) { return !(cl.addSong = v)->empty(); }},
         {"--difficulty",
          [&](const std::string& v) {
              cl.difficulty = v;
@@ -152,6 +156,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         cl.error = "--song-file plays its own song: no --song or --runs with it";
     } else if (cl.difficulty && !cl.songFile) {
         cl.error = "--difficulty goes with --song-file";
+    } else if (cl.addSong && (!cl.autoplay || cl.song || cl.runsGiven || cl.songFile ||
+                              cl.open.value_or("songs") != "songs")) {
+        cl.error = "--add-song goes with --autoplay (and --open songs) alone";
+    }
+    if (cl.addSong && cl.error.empty()) {
+        cl.open = "songs";
     }
     return cl;
 }

@@ -71,6 +71,7 @@
 #include "themes/SkyBoxManager.h"
 #include "themes/ThemeAssets.h"
 #include "ui/DemoBall.h"
+#include "ui/PlayerSongImporter.h"
 #include "ui/Shop.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
@@ -177,6 +178,9 @@ void GameScene::BuildCatalogue() {
     }
     catalogue = Make("SongsDataUpdater")->AddComponent<SongsDataUpdater>();
     catalogue->allLevelData = std::move(loaded.levels);
+    // Songs the player adds while the game runs follow them.
+    songImporter = Make("PlayerSongImporter")->AddComponent<PlayerSongImporter>();
+    songImporter->dataDir = playerDataDir;
 }
 
 void GameScene::AddPlayerSongs(std::vector<NewLevelData>& levels) const {
