@@ -28,8 +28,9 @@ namespace orbitune {
     X(PausePopUp, 2)              \
     X(RewardFailedToLoadPopUp, 3) \
     X(CheckConnectionPopUp, 4)    \
-    X(SettingsPopUp, 5)           \
-    X(CalibrationPopUp, 6)
+    X(AddSongPopUp, 5)            \
+    X(SettingsPopUp, 6)           \
+    X(CalibrationPopUp, 7)
 
 #define ORBITUNE_SCREEN_ENUMERATOR(name, tag, back) name = tag,
 enum class Screen : int32_t { ORBITUNE_SCREENS(ORBITUNE_SCREEN_ENUMERATOR) };
