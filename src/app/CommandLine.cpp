@@ -53,6 +53,12 @@ Your own music:
   --song-file FILE.mp3   make a level from any MP3, keep it with your data and play it (the
                          next launch finds it again; with --autoplay the bot plays it)
   --difficulty LEVEL     with --song-file: easy, normal (the default) or hard
+
+Level editor:
+  --editor               open the game in a window with the level editor's panel over it
+  --song N               with --editor: edit song N of the catalogue (default: the current one)
+  --editor-controls FILE with --editor: keep FILE updated with where each control of the
+                         panel is drawn, as {"label": [x, y, width, height]} in window pixels
 )";
 }
 
@@ -70,6 +76,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         {"--online", [&] { cl.reachability = "online"; }},
         {"--fullscreen", [&] { cl.fullscreen = true; }},
         {"--analytics-events", [&] { cl.analyticsEvents = true; }},
+        {"--editor", [&] { cl.editor = true; }},
     };
     const std::map<std::string, Setter> options = {
         {"--data-dir", [&](const std::string& v) { return !(cl.dataDir = v)->empty(); }},
@@ -101,6 +108,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
              cl.difficulty = v;
              return v == "easy" || v == "normal" || v == "hard";
          }},
+        {"--editor-controls",
+         [&](const std::string& v) { return !(cl.editorControls = v)->empty(); }},
         {"--open",
          [&](const std::string& v) {
              cl.open = v;
@@ -140,6 +149,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     }
     if (cl.screenshot && !cl.frames) {
         cl.error = "--screenshot needs --frames N";
+    } else if (cl.editor && (cl.headless || cl.autoplay || cl.songFile || cl.runsGiven ||
+                             cl.noSteer || cl.spend || cl.open)) {
+        cl.error = "--editor needs a window and goes with --song alone";
+    } else if (cl.editorControls && !cl.editor) {
+        cl.error = "--editor-controls goes with --editor";
+    } else if (cl.editor) {
+        // --song picks the level to edit.
     } else if ((cl.song || cl.noSteer || cl.runsGiven) && !cl.autoplay) {
         cl.error = "--song, --runs and --no-steer go with --autoplay";
     } else if (cl.open && (!cl.autoplay || cl.song || cl.runsGiven)) {

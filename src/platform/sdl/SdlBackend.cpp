@@ -9,6 +9,7 @@
 #include "platform/render/Multisampling.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/RenderTarget.h"
+#include "platform/sdl/SdlOverlay.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -102,7 +103,7 @@ bool SdlBackend::Open(std::string& error) {
     _samples = Multisampling::Choose(_options.msaaSamples);
 
     _renderer = std::make_unique<FrameRenderer>(_options.assetsDir);
-    _device = std::make_unique<SdlDevice>(_window, &_engine.time());
+    _device = std::make_unique<SdlDevice>(_window, &_engine.time(), _options.gameWidth);
     _renderListener = _engine.onRender.AddListener([this] { Draw(); });
     const glm::ivec2 pixels = drawableSize();
     Log::Info("Window " + std::to_string(pixels.x) + "x" + std::to_string(pixels.y) + ", " +
@@ -128,6 +129,23 @@ glm::ivec2 SdlBackend::windowSize() const {
     return size;
 }
 
+glm::ivec2 SdlBackend::gameWindowSize() const {
+    glm::ivec2 size = windowSize();
+    if (_options.gameWidth > 0) {
+        size.x = std::min(size.x, _options.gameWidth);
+    }
+    return size;
+}
+
+glm::ivec2 SdlBackend::gameDrawableSize() const {
+    glm::ivec2 pixels = drawableSize();
+    const glm::ivec2 window = windowSize();
+    if (_options.gameWidth > 0 && window.x > 0) {
+        pixels.x = std::min(pixels.x, _options.gameWidth * pixels.x / window.x);
+    }
+    return pixels;
+}
+
 void SdlBackend::UpdateSwapInterval() {
     const int target = _engine.time().targetFrameRate();
     if (target == _swapTarget) {
@@ -144,6 +162,9 @@ void SdlBackend::UpdateSwapInterval() {
 
 void SdlBackend::HandleEvent(const void* sdlEvent) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
+    if (_overlay && event.type != SDL_QUIT && _overlay->HandleEvent(event)) {
+        return;
+    }
     switch (event.type) {
         case SDL_QUIT:
             _quit = true;
@@ -163,7 +184,7 @@ void SdlBackend::HandleEvent(const void* sdlEvent) {
             onApplicationFocus.Invoke(true);
             return;
         default:
-            _input.Handle(event, windowSize());
+            _input.Handle(event, gameWindowSize());
             return;
     }
 }
@@ -179,19 +200,30 @@ void SdlBackend::Draw() {
     if (!_renderer) {
         return;
     }
-    const glm::ivec2 size = drawableSize();
+    const glm::ivec2 window = drawableSize();
+    const glm::ivec2 size = gameDrawableSize();
     if (_samples == 0) {
         _msaaTarget.reset();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
-        return;
+    } else {
+        if (!_msaaTarget || _msaaTarget->width() != size.x || _msaaTarget->height() != size.y) {
+            _msaaTarget = std::make_unique<RenderTarget>(size.x, size.y, _samples);
+        }
+        _msaaTarget->Bind();
+        _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
+        if (size != window) {
+            // The copy covers the game's part only.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        _msaaTarget->CopyTo(0);
     }
-    if (!_msaaTarget || _msaaTarget->width() != size.x || _msaaTarget->height() != size.y) {
-        _msaaTarget = std::make_unique<RenderTarget>(size.x, size.y, _samples);
+    if (_overlay) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        _overlay->EndFrame(window.x, window.y);
     }
-    _msaaTarget->Bind();
-    _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
-    _msaaTarget->CopyTo(0);
 }
 
 void SdlBackend::SetMsaaSamples(int requested) {
@@ -237,6 +269,9 @@ bool SdlBackend::RunFrame() {
     if (AudioDevice* audio = _engine.Get<AudioDevice>()) {
         audio->Advance(frameSeconds);
     }
+    if (_overlay) {
+        _overlay->BeginFrame();
+    }
     _engine.RunFrame(frameSeconds);  // draws at its render step
     SDL_GL_SwapWindow(_window);
     ++_framesRun;
@@ -265,11 +300,15 @@ bool SdlBackend::CaptureFramePng(const std::string& path) {
         return false;
     }
     const glm::ivec2 size = drawableSize();
+    const glm::ivec2 game = gameDrawableSize();
     std::vector<std::uint8_t> pixels;
     {
         RenderTarget target(size.x, size.y, _samples);
         target.Bind();
-        _renderer->Draw(_engine.scene(), size.x, size.y, 0.0f);
+        _renderer->Draw(_engine.scene(), game.x, game.y, 0.0f);
+        if (_overlay) {
+            _overlay->Redraw(size.x, size.y);
+        }
         pixels = target.ReadPixels();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

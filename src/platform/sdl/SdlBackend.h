@@ -19,6 +19,7 @@ class AudioDevice;
 class Engine;
 class FrameRenderer;
 class RenderTarget;
+class SdlOverlay;
 
 // The windowed game: an SDL2 window with an OpenGL ES 3.0 context, the renderer drawing
 // the engine's scene and interface at every frame's render step, mouse and touch as the
@@ -38,6 +39,9 @@ class SdlBackend {
         int width = 540;  // window size in screen units (portrait by default)
         int height = 960;
         bool fullscreen = false;
+        // The game's picture takes this many screen units at the window's left, the full
+        // height (0: the whole window); the rest is left to an overlay.
+        int gameWidth = 0;
         bool vsync = true;
         // Samples per pixel; below 0 the renderer chooses (none on a CPU rasteriser).
         int msaaSamples = -1;
@@ -79,6 +83,9 @@ class SdlBackend {
     // The picture's size in pixels (larger than the window's on high-DPI screens).
     glm::ivec2 drawableSize() const;
     glm::ivec2 windowSize() const;
+    // The part of the window the game draws into and takes the pointer from.
+    glm::ivec2 gameDrawableSize() const;
+    glm::ivec2 gameWindowSize() const;
     std::int64_t framesRun() const { return _framesRun; }
     // Samples per pixel the frames are drawn with (0: none).
     int msaaSamples() const { return _samples; }
@@ -87,6 +94,11 @@ class SdlBackend {
 
     // Feeds an event as if SDL had delivered it (tests, input injection).
     void HandleEvent(const void* sdlEvent);
+
+    // Drawn over every frame and offered every event first (null: none). Not owned; set
+    // it after Open and clear it before it goes.
+    void SetOverlay(SdlOverlay* overlay) { _overlay = overlay; }
+    void* glContext() const { return _context; }
 
   private:
     void PollEvents();
@@ -110,6 +122,7 @@ class SdlBackend {
     int _swapTarget = -2;  // the frame rate the swap interval was last set for
     std::uint64_t _renderListener = 0;
     bool _quit = false;
+    SdlOverlay* _overlay = nullptr;
 };
 
 }  // namespace orbitune

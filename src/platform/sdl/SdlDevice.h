@@ -16,13 +16,15 @@ class Time;
 // touched); a renderer may read brightness() to dim its own picture.
 class SdlDevice : public Device {
   public:
-    SdlDevice(SDL_Window* window, Time* time) : _window(window), _time(time) {}
+    // pictureWidth: the game's part of the window in screen units (0: all of it).
+    SdlDevice(SDL_Window* window, Time* time, int pictureWidth = 0)
+        : _window(window), _time(time), _pictureWidth(pictureWidth) {}
 
     void Vibrate(int milliseconds) override;
     void SetTargetFrameRate(int framesPerSecond) override;
     void SetBrightness(float brightness) override;
     void SetSleepTimeout(SleepTimeout timeout) override;
-    // The window's drawable size in pixels.
+    // The drawable size in pixels of the game's part of the window.
     int screenWidth() const override;
     int screenHeight() const override;
 
@@ -32,6 +34,7 @@ class SdlDevice : public Device {
   private:
     SDL_Window* _window;
     Time* _time;
+    int _pictureWidth;
     int _vibrations = 0;
     std::optional<float> _brightness;
 };
