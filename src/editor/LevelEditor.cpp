@@ -137,44 +137,36 @@ std::filesystem::path LevelEditor::SaveTarget() const {
 LevelDataResult LevelEditor::Save() {
     const NewLevelData* edited = level();
     if (!edited) {
-        LevelDataResult result{"Save: no level is loaded"};
-        Log::Error(result.error);
-        Report("Save", result);
-        return result;
+        return Written("Save", "saved", {}, {"no level is loaded"});
     }
     const std::filesystem::path target = SaveTarget();
     const NewLevelData saved = LevelEditorFiles::WithListsFromDisks(*edited);
-    LevelDataResult result = LevelEditorFiles::WriteFile(target, LevelAsset::Write(saved));
-    if (result) {
-        Log::Info("Level saved to " + target.string());
-        _status = "Saved to " + target.string();
-    } else {
-        Log::Error("Save: " + result.error);
-        Report("Save", result);
-    }
-    return result;
+    return Written("Save", "saved", target,
+                   LevelEditorFiles::WriteFile(target, LevelAsset::Write(saved)));
 }
 
 LevelDataResult LevelEditor::ExportJson() {
     const NewLevelData* edited = level();
     if (!edited) {
-        LevelDataResult result{"Export: no level is loaded"};
-        Log::Error(result.error);
-        Report("Export", result);
-        return result;
+        return Written("Export", "exported", {}, {"no level is loaded"});
     }
     const std::filesystem::path target = _files.ExportFile(edited->Name);
     // The exchange form carries only the lists: they are written from the edited disks.
     const NewLevelData exported = LevelEditorFiles::WithListsFromDisks(*edited);
-    LevelDataResult result =
-        LevelEditorFiles::WriteFile(target, exported.GetDataInJsonFormat() + "\n");
-    if (result) {
-        Log::Info("Level exported to " + target.string());
-        _status = "Exported to " + target.string();
-    } else {
-        Log::Error("Export: " + result.error);
-        Report("Export", result);
+    return Written("Export", "exported", target,
+                   LevelEditorFiles::WriteFile(target, exported.GetDataInJsonFormat() + "\n"));
+}
+
+LevelDataResult LevelEditor::Written(const std::string& action, const std::string& pastTense,
+                                     const std::filesystem::path& target, LevelDataResult result) {
+    if (!result) {
+        result.error = action + ": " + result.error;
+        Log::Error(result.error);
+        _status = result.error;
+        return result;
     }
+    _status = "Level " + pastTense + " to " + target.string();
+    Log::Info(_status);
     return result;
 }
 

@@ -81,6 +81,9 @@ class LevelEditor : public Component {
 
   private:
     void Realign(double seconds);
+    // Logs and shows the outcome of writing target; an error is prefixed with the action.
+    LevelDataResult Written(const std::string& action, const std::string& pastTense,
+                            const std::filesystem::path& target, LevelDataResult result);
 
     LevelEditorFiles _files;
     LevelEditorPanel _panel;
