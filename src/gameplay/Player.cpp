@@ -81,13 +81,26 @@ void Player::TurnBall() {
         _isFirstTouch = false;
         return;
     }
-    float degrees = (previousPosition.x - newPosition.x) * -180.0f * 3.0f;
+    float degrees = (previousPosition.x - newPosition.x) * -degreesPerScreenWidth;
+    degrees += KeyboardTurn();
     if (MovingObject && degrees != 0.0f) {
         // About the world z axis (the pipe axis), whatever the object's parents.
         Transform& t = MovingObject->transform();
         t.SetRotation(glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)) * t.rotation());
     }
     previousPosition = newPosition;
+}
+
+// Held keys turn at a steady speed in game time, so a pause (time scale 0) turns nothing.
+float Player::KeyboardTurn() const {
+    if (!keyboardSteering) {
+        return 0.0f;
+    }
+    const Input& in = input();
+    const bool right = in.GetKey(KeyCode::RightArrow) || in.GetKey(KeyCode::D);
+    const bool left = in.GetKey(KeyCode::LeftArrow) || in.GetKey(KeyCode::A);
+    const float direction = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    return direction * keyboardDegreesPerSecond * time().deltaTime();
 }
 
 void Player::ChangePlayerSkin() {

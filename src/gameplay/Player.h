@@ -20,7 +20,8 @@ class PlayerCollider;
 // Steering: the pointer is read in Update, the turn applied in LateUpdate, so a drag
 // shows in the same frame. A drag of dx in viewport x (0 left .. 1 right) turns the ball
 // by dx * 540 degrees (positive to the right) about the world z axis; the frame in which
-// the pointer goes down turns nothing.
+// the pointer goes down turns nothing. Players may set another number of degrees per
+// screen width, and may steer with the arrow keys (or A and D) at a set speed instead.
 class Player : public Component {
   public:
     static inline Player* Instance = nullptr;
@@ -37,8 +38,13 @@ class Player : public Component {
     glm::vec3 newPosition{0.0f};
     // Scene-set: the ball skins, indexed by skin number.
     std::vector<PlayerCollider*> allPlayerColliders;
-    // Scene-set: the ball's local z rotation at the start of a run, in degrees.
-    float startAngle = -191.75f;
+    // Scene-set from the scene tuning: the ball's local z rotation at the start of a run,
+    // in degrees.
+    float startAngle = 0.0f;
+    // The player's steering settings.
+    float degreesPerScreenWidth = DegreesPerScreenWidth;
+    bool keyboardSteering = false;
+    float keyboardDegreesPerSecond = 360.0f;
 
     void Awake() override;
     void Start() override;
@@ -58,6 +64,7 @@ class Player : public Component {
     bool IsGameOver() const;
     void ReadPointer();
     void TurnBall();
+    float KeyboardTurn() const;
 
     bool _isFirstTouch = false;
 };

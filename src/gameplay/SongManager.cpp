@@ -54,12 +54,21 @@ void SongManager::OnDestroy() {
     ReleaseSingleInstance(Instance, this);
 }
 
-float SongManager::GetAudioSourceTime() {
+float SongManager::GetSongPosition() {
     const SongManager* self = Instance;
     if (!self || !self->audioSource || !self->audioSource->clip()) {
         return 0.0f;
     }
     return static_cast<float>(self->audioSource->time());
+}
+
+float SongManager::GetAudioSourceTime() {
+    const float position = GetSongPosition();
+    const SongManager* self = Instance;
+    if (!self || self->audioOffsetSeconds == 0.0 || !self->_songStarted) {
+        return position;
+    }
+    return static_cast<float>(position - self->audioOffsetSeconds);
 }
 
 void SongManager::StartSong() {
@@ -78,7 +87,7 @@ void SongManager::RememberPlayedClip() {
 }
 
 void SongManager::PauseSong() {
-    AudioSourceTime = GetAudioSourceTime();
+    AudioSourceTime = GetSongPosition();
     _songStarted = false;
     if (audioSource) {
         audioSource->Stop();
@@ -101,7 +110,7 @@ float SongManager::PlayedFraction() const {
     if (length <= 0.0) {
         return 0.0f;
     }
-    return GetAudioSourceTime() / static_cast<float>(length);
+    return GetSongPosition() / static_cast<float>(length);
 }
 
 // A clip that ran out by itself: a long frame near the end (or a short song) can step
@@ -122,7 +131,7 @@ void SongManager::Update() {
         return;
     }
     const float played = ClipPlayedOut() ? 1.0f : PlayedFraction();
-    _lastClock = GetAudioSourceTime();
+    _lastClock = GetSongPosition();
     if (RunHud* hud = engine().Get<RunHud>()) {
         hud->ShowProgress(played);
     }

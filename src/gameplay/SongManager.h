@@ -51,8 +51,16 @@ class SongManager : public Component {
     // and disks are judged.
     float NoteDespawnY() const { return noteTapY - (noteSpawnY - noteTapY); }
 
-    // The song clock in seconds.
+    // The player's audio offset: the sound is heard this much after the source plays it,
+    // so while the song plays the rhythm clock runs this much behind its position.
+    double audioOffsetSeconds = 0.0;
+
+    // The song clock in seconds, that the release, flight and judgement of disks read: the
+    // song's position less the audio offset while the song plays.
     static float GetAudioSourceTime();
+    // The song's position itself (the level bar, its stars, the song's end and a pause
+    // read it, whatever the offset).
+    static float GetSongPosition();
 
     void StartSong();
     // Saves the position and stops (not pauses), so the clock reads 0 until a resume.

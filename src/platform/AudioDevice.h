@@ -12,6 +12,10 @@ using AudioVoiceId = std::uint32_t;
 
 enum class VoiceState { Stopped, Playing, Paused };
 
+// Every voice plays on one mix bus; each bus has its own gain under the listener's, so
+// the player can set the music and the effects apart.
+enum class AudioBus { Music, Effects };
+
 // The output that audio sources play through; reached with engine.Get<AudioDevice>().
 // Main thread only. Positions are clip frames. A stopped voice sits at its cue: 0
 // after Stop, after its clip ends, and after SetClip; a seek while stopped moves the cue
@@ -60,6 +64,12 @@ class AudioDevice {
     // Master gain over every voice (the audio listener's volume), 0..1.
     virtual void SetListenerVolume(float volume) = 0;
     virtual float ListenerVolume() const = 0;
+
+    // A new voice plays on the effects bus.
+    virtual void SetBus(AudioVoiceId voice, AudioBus bus) = 0;
+    // Gain of one bus, 0..1, applied to the voices on it as they are mixed.
+    virtual void SetBusVolume(AudioBus bus, float volume) = 0;
+    virtual float BusVolume(AudioBus bus) const = 0;
 };
 
 }  // namespace orbitune

@@ -16,7 +16,8 @@ AudioSource::AudioSource(const AudioSource& other)
       _clip(other._clip),
       _volume(other._volume),
       _mute(other._mute),
-      _loop(other._loop) {}
+      _loop(other._loop),
+      _bus(other._bus) {}
 
 AudioSource::~AudioSource() = default;
 
@@ -58,6 +59,7 @@ AudioVoiceId AudioSource::Voice() {
     _device->SetVolume(_voice, _volume);
     _device->SetMute(_voice, _mute);
     _device->SetLoop(_voice, _loop);
+    _device->SetBus(_voice, _bus);
     return _voice;
 }
 
@@ -161,6 +163,13 @@ void AudioSource::SetLoop(bool loop) {
     _loop = loop;
     if (AudioVoiceId voice = Voice()) {
         _device->SetLoop(voice, loop);
+    }
+}
+
+void AudioSource::SetBus(AudioBus bus) {
+    _bus = bus;
+    if (AudioVoiceId voice = Voice()) {
+        _device->SetBus(voice, bus);
     }
 }
 

@@ -65,6 +65,9 @@ class AudioSource : public Component {
     void SetVolume(float volume);
     bool loop() const { return _loop; }
     void SetLoop(bool loop);
+    // The mix bus the source plays on (effects unless set).
+    AudioBus bus() const { return _bus; }
+    void SetBus(AudioBus bus);
 
     // Magnitude spectrum of the most recent 2 * spectrum.size() samples of `channel`
     // before the play position (the clip's signal, before volume and mute), as
@@ -91,6 +94,7 @@ class AudioSource : public Component {
     float _volume = 1.0f;
     bool _mute = false;
     bool _loop = false;
+    AudioBus _bus = AudioBus::Effects;
     // A position was set since the last Play or Stop: Play starts from it.
     bool _seekedSincePlay = false;
 

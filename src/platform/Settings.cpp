@@ -14,7 +14,12 @@ namespace {
 
 std::string Shown(const nlohmann::json& value) {
     std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return text.size() > 80 ? text.substr(0, 80) + "..." : text;
+    // Shortened in place: GCC 12 at -O3 warns (array-bounds) on substr(...) + "...".
+    if (text.size() > 80) {
+        text.resize(80);
+        text.append("...");
+    }
+    return text;
 }
 
 std::string RangeText(const SettingSpec& spec) {
@@ -239,6 +244,22 @@ bool Settings::GetBool(const std::string& key, bool fallback) const {
         return it->get<bool>();
     }
     return fallback;
+}
+
+std::string Settings::GetRequiredString(const std::string& key,
+                                        const std::string& consequence) const {
+    if (!Has(key)) {
+        Log::Error(fmt::format("The settings have no \"{}\": {}", key, consequence));
+    }
+    return GetString(key);
+}
+
+std::vector<std::string> Settings::GetRequiredStringList(const std::string& key,
+                                                         const std::string& consequence) const {
+    if (!Has(key)) {
+        Log::Error(fmt::format("The settings have no \"{}\": {}", key, consequence));
+    }
+    return GetStringList(key);
 }
 
 std::vector<std::string> Settings::GetStringList(const std::string& key) const {

@@ -5,8 +5,10 @@
 #include "scene/HouseAdsAssembly.h"
 
 #include "content/CatalogueFile.h"
+#include "content/DiskDataLoader.h"
 #include "content/Loader.h"
 #include "content/PlayerSongLibrary.h"
+#include "content/SongParticleLoader.h"
 #include "content/SongsDataUpdater.h"
 #include "data/DiskDebugTextController.h"
 #include "gameplay/ArcCreator.h"
@@ -29,6 +31,7 @@
 #include "gameplay/Plateform.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
+#include "gameplay/PlayerSetup.h"
 #include "gameplay/Rotate.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioClip.h"
@@ -50,11 +53,18 @@
 #include "platform/SphereCollider.h"
 #include "platform/Text.h"
 #include "platform/ads/AdOverlay.h"
+#include "platform/consent/ConsentFormView.h"
+#include "platform/review/ReviewSheet.h"
 #include "services/AdCreative.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
 #include "services/AppOpenAdController.h"
+#include "services/ContentDbManager.h"
 #include "services/NetworkAdManager.h"
+#include "services/NotificationManager.h"
+#include "services/PushNotificationManager.h"
+#include "services/ReviewPromptManager.h"
+#include "services/UserConcent.h"
 #include "themes/ColorPalet.h"
 #include "themes/ColorSelector.h"
 #include "themes/PipeMaterialChanger.h"
@@ -271,6 +281,12 @@ void GameScene::BuildInterface() {
     ads = interface->AddComponent<NetworkAdManager>();
     analytics = interface->AddComponent<AnalyticsController>();
     interface->AddComponent<AppOpenAdController>();
+    GameObject* services = Make("Services");
+    auto* review = services->AddComponent<ReviewPromptManager>();
+    ui->ReviewPromptRequested.AddListener([review] { review->showReviewPopUp(); });
+    services->AddComponent<UserConcent>();
+    services->AddComponent<PushNotificationManager>();
+    Make("NotificationManager", services)->AddComponent<NotificationManager>();
     houseAds = HouseAdsAssembly::Build(_engine.scene(), *interface, _engine.Get<Settings>());
 }
 
@@ -322,6 +338,20 @@ void GameScene::BuildSong() {
     loader->audioSource_clip = preview;
     game = Make("GameManager")->AddComponent<GameManager>();
     game->Player_trail = _trail;
+
+    GameObject* contentDb = Make("ContentDb");
+    contentDb->AddComponent<ContentDbManager>();
+    contentDb->AddComponent<DiskDataLoader>();
+    particleLoader = contentDb->AddComponent<SongParticleLoader>();
+    particleLoader->audioSource = song;
+    // Nothing plays the song's particle effect yet.
+    GameObject* songParticle = Make("SongParticle", contentDb);
+    songParticle->SetActive(false);
+    particleLoader->songParticle = songParticle->AddComponent<ParticleSystem>();
+    particleLoader->songParticle->playOnAwake = false;
+    songParticle->SetActive(true);
+    playerSetup = Make("PlayerSetup")->AddComponent<PlayerSetup>();
+    playerSetup->musicSources = {song, preview};
 }
 
 void GameScene::BuildPlatform() {
@@ -437,6 +467,9 @@ void GameScene::BuildScreens() {
     auto* overlay = Make("AdOverlay")->AddComponent<ads::AdOverlay>();
     overlay->creativeArea()->AddComponent<AdCreative>();
     overlay->bannerText()->text = "Ad  \xC2\xB7  Orbitune plays better with friends";
+    // The store's review sheet and the consent form, over everything else.
+    Make("ReviewSheet")->AddComponent<review::ReviewSheet>();
+    Make("ConsentForm")->AddComponent<consent::ConsentFormView>();
 }
 
 void GameScene::WireBallShops() {

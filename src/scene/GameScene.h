@@ -35,6 +35,8 @@ class MeshRegistry;
 class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
+class PlayerSetup;
+class SongParticleLoader;
 class SongsDataUpdater;
 class UIManager;
 class ViewController;
@@ -93,6 +95,7 @@ class GameScene {
     AudioSource* song = nullptr;
     AudioSource* preview = nullptr;
     SongManager* songManager = nullptr;
+    PlayerSetup* playerSetup = nullptr;
     LevelGenerator* levelGenerator = nullptr;
     DiskDebugTextController* debugTrace = nullptr;
     GameManager* game = nullptr;
@@ -102,6 +105,7 @@ class GameScene {
     AnalyticsController* analytics = nullptr;
     HouseAdsAssembly houseAds;
     Loader* loader = nullptr;
+    SongParticleLoader* particleLoader = nullptr;
     // The screens and pop-ups built from assets/ui/layout.json.
     UiLayout layout;
 

@@ -18,11 +18,14 @@ void AppOpenAdController::Awake() {
     _network = engine().Get<ads::AdNetwork>();
     _relay = std::make_unique<MainThreadRelay>(engine().dispatcher());
     if (const Settings* settings = engine().Get<Settings>()) {
-        appOpenAdUnitId = settings->GetString(SettingKeys::AppOpenAdUnit, appOpenAdUnitId);
-        targetingKeyword = settings->GetString(SettingKeys::TargetingKeyword, targetingKeyword);
-        if (settings->Has(SettingKeys::TestDeviceIds)) {
-            testDeviceIds = settings->GetStringList(SettingKeys::TestDeviceIds);
-        }
+        appOpenAdUnitId =
+            settings->GetRequiredString(SettingKeys::AppOpenAdUnit, "app-open ads fail to load");
+        targetingKeyword = settings->GetRequiredString(SettingKeys::TargetingKeyword,
+                                                       "ad requests carry an empty keyword");
+        testDeviceIds = settings->GetRequiredStringList(SettingKeys::TestDeviceIds,
+                                                        "no device is a test device");
+    } else {
+        Log::Error("No settings: the app-open ad unit is unknown and no app-open ad loads");
     }
 }
 
@@ -35,8 +38,13 @@ void AppOpenAdController::Start() {
     configuration.tagForChildDirectedTreatment = -1;
     configuration.testDeviceIds = testDeviceIds;
     _network->SetRequestConfiguration(configuration);
-    _network->Initialize(
-        [](const ads::InitializationStatus&) { Log::Info("Initialization complete."); });
+    // The first app-open ad is loaded once the network is up, so that the first return to
+    // the game has one to show. It is not shown on this cold start.
+    _network->Initialize([first = _relay->Wrap([this] { RequestAndLoadAppOpenAd(false); })](
+                             const ads::InitializationStatus&) {
+        Log::Info("Initialization complete.");
+        first();
+    });
     _appStateHandler =
         _network->AppStateChanged.Add([this](ads::AppState state) { OnAppStateChanged(state); });
 }
@@ -91,7 +99,10 @@ void AppOpenAdController::OnAppOpenAdLoaded(std::shared_ptr<ads::AppOpenAd> ad) 
 }
 
 void AppOpenAdController::AttachHandlers(ads::AppOpenAd& ad) {
-    ad.OnAdFullScreenContentOpened.Add(_relay->Wrap([this] { OnAdOpeningEvent.Invoke(); }));
+    ad.OnAdFullScreenContentOpened.Add(_relay->Wrap([this] {
+        Log::Info("App-open ad opened.");
+        OnAdOpeningEvent.Invoke();
+    }));
     ad.OnAdFullScreenContentClosed.Add(_relay->Wrap([this] {
         OnAdClosedEvent.Invoke();
         RequestAndLoadAppOpenAd(false);

@@ -108,3 +108,54 @@ TEST_F(LaneTest, NothingIsReleasedWhileRecoveringFromAGameOver) {
 }
 
 }  // namespace
+
+// The player's audio offset moves the rhythm timeline and nothing else: every disk is
+// released and judged that much later against the song's own position.
+TEST_F(LaneTest, TheAudioOffsetReleasesAndJudgesEveryDiskThatMuchLater) {
+    struct Timeline {
+        std::vector<float> releases;  // song positions
+        std::vector<float> hits;
+        float barAtOneSecond = 0.0f;
+    };
+    const auto play = [&](double offsetSeconds) {
+        GameplayScene& s =
+            Rebuild(0.5f, {GameplayScene::DiskRecord(1.0f), GameplayScene::DiskRecord(1.7f),
+                           GameplayScene::DiskRecord(2.4f), GameplayScene::DiskRecord(3.1f)});
+        EXPECT_TRUE(s.LoadLevel(10.0));
+        s.songManager->audioOffsetSeconds = offsetSeconds;
+        s.SetBallRingAngle(30.0f);  // inside every score area
+        s.StartRun();
+        Timeline t;
+        int spawned = 0;
+        int32_t score = s.game->score;
+        while (t.hits.size() < 4 && s.clock() < 5.0f) {
+            s.RunFrame();
+            const float position = SongManager::GetSongPosition();
+            if (s.lane->spawnIndex != spawned) {
+                spawned = s.lane->spawnIndex;
+                t.releases.push_back(position);
+            }
+            if (s.game->score != score) {
+                score = s.game->score;
+                t.hits.push_back(position);
+            }
+            if (t.barAtOneSecond == 0.0f && position >= 1.0f) {
+                t.barAtOneSecond = s.ui->fillerbar->fillAmount;
+            }
+        }
+        return t;
+    };
+    const Timeline plain = play(0.0);
+    const Timeline late = play(0.060);
+    ASSERT_EQ(plain.releases.size(), 4u);
+    ASSERT_EQ(late.releases.size(), 4u);
+    ASSERT_EQ(plain.hits.size(), 4u);
+    ASSERT_EQ(late.hits.size(), 4u);
+    constexpr float frame = 1.0f / 60.0f;
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(late.releases[i] - plain.releases[i], 0.060f, frame) << "disk " << i;
+        EXPECT_NEAR(late.hits[i] - plain.hits[i], 0.060f, frame) << "disk " << i;
+    }
+    // The level bar follows the song itself.
+    EXPECT_FLOAT_EQ(late.barAtOneSecond, plain.barAtOneSecond);
+}

@@ -96,6 +96,36 @@ TEST(PlayerSteering, DragTurnsTheBall540DegreesPerScreenWidth) {
     EXPECT_NEAR(Turned(start, s.BallAngle()), 81.0f, 1e-3f);
 }
 
+// The player's own steering settings go through the same input path.
+TEST(PlayerSteering, SensitivityAndKeyboardSteeringTurnByTheAmountsSet) {
+    BallScene s;
+    s.player->degreesPerScreenWidth = 1080.0f;
+    s.backend.RunFrame();
+    const float start = s.BallAngle();
+    s.backend.PointerDown({0.25f, 0.5f});
+    s.backend.RunFrame();
+    s.backend.PointerMove({0.35f, 0.5f});
+    s.backend.RunFrame();
+    EXPECT_NEAR(Turned(start, s.BallAngle()), 108.0f, 1e-3f);
+    s.backend.PointerUp();
+    s.backend.RunFrame();
+
+    // Keys do nothing until keyboard steering is on.
+    const float beforeKeys = s.BallAngle();
+    s.engine.input().SetKey(KeyCode::RightArrow, true);
+    s.backend.RunFrames(10);
+    EXPECT_NEAR(Turned(beforeKeys, s.BallAngle()), 0.0f, 1e-3f);
+
+    s.player->keyboardSteering = true;
+    s.player->keyboardDegreesPerSecond = 240.0f;
+    s.backend.RunFrames(30);  // half a second to the right
+    EXPECT_NEAR(Turned(beforeKeys, s.BallAngle()), 120.0f, 0.05f);
+    s.engine.input().SetKey(KeyCode::RightArrow, false);
+    s.engine.input().SetKey(KeyCode::A, true);
+    s.backend.RunFrames(15);  // a quarter second back to the left
+    EXPECT_NEAR(Turned(beforeKeys, s.BallAngle()), 60.0f, 0.05f);
+}
+
 TEST(PlayerSteering, TouchDownSkipsOneStepEvenWithAnOldDragPending) {
     BallScene s;
     s.backend.PointerDown({0.2f, 0.5f});

@@ -224,6 +224,8 @@ TEST_F(SongShopTest, AFreeSongIsUnlockedByAWatchedVideoOnly) {
         AdvanceAds(1.0);
     }
     ASSERT_TRUE(Click(Part(2, 3)));
+    // The show is posted to the network's thread.
+    network.WaitUntilIdle();
     ASSERT_TRUE(network.shownAd());
     AdvanceAds(20.0);
     EXPECT_EQ(Pref("52"), 1);

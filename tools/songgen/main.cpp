@@ -6,8 +6,10 @@
 
 #include "AlbumArt.h"
 #include "BundledSongs.h"
+#include "ClickTrack.h"
 #include "Composer.h"
 #include "Effects.h"
+#include "FeedWriter.h"
 #include "HouseAdContent.h"
 #include "LevelDesigner.h"
 #include "LevelRecordWriter.h"
@@ -18,6 +20,8 @@
 
 #include "content/CatalogueFile.h"
 #include "data/LevelAsset.h"
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -40,6 +44,7 @@ struct Options {
     std::string only;
     bool dump = false;          // print each song's form, harmony and melody
     bool onsetsOnly = false;    // compose and write the onset truth, nothing else
+    bool feedsOnly = false;     // only the content database's two side feeds
     bool houseAdsOnly = false;  // only the house ads' videos, icons, records and feed
 };
 
@@ -52,14 +57,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.dump = true;
         } else if (arg == "--onsets-only") {
             options.onsetsOnly = true;
+        } else if (arg == "--feeds-only") {
+            options.feedsOnly = true;
         } else if (arg == "--house-ads") {
             options.houseAdsOnly = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: songgen [--assets DIR] [--only SLUG | --house-ads] [--dump] "
-                         "[--onsets-only]\n");
+                         "usage: songgen [--assets DIR] [--only SLUG | --house-ads | --feeds-only "
+                         "| --onsets-only] [--dump]\n");
             return false;
         }
     }
@@ -184,8 +191,23 @@ bool WriteOnsetTruth(const SongStyle& style, const Score& score, const fs::path&
     return true;
 }
 
-bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets, bool dump,
-              std::string& problem) {
+// The angle the game's scene turns the ball to at the start of a run: the levels are laid
+// out from it.
+bool ReadBallStartAngle(const fs::path& assets, double& angle, std::string& problem) {
+    const fs::path path = assets / "scene" / "tuning.json";
+    std::ifstream in(path);
+    const nlohmann::json tuning = nlohmann::json::parse(in, nullptr, false);
+    if (!tuning.is_object() || !tuning.contains("ballStartAngle") ||
+        !tuning["ballStartAngle"].is_number()) {
+        problem = path.string() + ": no number \"ballStartAngle\"";
+        return false;
+    }
+    angle = tuning["ballStartAngle"].get<double>();
+    return true;
+}
+
+bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets,
+              double ballStartAngle, bool dump, std::string& problem) {
     const SongStyle& style = def.style;
     const auto started = std::chrono::steady_clock::now();
     const Score score = Compose(style);
@@ -213,7 +235,7 @@ bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets, b
         return false;
     }
 
-    const LevelDesign design = DesignLevel(style, score, style.seed ^ 0x1e7e1ULL);
+    const LevelDesign design = DesignLevel(style, score, style.seed ^ 0x1e7e1ULL, ballStartAngle);
     std::string error;
     const NewLevelData level = MakeLevelRecord(style, design, index == 0, error);
     if (!error.empty()) {
@@ -253,6 +275,29 @@ bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets, b
     return true;
 }
 
+// The content database's side feeds, for every bundled song (with --only too).
+bool WriteFeeds(const std::vector<SongDefinition>& songs, const fs::path& assets,
+                std::string& problem) {
+    std::vector<SongFeedEntry> entries;
+    for (const SongDefinition& def : songs) {
+        entries.push_back({def.style.title, Compose(def.style)});
+    }
+    std::string error;
+    for (const auto& [file, text] : {std::pair{"ParticleTimes.json", ParticleTimesFeed(entries)},
+                                     std::pair{"DiskData.json", DiskDataFeed(entries)}}) {
+        if (!WriteTextFile((assets / "content" / file).string(), text, error)) {
+            problem = error;
+            return false;
+        }
+    }
+    for (const SongFeedEntry& entry : entries) {
+        const ParticleWindow window = ParticleWindowOf(entry.score);
+        std::printf("%-16s particle window %6.2f s .. %6.2f s\n", entry.name.c_str(), window.onTime,
+                    window.offTime);
+    }
+    return true;
+}
+
 bool WriteSoundEffects(const fs::path& assets, std::string& problem) {
     for (const SoundEffect& effect : MakeSoundEffects()) {
         const fs::path path = assets / "sounds" / (effect.name + ".mp3");
@@ -263,6 +308,24 @@ bool WriteSoundEffects(const fs::path& assets, std::string& problem) {
                     static_cast<double>(effect.audio.Frames()) / kSampleRate,
                     effect.purpose.c_str());
     }
+    return true;
+}
+
+// The calibration's click track and the beat times the game compares the taps with.
+bool WriteClickTrack(const fs::path& assets, std::string& problem) {
+    const ClickTrack track = MakeClickTrack();
+    fs::create_directories(assets / "calibration");
+    if (!WriteMp3(assets / "calibration" / "click-track.mp3", track.audio, problem)) {
+        return false;
+    }
+    std::string error;
+    if (!WriteTextFile((assets / "calibration" / "click-track.json").string(),
+                       track.DescriptionJson(), error)) {
+        problem = error;
+        return false;
+    }
+    std::printf("click track %d beats at %.0f bpm, %.1f s\n", static_cast<int>(track.beats.size()),
+                track.bpm, static_cast<double>(track.audio.Frames()) / kSampleRate);
     return true;
 }
 
@@ -281,6 +344,14 @@ int main(int argc, char** argv) {
     }
 
     std::string problem;
+    const std::vector<SongDefinition> songs = BundledSongs();
+    if (options.feedsOnly) {
+        if (!WriteFeeds(songs, assets, problem)) {
+            std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (options.only.empty() && !options.onsetsOnly && !WriteHouseAds(assets, problem)) {
         std::fprintf(stderr, "songgen: %s\n", problem.c_str());
         return 1;
@@ -288,7 +359,11 @@ int main(int argc, char** argv) {
     if (options.houseAdsOnly) {
         return 0;
     }
-    const std::vector<SongDefinition> songs = BundledSongs();
+    double ballStartAngle = 0.0;
+    if (!ReadBallStartAngle(assets, ballStartAngle, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
+    }
     std::vector<std::string> levelPaths;
     for (size_t i = 0; i < songs.size(); ++i) {
         levelPaths.push_back("levels/" + songs[i].style.slug + ".json");
@@ -302,7 +377,7 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        if (!MakeSong(songs[i], i, assets, options.dump, problem)) {
+        if (!MakeSong(songs[i], i, assets, ballStartAngle, options.dump, problem)) {
             std::fprintf(stderr, "songgen: %s\n", problem.c_str());
             return 1;
         }
@@ -312,7 +387,16 @@ int main(int argc, char** argv) {
                     (assets / "content" / "onsets").string().c_str());
         return 0;
     }
+    if ((options.only.empty() || options.only == "calibration") &&
+        !WriteClickTrack(assets, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
+    }
     if (options.only.empty() && !WriteSoundEffects(assets, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
+    }
+    if (!WriteFeeds(songs, assets, problem)) {
         std::fprintf(stderr, "songgen: %s\n", problem.c_str());
         return 1;
     }

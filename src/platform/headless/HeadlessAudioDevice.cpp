@@ -141,7 +141,17 @@ float HeadlessAudioDevice::VoiceGain(AudioVoiceId id) const {
     if (!voice || voice->mute) {
         return 0.0f;
     }
-    return voice->volume * _listenerVolume;
+    return voice->volume * _listenerVolume * _busVolumes[static_cast<int>(voice->bus)];
+}
+
+void HeadlessAudioDevice::SetBus(AudioVoiceId id, AudioBus bus) {
+    if (Voice* voice = Find(id)) {
+        voice->bus = bus;
+    }
+}
+
+void HeadlessAudioDevice::SetBusVolume(AudioBus bus, float volume) {
+    _busVolumes[static_cast<int>(bus)] = std::clamp(volume, 0.0f, 1.0f);
 }
 
 const AudioClip* HeadlessAudioDevice::VoiceClip(AudioVoiceId id) const {

@@ -36,6 +36,9 @@ class HeadlessAudioDevice : public AudioDevice {
 
     void SetListenerVolume(float volume) override;
     float ListenerVolume() const override { return _listenerVolume; }
+    void SetBus(AudioVoiceId voice, AudioBus bus) override;
+    void SetBusVolume(AudioBus bus, float volume) override;
+    float BusVolume(AudioBus bus) const override { return _busVolumes[static_cast<int>(bus)]; }
 
     // For tests: live voices, and the gain a voice would be mixed with (0 when muted).
     int VoiceCount() const { return static_cast<int>(_voices.size()); }
@@ -51,6 +54,7 @@ class HeadlessAudioDevice : public AudioDevice {
         float volume = 1.0f;
         bool mute = false;
         bool loop = false;
+        AudioBus bus = AudioBus::Effects;
     };
 
     Voice* Find(AudioVoiceId voice);
@@ -60,6 +64,7 @@ class HeadlessAudioDevice : public AudioDevice {
     std::unordered_map<AudioVoiceId, Voice> _voices;
     AudioVoiceId _nextId = 1;
     float _listenerVolume = 1.0f;
+    float _busVolumes[2] = {1.0f, 1.0f};
 };
 
 }  // namespace orbitune

@@ -108,7 +108,7 @@ void SdlAudioDevice::Mix(float* out, int frames) {
             voice.mixPosition = static_cast<double>(voice.cue);
             voice.mixedFrames = 0;
         }
-        MixVoice(voice, out, frames, _listenerVolume);
+        MixVoice(voice, out, frames, _listenerVolume * _busVolumes[static_cast<int>(voice.bus)]);
     }
     // Keep loud mixes from wrapping: a soft knee above full scale.
     for (int i = 0; i < frames * kChannels; ++i) {
@@ -344,6 +344,23 @@ void SdlAudioDevice::SetListenerVolume(float volume) {
 float SdlAudioDevice::ListenerVolume() const {
     std::lock_guard lock(_mutex);
     return _listenerVolume;
+}
+
+void SdlAudioDevice::SetBus(AudioVoiceId id, AudioBus bus) {
+    std::lock_guard lock(_mutex);
+    if (Voice* voice = Find(id)) {
+        voice->bus = bus;
+    }
+}
+
+void SdlAudioDevice::SetBusVolume(AudioBus bus, float volume) {
+    std::lock_guard lock(_mutex);
+    _busVolumes[static_cast<int>(bus)] = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float SdlAudioDevice::BusVolume(AudioBus bus) const {
+    std::lock_guard lock(_mutex);
+    return _busVolumes[static_cast<int>(bus)];
 }
 
 double SdlAudioDevice::outputLatency() const {

@@ -67,6 +67,9 @@ class SdlAudioDevice : public AudioDevice {
 
     void SetListenerVolume(float volume) override;
     float ListenerVolume() const override;
+    void SetBus(AudioVoiceId voice, AudioBus bus) override;
+    void SetBusVolume(AudioBus bus, float volume) override;
+    float BusVolume(AudioBus bus) const override;
 
     // What the device runs at.
     int frequency() const { return _frequency; }
@@ -89,6 +92,7 @@ class SdlAudioDevice : public AudioDevice {
         float volume = 1.0f;
         bool mute = false;
         bool loop = false;
+        AudioBus bus = AudioBus::Effects;
 
         // The current stretch of playback: starts at every Play, Seek, Pause, Resume and
         // Stop. `cue` is the clip frame it starts from.
@@ -131,6 +135,7 @@ class SdlAudioDevice : public AudioDevice {
     std::unordered_map<AudioVoiceId, Voice> _voices;
     AudioVoiceId _nextId = 1;
     float _listenerVolume = 1.0f;
+    float _busVolumes[2] = {1.0f, 1.0f};
     std::unique_ptr<AudioOutputClock> _clock;
     int64_t _outputFrames = 0;
     int64_t _callbacks = 0;

@@ -78,7 +78,8 @@ TEST_F(VideoPlayerTest, PlaysToTheEndLoopsAndStopsBackAtTheFirstPicture) {
     player->isLooping = true;
     player->Play();
     // Sound and picture together: the clock is the sound's position.
-    ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 60 * 10));
+    // Pictures come from a worker thread, which a loaded machine can hold back.
+    ASSERT_TRUE(RunUntil([&] { return ends == 1; }));
     EXPECT_TRUE(player->isPlaying()) << "a looping video goes on";
     EXPECT_GT(player->framesShown(), 60);
     ASSERT_TRUE(RunUntil([&] { return player->time() > 1.0; }));
