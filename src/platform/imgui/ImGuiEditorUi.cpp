@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
 #include <nlohmann/json.hpp>
@@ -140,10 +141,7 @@ void ImGuiEditorUi::Remember(const char* label) {
     }
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
-    std::string key = label;
-    if (_row >= 0) {
-        key += "[" + std::to_string(_row) + "]";
-    }
+    const std::string key = _row >= 0 ? fmt::format("{}[{}]", label, _row) : std::string(label);
     _controls[key] = {min.x, min.y, max.x - min.x, max.y - min.y};
 }
 
