@@ -53,9 +53,12 @@ Your own music:
   --song-file FILE.mp3   make a level from any MP3, keep it with your data and play it (the
                          next launch finds it again; with --autoplay the bot plays it)
   --difficulty LEVEL     with --song-file: easy, normal (the default) or hard
+  --add-song FILE.mp3    with --autoplay: open the song shop, press "Add your own song" and
+                         drop FILE on the game as a player would; exit status 1 when no
+                         level could be made (the pop-up says why)
 
 Level editor:
-  --editor               open the game in a window with the level editor's panel over it
+  --editor               open the game in a window with the level editor's panel beside it
   --song N               with --editor: edit song N of the catalogue (default: the current one)
   --editor-controls FILE with --editor: keep FILE updated with where each control of the
                          panel is drawn, as {"label": [x, y, width, height]} in window pixels
@@ -103,6 +106,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          [&](const std::string& v) { return (cl.frames = ParseCount(v, 1)).has_value(); }},
         {"--screenshot", [&](const std::string& v) { return !(cl.screenshot = v)->empty(); }},
         {"--song-file", [&](const std::string& v) { return !(cl.songFile = v)->empty(); }},
+        {"--add-song", [&](const std::string& v) { return !(cl.addSong = v)->empty(); }},
         {"--difficulty",
          [&](const std::string& v) {
              cl.difficulty = v;
@@ -150,7 +154,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     if (cl.screenshot && !cl.frames) {
         cl.error = "--screenshot needs --frames N";
     } else if (cl.editor && (cl.headless || cl.autoplay || cl.songFile || cl.runsGiven ||
-                             cl.noSteer || cl.spend || cl.open)) {
+                             cl.noSteer || cl.spend || cl.open || cl.addSong || cl.difficulty)) {
         cl.error = "--editor needs a window and goes with --song alone";
     } else if (cl.editorControls && !cl.editor) {
         cl.error = "--editor-controls goes with --editor";
@@ -168,6 +172,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         cl.error = "--song-file plays its own song: no --song or --runs with it";
     } else if (cl.difficulty && !cl.songFile) {
         cl.error = "--difficulty goes with --song-file";
+    } else if (cl.addSong && (!cl.autoplay || cl.song || cl.runsGiven || cl.songFile ||
+                              cl.open.value_or("songs") != "songs")) {
+        cl.error = "--add-song goes with --autoplay (and --open songs) alone";
+    }
+    if (cl.addSong && cl.error.empty()) {
+        cl.open = "songs";
     }
     return cl;
 }

@@ -36,6 +36,7 @@
 #include "scene/GameScene.h"
 #include "services/InterstitialAd.h"
 #include "themes/PipeMaterialChanger.h"
+#include "ui/PlayerSongImporter.h"
 #include "ui/UIManager.h"
 #include "ui/ViewController.h"
 
@@ -287,6 +288,8 @@ int GameApp::RunWindow() {
     _engine->Provide<Device>(&backend.device());
     backend.onApplicationFocus.AddListener(
         [this](bool focused) { _engine->onApplicationFocus.Invoke(focused); });
+    backend.onFileDropped.AddListener(
+        [this](const std::string& path) { _engine->onFileDropped.Invoke(path); });
     std::unique_ptr<ImGuiOverlay> overlay;
     ImGuiEditorUi editorUi;
     if (_cl.editor) {
@@ -584,6 +587,7 @@ int GameApp::RunAutoplayShop(const std::string& shop) {
         std::fprintf(stderr, "orbitune: the %s shop could not be opened\n", shop.c_str());
         return 1;
     }
+    const bool songAdded = !_cl.addSong || AddSongThroughShop(backend);
     // The shop's pictures and preview download on their own threads.
     while (_cl.frames && backend.framesRun() < *_cl.frames) {
         backend.RunFrame();
@@ -593,7 +597,31 @@ int GameApp::RunAutoplayShop(const std::string& shop) {
         std::fprintf(stderr, "orbitune: the screenshot could not be written\n");
         return 1;
     }
-    return 0;
+    return songAdded ? 0 : 1;
+}
+
+// As a player does it: the shop's button opens the pop-up, and the file arrives as one
+// dropped on the window.
+bool GameApp::AddSongThroughShop(HeadlessBackend& backend) {
+    if (!Click(backend, "SongsShopScreen/Content/AddSong_Button")) {
+        return false;
+    }
+    // The pop-up's card scales in.
+    backend.RunFrames(20);
+    std::optional<PlayerSongImporter::Outcome> outcome;
+    const ListenerId listener = _scene->songImporter->onFinished.AddListener(
+        [&outcome](const PlayerSongImporter::Outcome& finished) { outcome = finished; });
+    _engine->onFileDropped.Invoke(*_cl.addSong);
+    // The level is made on a thread of its own; a long song takes some seconds.
+    WaitInRealTime(
+        backend, [&] { return outcome.has_value(); }, std::chrono::seconds(600));
+    _scene->songImporter->onFinished.RemoveListener(listener);
+    if (!outcome) {
+        std::fprintf(stderr, "orbitune: no level was made from %s in time\n", _cl.addSong->c_str());
+        return false;
+    }
+    std::fprintf(outcome->added ? stdout : stderr, "orbitune: %s\n", outcome->message.c_str());
+    return outcome->added;
 }
 
 int GameApp::RunAutoplayRuns(int runs) {

@@ -53,6 +53,7 @@ class GameApp {
     int RunAutoplayRuns(int runs);
     // From the play screen into a shop, held there until --frames N.
     int RunAutoplayShop(const std::string& shop);
+    bool AddSongThroughShop(HeadlessBackend& backend);
     // Autoplay through the real screens: waits for the play screen, closes a pop-up in the
     // way and presses Play. False (with a message) when the song never became playable.
     bool StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run);

@@ -135,6 +135,9 @@ std::vector<NewLevelData> PlayerSongLibrary::LoadAll() const {
     for (const std::string& file : ListedFiles()) {
         LevelReadResult read = LevelAsset::ReadFile(_folder / file);
         if (read) {
+            if (read->Clip_Link.empty()) {
+                read->Clip_Link = read->Audio_Link;
+            }
             levels.push_back(std::move(*read));
         }
     }
@@ -142,7 +145,8 @@ std::vector<NewLevelData> PlayerSongLibrary::LoadAll() const {
 }
 
 PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDifficulty difficulty,
-                                                    const std::vector<std::string>& takenNames) {
+                                                    const std::vector<std::string>& takenNames,
+                                                    DecodeLimits limits) {
     const std::optional<std::string> bytes = ReadBytes(mp3);
     if (!bytes) {
         return Failed("Your song " + mp3.string() + " cannot be read");
@@ -170,6 +174,7 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
     options.difficulty = difficulty;
     options.name = UniqueName(mp3.stem().string(), takenNames);
     options.artist = "Your music";
+    options.decodeLimits = limits;
     MusicLevelResult made = MusicLevelDesigner::FromMp3(
         {reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, mp3.string(), options);
     if (!made) {
@@ -183,6 +188,8 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
     const fs::path songCopy = _folder / (id + ".mp3");
     NewLevelData level = std::move(*made.level);
     level.Audio_Link = FileUrlForFolder(_folder) + id + ".mp3";
+    // The shop's preview plays the song itself.
+    level.Clip_Link = level.Audio_Link;
     std::string error;
     if (!WriteAtomically(songCopy, *bytes, error) ||
         !WriteAtomically(levelPath, LevelAsset::Write(level), error)) {

@@ -27,8 +27,9 @@ class PlayerSongLibrary {
     // Makes (or finds) the level of the MP3 at `mp3`. Names that a bundled song or an
     // earlier player song already has get a number, so names stay unique. Problems are
     // logged and returned; nothing kept before is lost.
+    // Any thread: it touches only the files of the folder. `limits` caps the decoded sound.
     AddResult Add(const std::filesystem::path& mp3, LevelDifficulty difficulty,
-                  const std::vector<std::string>& takenNames);
+                  const std::vector<std::string>& takenNames, DecodeLimits limits = {});
 
     // Every kept song's level, in the order added; a broken one is logged and left out.
     std::vector<NewLevelData> LoadAll() const;

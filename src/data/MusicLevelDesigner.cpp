@@ -436,7 +436,8 @@ MusicLevelResult MusicLevelDesigner::FromMp3(std::span<const uint8_t> bytes,
                                              const MusicLevelOptions& options) {
     MusicLevelResult result;
     auto started = std::chrono::steady_clock::now();
-    DecodeResult decoded = AudioDecoder::DecodeMp3(bytes, std::string(sourceName));
+    DecodeResult decoded =
+        AudioDecoder::DecodeMp3(bytes, std::string(sourceName), options.decodeLimits);
     result.decodeSeconds = SecondsSince(started);
     if (!decoded.ok()) {
         result.error = decoded.error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/NewLevelData.h"
+#include "platform/AudioDecoder.h"
 #include "platform/OnsetAnalyzer.h"
 
 #include <cstdint>
@@ -28,6 +29,8 @@ struct MusicLevelOptions {
     // No more disks than the primary lane's pool holds.
     int maxDisks = 240;
     OnsetOptions detection = MusicLevelDesignerDetection();
+    // The longest sound decoded (the game's cap; none for the level tool).
+    DecodeLimits decodeLimits;
 };
 
 // The level made from an MP3, and what it took.

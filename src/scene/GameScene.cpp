@@ -71,6 +71,7 @@
 #include "themes/SkyBoxManager.h"
 #include "themes/ThemeAssets.h"
 #include "ui/DemoBall.h"
+#include "ui/PlayerSongImporter.h"
 #include "ui/Shop.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
@@ -177,6 +178,9 @@ void GameScene::BuildCatalogue() {
     }
     catalogue = Make("SongsDataUpdater")->AddComponent<SongsDataUpdater>();
     catalogue->allLevelData = std::move(loaded.levels);
+    // Songs the player adds while the game runs follow them.
+    songImporter = Make("PlayerSongImporter")->AddComponent<PlayerSongImporter>();
+    songImporter->dataDir = playerDataDir;
 }
 
 void GameScene::AddPlayerSongs(std::vector<NewLevelData>& levels) const {
@@ -463,6 +467,10 @@ void GameScene::BuildScreens() {
                    "/ui/layout.json; the game runs without its interface");
     }
     WireBallShops();
+    // The feed's video view: a card under the finish screen's buttons.
+    if (GameObject* finish = layout.Find("GameFinishScreen/Content")) {
+        houseAds.PlaceFeedView(*finish);
+    }
     // The ads the network shows, drawn over every screen.
     auto* overlay = Make("AdOverlay")->AddComponent<ads::AdOverlay>();
     overlay->creativeArea()->AddComponent<AdCreative>();

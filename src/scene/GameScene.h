@@ -36,6 +36,7 @@ class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
 class PlayerSetup;
+class PlayerSongImporter;
 class SongParticleLoader;
 class SongsDataUpdater;
 class UIManager;
@@ -78,6 +79,7 @@ class GameScene {
 
     // The parts tests and the autoplay reach.
     SongsDataUpdater* catalogue = nullptr;
+    PlayerSongImporter* songImporter = nullptr;
     ColorSelector* selector = nullptr;
     ColorPalet* palet = nullptr;
     PipeMaterialChanger* pipeChanger = nullptr;

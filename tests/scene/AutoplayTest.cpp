@@ -186,4 +186,35 @@ TEST(AutoplaySongFileRefused, AFileThatIsNotAnMp3IsNamedAndTheGameGoesOn) {
     std::filesystem::remove_all(dataDir);
 }
 
+// The command line's way through the shop's pop-up: the shop is opened, the button pressed
+// and the file dropped; the exit status says whether the song is in.
+TEST(AutoplayAddSong, TheShopsPopUpAddsAGoodFileAndRefusesABrokenOne) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "autoplay-add-song";
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    const std::string mp3 =
+        std::string(ORBITUNE_SOURCE_DIR) + "/assets/content/songs/slow-tide-tapes.mp3";
+    CommandOutput out = RunGameKeepingData("--headless --autoplay --add-song " + mp3, dataDir);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_TRUE(AnyLineHas(out, "is in your songs"));
+
+    const auto bad = dataDir / "broken.mp3";
+    std::ofstream(bad) << "ID3 and then nothing of a song";
+    CommandOutput refused =
+        RunGameKeepingData("--headless --autoplay --add-song " + bad.string(), dataDir);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(AnyLineHas(refused, "No level could be made from broken.mp3"));
+    // The song added before is still kept: its level, its copy and the list naming them.
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir / "songs")) {
+        kept += entry.path().extension() == ".mp3" ? 1 : 0;
+    }
+    EXPECT_EQ(kept, 1);
+    std::ifstream list(dataDir / "songs" / "library.json");
+    const std::string listed((std::istreambuf_iterator<char>(list)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_NE(listed.find(".json"), std::string::npos) << listed;
+    std::filesystem::remove_all(dataDir);
+}
+
 }  // namespace

@@ -43,6 +43,10 @@ void ShopScene::Launch(bool fresh) {
     settings = Settings();
     settings.SetAssetsDir(assets);
     settings.LoadFile(assets + "/settings.json");
+    for (const std::string& assignment : overrides) {
+        std::string error;
+        ASSERT_TRUE(settings.ApplyOverride(assignment, error)) << error;
+    }
     engine = std::make_unique<Engine>();
     PlatformServices::Options options;
     options.dataDir = dataDir.string();
@@ -50,6 +54,7 @@ void ShopScene::Launch(bool fresh) {
     services = std::make_unique<PlatformServices>(*engine, settings, options);
     services->reachability().SetForced(ReachabilityMode::Online);
     scene = std::make_unique<GameScene>(*engine, assets);
+    scene->playerDataDir = dataDir.string();
     scene->Build();
     ASSERT_TRUE(scene->layout.ok());
     backend = std::make_unique<HeadlessBackend>(*engine);
