@@ -102,6 +102,9 @@ class SdlBackend {
     void SetOverlay(SdlOverlay* overlay) { _overlay = overlay; }
     void* glContext() const { return _context; }
 
+    // SDL's video driver shows a real display (or the off-screen one was asked for).
+    static bool HasDisplay();
+
   private:
     void PollEvents();
     void Draw();
