@@ -363,6 +363,10 @@ bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
         std::chrono::seconds(10));
     GameObject* offer = _scene->layout.Find("FreeRewardPopUp/Content/Offer");
     if (offer && offer->activeInHierarchy()) {
+        // An ad that came up after the last run holds the game, and the card's scale-in
+        // with it: the card would still be a point at the centre when pressed.
+        WaitOutAd(backend, _services->adNetwork());
+        DismissHouseAd(backend);
         // Until its card has scaled in.
         backend.RunFrames(30);
         Click(backend, "FreeRewardPopUp/Content/Offer/Card/Close_Button");
