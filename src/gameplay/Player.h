@@ -38,8 +38,9 @@ class Player : public Component {
     glm::vec3 newPosition{0.0f};
     // Scene-set: the ball skins, indexed by skin number.
     std::vector<PlayerCollider*> allPlayerColliders;
-    // Scene-set: the ball's local z rotation at the start of a run, in degrees.
-    float startAngle = -191.75f;
+    // Scene-set from the scene tuning: the ball's local z rotation at the start of a run,
+    // in degrees.
+    float startAngle = 0.0f;
     // The player's steering settings.
     float degreesPerScreenWidth = DegreesPerScreenWidth;
     bool keyboardSteering = false;

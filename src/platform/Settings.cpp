@@ -246,6 +246,22 @@ bool Settings::GetBool(const std::string& key, bool fallback) const {
     return fallback;
 }
 
+std::string Settings::GetRequiredString(const std::string& key,
+                                        const std::string& consequence) const {
+    if (!Has(key)) {
+        Log::Error(fmt::format("The settings have no \"{}\": {}", key, consequence));
+    }
+    return GetString(key);
+}
+
+std::vector<std::string> Settings::GetRequiredStringList(const std::string& key,
+                                                         const std::string& consequence) const {
+    if (!Has(key)) {
+        Log::Error(fmt::format("The settings have no \"{}\": {}", key, consequence));
+    }
+    return GetStringList(key);
+}
+
 std::vector<std::string> Settings::GetStringList(const std::string& key) const {
     std::vector<std::string> list;
     auto it = _values.find(key);

@@ -68,6 +68,11 @@ class Settings {
     std::int64_t GetInt64(const std::string& key, std::int64_t fallback = 0) const;
     bool GetBool(const std::string& key, bool fallback = false) const;
     std::vector<std::string> GetStringList(const std::string& key) const;
+    // For values that only the settings file holds: absent, the key is logged as an error
+    // with what its absence costs, and the text is empty (the list empty).
+    std::string GetRequiredString(const std::string& key, const std::string& consequence) const;
+    std::vector<std::string> GetRequiredStringList(const std::string& key,
+                                                   const std::string& consequence) const;
     // The value as it is (lists of records), "{assets}" expanded in every text inside;
     // null when absent.
     nlohmann::json GetJson(const std::string& key) const;

@@ -410,6 +410,10 @@ void GameScene::BuildScreens() {
                    "/ui/layout.json; the game runs without its interface");
     }
     WireBallShops();
+    // The feed's video view: a card under the finish screen's buttons.
+    if (GameObject* finish = layout.Find("GameFinishScreen/Content")) {
+        houseAds.PlaceFeedView(*finish);
+    }
     // The ads the network shows, drawn over every screen.
     auto* overlay = Make("AdOverlay")->AddComponent<ads::AdOverlay>();
     overlay->creativeArea()->AddComponent<AdCreative>();

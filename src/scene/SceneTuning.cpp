@@ -17,7 +17,7 @@ class Reader {
         : _root(root), _source(std::move(source)), _errors(errors) {}
 
     void Number(const char* key, float& out) const {
-        if (!_root.contains(key)) {
+        if (!Present(key)) {
             return;
         }
         if (!_root[key].is_number()) {
@@ -28,7 +28,7 @@ class Reader {
     }
 
     void Count(const char* key, int& out, int minimum) const {
-        if (!_root.contains(key)) {
+        if (!Present(key)) {
             return;
         }
         const auto& v = _root[key];
@@ -38,6 +38,35 @@ class Reader {
             return;
         }
         out = v.get<int>();
+    }
+
+    void Flag(const char* key, bool& out) const {
+        if (!Present(key)) {
+            return;
+        }
+        if (!_root[key].is_boolean()) {
+            Problem(std::string("\"") + key + "\" must be true or false");
+            return;
+        }
+        out = _root[key].get<bool>();
+    }
+
+    void Vector(const char* key, glm::vec3& out) const {
+        if (Present(key)) {
+            Vector(_root[key], out, std::string("\"") + key + "\"");
+        }
+    }
+
+    // An object of the file; null (reported) when it is missing or not an object.
+    const nlohmann::json* Section(const char* key) const {
+        if (!Present(key)) {
+            return nullptr;
+        }
+        if (!_root[key].is_object()) {
+            Problem(std::string("\"") + key + "\" must be an object");
+            return nullptr;
+        }
+        return &_root[key];
     }
 
     bool Vector(const nlohmann::json& node, glm::vec3& out, const std::string& what) const {
@@ -51,7 +80,7 @@ class Reader {
     }
 
     void Placements(const char* key, std::vector<SceneTuning::Placement>& out) const {
-        if (!_root.contains(key)) {
+        if (!Present(key)) {
             return;
         }
         if (!_root[key].is_array()) {
@@ -76,6 +105,14 @@ class Reader {
         out = std::move(read);
     }
 
+    bool Present(const char* key) const {
+        if (_root.contains(key)) {
+            return true;
+        }
+        Problem(std::string("\"") + key + "\" is missing");
+        return false;
+    }
+
     void Problem(const std::string& text) const {
         std::string line = "Scene tuning " + _source + ": " + text;
         Log::Error(line);
@@ -93,10 +130,11 @@ class Reader {
 SceneTuning SceneTuning::Load(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
-        SceneTuning defaults;
-        defaults.errors.push_back("Scene tuning " + path + ": cannot be read; using defaults");
-        Log::Error(defaults.errors.back());
-        return defaults;
+        SceneTuning unread;
+        unread.errors.push_back("Scene tuning " + path +
+                                ": cannot be read; every scene value stays zero");
+        Log::Error(unread.errors.back());
+        return unread;
     }
     std::stringstream text;
     text << in.rdbuf();
@@ -108,7 +146,8 @@ SceneTuning SceneTuning::Parse(const std::string& json, const std::string& sourc
     JsonResult<nlohmann::json> parsed = JsonText::Parse(json);
     nlohmann::json root = parsed ? std::move(*parsed) : nlohmann::json();
     if (!root.is_object()) {
-        t.errors.push_back("Scene tuning " + sourceName + ": not a JSON object; using defaults");
+        t.errors.push_back("Scene tuning " + sourceName +
+                           ": not a JSON object; every scene value stays zero");
         Log::Error(t.errors.back());
         return t;
     }
@@ -125,7 +164,7 @@ SceneTuning SceneTuning::Parse(const std::string& json, const std::string& sourc
     r.Placements("sidePipes", t.sidePipes);
     r.Placements("decorations", t.decorations);
     r.Count("platformSlots", t.platformSlots, 1);
-    if (root.contains("soundSlots")) {
+    if (r.Present("soundSlots")) {
         if (root["soundSlots"].is_array()) {
             for (const auto& slot : root["soundSlots"]) {
                 t.soundSlots.push_back(slot.is_string() ? slot.get<std::string>() : "");
@@ -134,20 +173,15 @@ SceneTuning SceneTuning::Parse(const std::string& json, const std::string& sourc
             r.Problem("\"soundSlots\" must be a list of clip paths");
         }
     }
-    if (root.contains("camera") && root["camera"].is_object()) {
-        const auto& cam = root["camera"];
-        if (cam.contains("position")) {
-            r.Vector(cam["position"], t.cameraPosition, "camera.position");
-        }
-        if (cam.contains("lookAt")) {
-            r.Vector(cam["lookAt"], t.cameraLookAt, "camera.lookAt");
-        }
-        t.cameraFieldOfView = cam.value("fieldOfView", t.cameraFieldOfView);
-        t.cameraFollowsBall = cam.value("followBall", t.cameraFollowsBall);
+    if (const nlohmann::json* camera = r.Section("camera")) {
+        Reader cr(*camera, sourceName + " camera", t.errors);
+        cr.Vector("position", t.cameraPosition);
+        cr.Vector("lookAt", t.cameraLookAt);
+        cr.Number("fieldOfView", t.cameraFieldOfView);
+        cr.Flag("followBall", t.cameraFollowsBall);
     }
-    if (root.contains("diamonds") && root["diamonds"].is_object()) {
-        const auto& d = root["diamonds"];
-        Reader dr(d, sourceName + " diamonds", t.errors);
+    if (const nlohmann::json* diamonds = r.Section("diamonds")) {
+        Reader dr(*diamonds, sourceName + " diamonds", t.errors);
         dr.Count("count", t.diamondCount, 0);
         dr.Number("spacing", t.diamondSpacing);
         dr.Number("radius", t.diamondRadius);
@@ -155,9 +189,7 @@ SceneTuning SceneTuning::Parse(const std::string& json, const std::string& sourc
     }
     // Flights must run toward the ball: the spawn point lies beyond the tap line.
     if (t.noteSpawnY <= t.noteTapY) {
-        r.Problem("\"noteSpawnY\" must lie beyond \"noteTapY\"; using 60 and 30");
-        t.noteSpawnY = 60.0f;
-        t.noteTapY = 30.0f;
+        r.Problem("\"noteSpawnY\" must lie beyond \"noteTapY\"");
     }
     return t;
 }

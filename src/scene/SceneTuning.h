@@ -8,7 +8,9 @@
 namespace orbitune {
 
 // The scene-set values of the game scene (assets/scene/tuning.json): where flights begin
-// and end, the pool size, the ball's start angle, and the layout of the tunnel.
+// and end, the pool size, the ball's start angle, and the layout of the tunnel. The file
+// is their only source: a value it lacks or spells wrong is reported and stays zero (or
+// empty), never replaced by a number kept here.
 struct SceneTuning {
     struct Placement {
         std::string kind;
@@ -18,32 +20,32 @@ struct SceneTuning {
         float length = 1.0f;
     };
 
-    float noteSpawnY = 60.0f;
-    float noteTapY = 30.0f;
-    int poolSize = 420;
-    float ballStartAngle = -191.75f;
-    float ballOrbitRadius = 4.1f;
-    float ballScale = 1.3f;
-    float ringRadius = 5.0f;
-    float pipeRadius = 6.5f;
-    float pipeLength = 260.0f;
+    float noteSpawnY = 0.0f;
+    float noteTapY = 0.0f;
+    int poolSize = 0;
+    float ballStartAngle = 0.0f;
+    float ballOrbitRadius = 0.0f;
+    float ballScale = 0.0f;
+    float ringRadius = 0.0f;
+    float pipeRadius = 0.0f;
+    float pipeLength = 0.0f;
     std::vector<Placement> sidePipes;
-    glm::vec3 cameraPosition{0.0f, -1.2f, -9.0f};
-    glm::vec3 cameraLookAt{0.0f, -2.4f, 30.0f};
-    float cameraFieldOfView = 62.0f;
+    glm::vec3 cameraPosition{0.0f};
+    glm::vec3 cameraLookAt{0.0f, 0.0f, 1.0f};
+    float cameraFieldOfView = 0.0f;
     // The camera rides on the ball controller (position and target in its frame, the
     // ball's side down), so the ball stays at the bottom and the tunnel turns.
-    bool cameraFollowsBall = true;
+    bool cameraFollowsBall = false;
     std::vector<Placement> decorations;
-    int diamondCount = 6;
-    float diamondSpacing = 35.0f;
-    float diamondRadius = 5.2f;
-    float diamondStartZ = 70.0f;
-    int platformSlots = 8;
+    int diamondCount = 0;
+    float diamondSpacing = 0.0f;
+    float diamondRadius = 0.0f;
+    float diamondStartZ = 0.0f;
+    int platformSlots = 0;
     // Clip of each sound slot, relative to the assets folder; empty: a silent slot.
     std::vector<std::string> soundSlots;
 
-    // Every problem found, as logged; a bad value keeps its default.
+    // Every problem found, as logged.
     std::vector<std::string> errors;
 
     // Where flights end, which is where the ball sits.

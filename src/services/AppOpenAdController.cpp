@@ -18,11 +18,14 @@ void AppOpenAdController::Awake() {
     _network = engine().Get<ads::AdNetwork>();
     _relay = std::make_unique<MainThreadRelay>(engine().dispatcher());
     if (const Settings* settings = engine().Get<Settings>()) {
-        appOpenAdUnitId = settings->GetString(SettingKeys::AppOpenAdUnit, appOpenAdUnitId);
-        targetingKeyword = settings->GetString(SettingKeys::TargetingKeyword, targetingKeyword);
-        if (settings->Has(SettingKeys::TestDeviceIds)) {
-            testDeviceIds = settings->GetStringList(SettingKeys::TestDeviceIds);
-        }
+        appOpenAdUnitId =
+            settings->GetRequiredString(SettingKeys::AppOpenAdUnit, "app-open ads fail to load");
+        targetingKeyword = settings->GetRequiredString(SettingKeys::TargetingKeyword,
+                                                       "ad requests carry an empty keyword");
+        testDeviceIds = settings->GetRequiredStringList(SettingKeys::TestDeviceIds,
+                                                        "no device is a test device");
+    } else {
+        Log::Error("No settings: the app-open ad unit is unknown and no app-open ad loads");
     }
 }
 

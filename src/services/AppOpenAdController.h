@@ -33,10 +33,10 @@ class AppOpenAdController : public Component {
     Event<> OnAdOpeningEvent;
     Event<> OnAdClosedEvent;
 
-    // Settings, read before the first frame.
-    std::string appOpenAdUnitId = "ca-app-pub-7305214863429180/4000000004";
-    std::vector<std::string> testDeviceIds{"SIMULATOR", "6A1E5B2C9D0F47838E1A2B3C4D5E6F70"};
-    std::string targetingKeyword = "music";
+    // Settings, read before the first frame; the settings file is their only source.
+    std::string appOpenAdUnitId;
+    std::vector<std::string> testDeviceIds;
+    std::string targetingKeyword;
 
     // The device's local clock; tests move it.
     std::function<Clock::time_point()> localClock = [] { return Clock::now(); };

@@ -72,18 +72,27 @@ void NetworkAdManager::Awake() {
     ProvideRole<RunAds>(engine(), this);
     _network = engine().Get<ads::AdNetwork>();
     _relay = std::make_unique<MainThreadRelay>(engine().dispatcher());
-    if (const Settings* settings = engine().Get<Settings>()) {
-        BannerAdID = settings->GetString(SettingKeys::BannerAdUnit, BannerAdID);
-        InterstitialAdID = settings->GetString(SettingKeys::InterstitialAdUnit, InterstitialAdID);
-        RewardedAdID = settings->GetString(SettingKeys::RewardedAdUnit, RewardedAdID);
-        RewardedInterstitialAdID =
-            settings->GetString(SettingKeys::RewardedInterstitialAdUnit, RewardedInterstitialAdID);
-        AppOpenAdId = settings->GetString(SettingKeys::AppOpenAdUnit, AppOpenAdId);
-        targetingKeyword = settings->GetString(SettingKeys::TargetingKeyword, targetingKeyword);
-    }
+    ReadAdUnits();
     if (!_network) {
         Log::Warning("No ad network: ads are off");
     }
+}
+
+void NetworkAdManager::ReadAdUnits() {
+    const Settings* settings = engine().Get<Settings>();
+    if (!settings) {
+        Log::Error("No settings: the ad units are unknown and no ad loads");
+        return;
+    }
+    const std::string noLoads = "those ads fail to load";
+    BannerAdID = settings->GetRequiredString(SettingKeys::BannerAdUnit, noLoads);
+    InterstitialAdID = settings->GetRequiredString(SettingKeys::InterstitialAdUnit, noLoads);
+    RewardedAdID = settings->GetRequiredString(SettingKeys::RewardedAdUnit, noLoads);
+    RewardedInterstitialAdID =
+        settings->GetRequiredString(SettingKeys::RewardedInterstitialAdUnit, noLoads);
+    AppOpenAdId = settings->GetRequiredString(SettingKeys::AppOpenAdUnit, noLoads);
+    targetingKeyword = settings->GetRequiredString(SettingKeys::TargetingKeyword,
+                                                   "ad requests carry an empty keyword");
 }
 
 // Loading starts at once; the network's initialisation (AppOpenAdController) is not

@@ -63,13 +63,13 @@ class NetworkAdManager : public Component, public RunAds {
     Event<> OnAdClosedEvent;
 
     // Ad unit identifiers and the targeting keyword of every request: settings, read
-    // before the first frame over these defaults.
-    std::string RewardedAdID = "ca-app-pub-7305214863429180/3000000003";
-    std::string BannerAdID = "ca-app-pub-7305214863429180/1000000001";
-    std::string InterstitialAdID = "ca-app-pub-7305214863429180/2000000002";
-    std::string AppOpenAdId = "ca-app-pub-7305214863429180/4000000004";
-    std::string RewardedInterstitialAdID = "ca-app-pub-3940256099942544/5354046379";
-    std::string targetingKeyword = "music";
+    // before the first frame; the settings file is their only source.
+    std::string RewardedAdID;
+    std::string BannerAdID;
+    std::string InterstitialAdID;
+    std::string AppOpenAdId;
+    std::string RewardedInterstitialAdID;
+    std::string targetingKeyword;
 
     // The ball the ball shop asks a video for (reward index -2).
     int32_t currentBallRewardIndex = 0;
@@ -124,6 +124,7 @@ class NetworkAdManager : public Component, public RunAds {
     void OnDestroy() override;
 
   private:
+    void ReadAdUnits();
     static void PrintStatus(const std::string& message);
     static BannerAd* HouseBanner();
     ads::AdRequest CreateAdRequest() const;

@@ -1,6 +1,7 @@
 #include "support/GameplayFixture.h"
 
 #include "content/SongsDataUpdater.h"
+#include "data/SettingKeys.h"
 #include "gameplay/AudioManager.h"
 #include "gameplay/Disk.h"
 #include "gameplay/DiskCollisionControl.h"
@@ -58,6 +59,11 @@ GameplayScene::GameplayScene(GameplaySceneOptions options, const std::string& st
       adNetwork(engine.dispatcher(), ManualAdClock()),
       analyticsClient(analytics::AnalyticsOptions{}) {
     RemoveStore();
+    const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
+    settings.SetAssetsDir(assets);
+    SettingKeys::DeclareAll(settings);
+    settings.LoadFile(assets + "/settings.json");
+    engine.Provide<Settings>(&settings);
     prefs.Open(storePath.string());
     engine.Provide<PlayerPrefs>(&prefs);
     engine.Provide<ads::AdNetwork>(&adNetwork);

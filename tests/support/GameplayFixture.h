@@ -25,6 +25,7 @@
 #include "platform/ParticleSystem.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Renderer.h"
+#include "platform/Settings.h"
 #include "platform/Text.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/analytics/AnalyticsClient.h"
@@ -96,9 +97,11 @@ class GameplayScene {
     int ActiveDisks() const;
     Note* NoteOf(int poolIndex) const;
 
-    // The headless devices and the store, first so they outlive the scene.
+    // The headless devices, the bundled settings and the store, first so they outlive the
+    // scene.
     HeadlessAudioDevice audioDevice;
     HeadlessDevice device;
+    Settings settings;
     PlayerPrefs prefs;
     Engine engine;
     HeadlessBackend backend;

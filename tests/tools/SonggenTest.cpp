@@ -6,10 +6,12 @@
 #include "platform/AudioDecoder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 using namespace orbitune;
@@ -21,13 +23,19 @@ namespace fs = std::filesystem;
 const fs::path kAssets = fs::path(ORBITUNE_SOURCE_DIR) / "assets";
 const fs::path kContent = kAssets / "content";
 
-constexpr double kBallStart = 168.25;  // a run resets the ball controller to z = -191.75
-constexpr double kAimMargin = 10.0;    // a player aims this far inside a score area
+constexpr double kAimMargin = 10.0;  // a player aims this far inside a score area
 constexpr double kTurnPerSecond = 400.0;
 
 double Wrap(double angle) {
     angle = std::fmod(angle, 360.0);
     return angle < 0.0 ? angle + 360.0 : angle;
+}
+
+// Where a run turns the ball controller to, as the scene is tuned.
+double BallStart() {
+    std::ifstream in(kAssets / "scene" / "tuning.json");
+    const nlohmann::json tuning = nlohmann::json::parse(in, nullptr, false);
+    return Wrap(tuning.value("ballStartAngle", 0.0));
 }
 
 // The ring angle a ball at `ball` meets on a disk, as the hit judgement computes it.
@@ -134,7 +142,7 @@ TEST_F(SonggenContent, SongsDecodeWholeAndTheirDisksFitInside) {
 TEST_F(SonggenContent, EveryDiskCanBeMetInTime) {
     for (const NewLevelData& level : Levels()) {
         SCOPED_TRACE(level.Name);
-        double ball = kBallStart;
+        double ball = BallStart();
         double last = 0.0;
         for (size_t i = 0; i < level.allDiskData.size(); ++i) {
             const NewDiskData& disk = level.allDiskData[i];

@@ -53,8 +53,8 @@ double SectionBias(SectionKind kind) {
 
 class Designer {
   public:
-    Designer(const SongStyle& style, const Score& score, uint64_t seed)
-        : _style(style), _score(score), _rng(seed) {}
+    Designer(const SongStyle& style, const Score& score, uint64_t seed, double ballStartAngle)
+        : _style(style), _score(score), _rng(seed), _ballStart(Normalise(ballStartAngle)) {}
 
     LevelDesign Design() {
         Collect();
@@ -250,7 +250,7 @@ class Designer {
     }
 
     void LayOut() {
-        double ball = kBallStartAngle;
+        double ball = _ballStart;
         double lastPositional = 0.0;
         int lastPitch = -1;
         int zigzag = 1;
@@ -346,7 +346,7 @@ class Designer {
         LevelStats s;
         s.disks = static_cast<int>(_disks.size());
         s.minGapMs = 1 << 30;
-        double ball = kBallStartAngle;
+        double ball = _ballStart;
         double lastTime = 0.0;
         int previousMs = -1;
         for (const DiskPlan& d : _disks) {
@@ -380,6 +380,7 @@ class Designer {
     const SongStyle& _style;
     const Score& _score;
     Rng _rng;
+    double _ballStart;
     std::map<int, Candidate> _candidates;  // by time in milliseconds
     std::set<double> _chosen;
     std::set<int> _changers;
@@ -394,8 +395,9 @@ double ScoreAreaCentre(int rotation, int areaAngle) {
     return Normalise(rotation - 130.0 + areaAngle / 2.0);
 }
 
-LevelDesign DesignLevel(const SongStyle& style, const Score& score, uint64_t seed) {
-    return Designer(style, score, seed).Design();
+LevelDesign DesignLevel(const SongStyle& style, const Score& score, uint64_t seed,
+                        double ballStartAngle) {
+    return Designer(style, score, seed, ballStartAngle).Design();
 }
 
 }  // namespace orbitune::songgen

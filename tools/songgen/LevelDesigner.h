@@ -40,12 +40,12 @@ struct LevelDesign {
 
 inline constexpr int kMaxDisksPerLevel = 400;
 inline constexpr double kMinDiskGapSeconds = 0.35;
-// The run resets the ball controller's rotation to z = -191.75 degrees.
-inline constexpr double kBallStartAngle = 168.25;
-
 // Lays disks on the song's own events: melody onsets, kicks, snares and chord changes, sparse
-// at first and denser toward the end, with colour changers where sections begin.
-LevelDesign DesignLevel(const SongStyle& style, const Score& score, uint64_t seed);
+// at first and denser toward the end, with colour changers where sections begin. A run
+// starts with the ball controller turned to `ballStartAngle` degrees about the pipe axis
+// (the scene tuning's "ballStartAngle").
+LevelDesign DesignLevel(const SongStyle& style, const Score& score, uint64_t seed,
+                        double ballStartAngle);
 
 // Ring angle the ball must sit at to meet the middle of a disk's score area.
 double ScoreAreaCentre(int rotation, int areaAngle);

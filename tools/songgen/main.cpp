@@ -19,6 +19,8 @@
 #include "content/CatalogueFile.h"
 #include "data/LevelAsset.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -169,8 +171,23 @@ uintmax_t FolderSize(const fs::path& folder) {
     return total;
 }
 
-bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets, bool dump,
-              std::string& problem) {
+// The angle the game's scene turns the ball to at the start of a run: the levels are laid
+// out from it.
+bool ReadBallStartAngle(const fs::path& assets, double& angle, std::string& problem) {
+    const fs::path path = assets / "scene" / "tuning.json";
+    std::ifstream in(path);
+    const nlohmann::json tuning = nlohmann::json::parse(in, nullptr, false);
+    if (!tuning.is_object() || !tuning.contains("ballStartAngle") ||
+        !tuning["ballStartAngle"].is_number()) {
+        problem = path.string() + ": no number \"ballStartAngle\"";
+        return false;
+    }
+    angle = tuning["ballStartAngle"].get<double>();
+    return true;
+}
+
+bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets,
+              double ballStartAngle, bool dump, std::string& problem) {
     const SongStyle& style = def.style;
     const auto started = std::chrono::steady_clock::now();
     const Score score = Compose(style);
@@ -195,7 +212,7 @@ bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets, b
         return false;
     }
 
-    const LevelDesign design = DesignLevel(style, score, style.seed ^ 0x1e7e1ULL);
+    const LevelDesign design = DesignLevel(style, score, style.seed ^ 0x1e7e1ULL, ballStartAngle);
     std::string error;
     const NewLevelData level = MakeLevelRecord(style, design, index == 0, error);
     if (!error.empty()) {
@@ -288,6 +305,11 @@ int main(int argc, char** argv) {
     if (options.houseAdsOnly) {
         return 0;
     }
+    double ballStartAngle = 0.0;
+    if (!ReadBallStartAngle(assets, ballStartAngle, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
+    }
     const std::vector<SongDefinition> songs = BundledSongs();
     std::vector<std::string> levelPaths;
     for (size_t i = 0; i < songs.size(); ++i) {
@@ -295,7 +317,7 @@ int main(int argc, char** argv) {
         if (!options.only.empty() && options.only != songs[i].style.slug) {
             continue;
         }
-        if (!MakeSong(songs[i], i, assets, options.dump, problem)) {
+        if (!MakeSong(songs[i], i, assets, ballStartAngle, options.dump, problem)) {
             std::fprintf(stderr, "songgen: %s\n", problem.c_str());
             return 1;
         }

@@ -1,0 +1,95 @@
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Transform.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiLayoutLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orbitune::testing {
+namespace {
+
+// A component of a made-up program, to show the loader needs nothing of the game.
+class Badge : public Component {
+  public:
+    Text* label = nullptr;
+    std::string caption;
+};
+
+struct LoaderScene {
+    Engine engine;
+    UiLayoutLoader loader{engine.scene()};
+    int clicks = 0;
+
+    LoaderScene() {
+        loader.RegisterComponent<Badge>("Badge", [](Badge& badge, UiLayoutLoader::Context& ctx) {
+            badge.label = ctx.ComponentAt<Text>("label");
+            badge.caption = ctx.String("caption");
+        });
+        loader.RegisterAction("Count", [this] { ++clicks; });
+    }
+    ~LoaderScene() { engine.Shutdown(); }
+};
+
+constexpr const char* kDocument = R"({
+  "sprites": {"dot": {}},
+  "root": {"name": "Canvas", "children": [
+    {"name": "Panel", "rect": {"anchor": "stretch"}, "image": {"sprite": "dot"},
+     "button": {"onClick": "Count"},
+     "components": [{"type": "Badge", "label": "Label", "caption": "Hello"}],
+     "children": [{"name": "Label", "text": {"text": "Hi", "fontSize": 40}}]}
+  ]}
+})";
+
+TEST(UiLayoutLoader, BuildsControlsAndRegisteredComponentsOfAnyProgram) {
+    LoaderScene s;
+    UiTree tree = s.loader.Load(kDocument, "test.json");
+    ASSERT_TRUE(tree.ok()) << tree.errors.front();
+    ASSERT_NE(tree.canvas, nullptr);
+    EXPECT_TRUE(tree.root->activeSelf());
+    GameObject& panel = tree.root->transform().Find("Panel")->gameObject();
+    auto* badge = panel.GetComponent<Badge>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->caption, "Hello");
+    ASSERT_NE(badge->label, nullptr);
+    EXPECT_EQ(badge->label->text, "Hi");
+    panel.GetComponent<Button>()->onClick.Invoke();
+    EXPECT_EQ(s.clicks, 1);
+}
+
+// The game's own keys are not the loader's: a document naming them is refused whole.
+TEST(UiLayoutLoader, RefusesWhatNoOneRegisteredAndLeavesNothingBehind) {
+    struct Case {
+        const char* what;
+        std::string document;
+        std::string error;
+    };
+    const std::string root = R"("root": {"name": "Canvas", "children": [)";
+    const Case cases[] = {
+        {"game key", "{\"bindings\": {}, " + root + "]}}", "unknown key \"bindings\""},
+        {"component", "{" + root + R"({"name": "A", "components": [{"type": "UIPanel"}]}]}})",
+         "A: unknown component type \"UIPanel\""},
+        {"action", "{" + root + R"({"name": "B", "button": {"onClick": "OnPlay_Button"}}]}})",
+         "B: button.onClick names an unknown action \"OnPlay_Button\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoaderScene s;
+        LogCapture log;
+        UiTree tree = s.loader.Load(c.document, "test.json");
+        EXPECT_FALSE(tree.ok());
+        EXPECT_EQ(tree.root, nullptr);
+        ASSERT_EQ(tree.errors.size(), 1u);
+        EXPECT_EQ(tree.errors.front(), c.error);
+        EXPECT_TRUE(log.Contains("UI layout test.json: " + c.error));
+        EXPECT_EQ(s.engine.scene().Find("Canvas"), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace orbitune::testing
