@@ -34,6 +34,7 @@ class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
 class PlayerSetup;
+class SongParticleLoader;
 class SongsDataUpdater;
 class UIManager;
 class ViewController;
@@ -97,6 +98,7 @@ class GameScene {
     AnalyticsController* analytics = nullptr;
     HouseAdsAssembly houseAds;
     Loader* loader = nullptr;
+    SongParticleLoader* particleLoader = nullptr;
     // The screens and pop-ups built from assets/ui/layout.json.
     UiLayout layout;
 
