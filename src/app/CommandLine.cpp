@@ -23,6 +23,11 @@ std::string CommandLine::HelpText() {
 
 Plays Orbitune: turn the ball to meet each ring's score arc in time with the song.
 
+Controls:
+  drag sideways          steer: turn the ball around the pipe (mouse or finger)
+  Escape or the pause button (top right)   pause the run; Escape also goes back
+  closing the window     quits (the game saves as it goes)
+
 General:
   --help                 show this text and exit
   --data-dir DIR         where the player's store and other user data live
@@ -36,7 +41,8 @@ Network and content:
 
 Running:
   --headless             no window, no sound card: a virtual clock of 1/60 s frames
-  --autoplay             a bot plays through the real input path and prints a summary line
+  --autoplay             a bot plays through the real input path and prints a summary line;
+                         it always runs headless (no window, no sound)
   --song N               with --autoplay: play song N of the catalogue from run start to its end
   --runs K               with --autoplay: play K runs from launch through the real buttons
   --no-steer             with --autoplay: the bot keeps still
@@ -48,6 +54,14 @@ Running:
   --screenshot FILE      with --frames: write a PNG of frame N
   --fullscreen           open the window full screen
   --analytics-events     print the stored analytics events, one JSON object per line, and exit
+
+Your own music:
+  --song-file FILE.mp3   make a level from any MP3, keep it with your data and play it (the
+                         next launch finds it again; with --autoplay the bot plays it)
+  --difficulty LEVEL     with --song-file: easy, normal (the default) or hard
+  --add-song FILE.mp3    with --autoplay: open the song shop, press "Add your own song" and
+                         drop FILE on the game as a player would; exit status 1 when no
+                         level could be made (the pop-up says why)
 )";
 }
 
@@ -90,6 +104,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         {"--frames",
          [&](const std::string& v) { return (cl.frames = ParseCount(v, 1)).has_value(); }},
         {"--screenshot", [&](const std::string& v) { return !(cl.screenshot = v)->empty(); }},
+        {"--song-file", [&](const std::string& v) { return !(cl.songFile = v)->empty(); }},
+        {"--add-song", [&](const std::string& v) { return !(cl.addSong = v)->empty(); }},
+        {"--difficulty",
+         [&](const std::string& v) {
+             cl.difficulty = v;
+             return v == "easy" || v == "normal" || v == "hard";
+         }},
         {"--open",
          [&](const std::string& v) {
              cl.open = v;
@@ -137,6 +158,16 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         cl.error = "--spend goes with --autoplay --runs";
     } else if (cl.song && cl.runsGiven) {
         cl.error = "--song and --runs cannot be combined";
+    } else if (cl.songFile && (cl.song || cl.runsGiven)) {
+        cl.error = "--song-file plays its own song: no --song or --runs with it";
+    } else if (cl.difficulty && !cl.songFile) {
+        cl.error = "--difficulty goes with --song-file";
+    } else if (cl.addSong && (!cl.autoplay || cl.song || cl.runsGiven || cl.songFile ||
+                              cl.open.value_or("songs") != "songs")) {
+        cl.error = "--add-song goes with --autoplay (and --open songs) alone";
+    }
+    if (cl.addSong && cl.error.empty()) {
+        cl.open = "songs";
     }
     return cl;
 }

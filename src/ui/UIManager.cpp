@@ -2,6 +2,7 @@
 
 #include "content/Loader.h"
 #include "content/SongsDataUpdater.h"
+#include "data/DiskDebugTextController.h"
 #include "data/PrefKeys.h"
 #include "gameplay/AudioManager.h"
 #include "gameplay/GameManager.h"
@@ -133,6 +134,24 @@ void UIManager::OnPlay_Button() {
 }
 
 void UIManager::OnFinishLevel() {
+    ClearFinishedRun();
+    AdvanceToNextSong();
+    if (Loader::instance) {
+        Loader::instance->LoadMusic();
+    } else {
+        Log::Error("UIManager: no loader in the scene; the next song cannot be loaded");
+    }
+    SetShown(healthText, false);
+}
+
+void UIManager::OnLeaveFinishScreen() {
+    // The back key leaves the finished run for the song shop: the next run, whatever the
+    // way to it, starts from a clean run, as after the next-song button.
+    ClearFinishedRun();
+    SetShown(healthText, false);
+}
+
+void UIManager::ClearFinishedRun() {
     const Run run(engine());
     run.SetPipeMoving(false);
     run.StopSongSource();
@@ -155,13 +174,6 @@ void UIManager::OnFinishLevel() {
     HideMiss();
     CountReviewTime();
     ShowLevelBar(false);
-    AdvanceToNextSong();
-    if (Loader::instance) {
-        Loader::instance->LoadMusic();
-    } else {
-        Log::Error("UIManager: no loader in the scene; the next song cannot be loaded");
-    }
-    SetShown(healthText, false);
 }
 
 void UIManager::CountReviewTime() {
@@ -181,8 +193,9 @@ void UIManager::CountReviewTime() {
 }
 
 void UIManager::ResetDebugTrace() {
-    // The level tool's disk trace (authoring tools) starts over with each run; without the
-    // tools in the scene there is no trace to reset.
+    if (DiskDebugTextController::Instance) {
+        DiskDebugTextController::Instance->ResetCurrentIndex();
+    }
 }
 
 void UIManager::ShowReviewPrompt() {
