@@ -367,6 +367,11 @@ bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
         backend.RunFrames(30);
         Click(backend, "FreeRewardPopUp/Content/Offer/Card/Close_Button");
     }
+    // At the fifth finished song the store's review sheet asks for a rating: not now.
+    GameObject* sheet = UiClick::Find(_engine->scene(), "ReviewSheet/Sheet");
+    if (sheet && sheet->activeInHierarchy()) {
+        UiClick::ClickButton(backend, _engine->scene(), "ReviewSheet/Sheet/Card/NotNow_Button");
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 namespace orbitune {
 namespace {
@@ -74,6 +75,21 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     analyticsOptions.storePath = analytics::AnalyticsClient::StorePathIn(_dataDir);
     analyticsOptions.collectorUrl = settings.GetString(SettingKeys::AnalyticsCollectorUrl);
     _analytics = std::make_unique<analytics::AnalyticsClient>(analyticsOptions);
+    _review = std::make_unique<review::ReviewService>(
+        engine.dispatcher(),
+        review::ReviewService::Options{settings.GetBool(SettingKeys::ReviewFailRequests, false)});
+    consent::ConsentOptions consentOptions;
+    consentOptions.region = settings.GetString(SettingKeys::ConsentRegion, "not-required");
+    consentOptions.choicePath = (std::filesystem::path(_dataDir) / "consent.json").string();
+    _consent = std::make_unique<consent::ConsentInformation>(engine.dispatcher(), consentOptions);
+    _adNetwork->SetPersonalizationSource(
+        [consent = _consent.get()] { return consent->CanRequestPersonalizedAds(); });
+    notify::LocalNotificationsOptions notifyOptions;
+    notifyOptions.iconDir = settings.assetsDir() + "/notify";
+    _notifications = std::make_unique<notify::LocalNotifications>(notifyOptions);
+    push::PushOptions pushOptions;
+    pushOptions.serviceUrl = settings.GetString(SettingKeys::PushServiceUrl);
+    _push = std::make_unique<push::PushMessaging>(pushOptions);
     // Headless (tests, the autoplay) nothing may start a browser: addresses are recorded.
     AddressOpener::SystemOpener system;
     if (options.window) {
@@ -87,6 +103,8 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     }
     _opener = std::make_unique<AddressOpener>(std::move(system));
     ProvideAll();
+    _focusListener =
+        engine.onApplicationFocus.AddListener([this](bool focused) { ForwardFocus(focused); });
     _commitListener = engine.onFrameEnd.AddListener([this] { _prefs->CommitFrame(); });
     _quitListener = engine.onQuit.AddListener([this] { _prefs->CommitFrame(); });
 }
@@ -94,9 +112,14 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
 PlatformServices::~PlatformServices() {
     _engine.onFrameEnd.RemoveListener(_commitListener);
     _engine.onQuit.RemoveListener(_quitListener);
+    _engine.onApplicationFocus.RemoveListener(_focusListener);
     _prefs->Close();
-    // The ad network's thread hands work to the engine's dispatcher: it stops first.
+    _push.reset();
+    _notifications.reset();
+    // The ad network's thread hands work to the engine's dispatcher: it stops first. It
+    // also asks the consent service, which goes after it.
     _adNetwork.reset();
+    _consent.reset();
     _analytics.reset();
 }
 
@@ -110,7 +133,21 @@ void PlatformServices::ProvideAll() {
     _engine.Provide<Device>(_device.get());
     _engine.Provide<ads::AdNetwork>(_adNetwork.get());
     _engine.Provide<analytics::AnalyticsClient>(_analytics.get());
+    _engine.Provide<review::ReviewService>(_review.get());
+    _engine.Provide<consent::ConsentInformation>(_consent.get());
+    _engine.Provide<notify::LocalNotifications>(_notifications.get());
+    _engine.Provide<push::PushMessaging>(_push.get());
     _engine.Provide<AddressOpener>(_opener.get());
+}
+
+void PlatformServices::ForwardFocus(bool focused) {
+    // The window's first focus at launch is no return to the game.
+    if (focused && !_wentToBackground) {
+        return;
+    }
+    _wentToBackground = !focused;
+    _adNetwork->NotifyAppStateChanged(focused ? ads::AppState::Foreground
+                                              : ads::AppState::Background);
 }
 
 void PlatformServices::UseAudioDevice(std::unique_ptr<AudioDevice> device) {

@@ -10,7 +10,11 @@
 #include "platform/Settings.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/analytics/AnalyticsClient.h"
+#include "platform/consent/ConsentInformation.h"
+#include "platform/notify/LocalNotifications.h"
 #include "platform/opener/AddressOpener.h"
+#include "platform/push/PushMessaging.h"
+#include "platform/review/ReviewService.h"
 
 #include <memory>
 #include <string>
@@ -43,6 +47,10 @@ class PlatformServices {
     Device& device() { return *_device; }
     ads::AdNetwork& adNetwork() { return *_adNetwork; }
     analytics::AnalyticsClient& analytics() { return *_analytics; }
+    review::ReviewService& review() { return *_review; }
+    consent::ConsentInformation& consent() { return *_consent; }
+    notify::LocalNotifications& notifications() { return *_notifications; }
+    push::PushMessaging& push() { return *_push; }
     AddressOpener& addressOpener() { return *_opener; }
     const std::string& dataDir() const { return _dataDir; }
 
@@ -54,6 +62,8 @@ class PlatformServices {
 
   private:
     void ProvideAll();
+    // The window losing and regaining focus is the app going to the background and back.
+    void ForwardFocus(bool focused);
 
     Engine& _engine;
     Settings& _settings;
@@ -66,6 +76,12 @@ class PlatformServices {
     std::unique_ptr<Device> _device;
     std::unique_ptr<ads::AdNetwork> _adNetwork;
     std::unique_ptr<analytics::AnalyticsClient> _analytics;
+    std::unique_ptr<review::ReviewService> _review;
+    std::unique_ptr<consent::ConsentInformation> _consent;
+    std::unique_ptr<notify::LocalNotifications> _notifications;
+    std::unique_ptr<push::PushMessaging> _push;
+    bool _wentToBackground = false;
+    ListenerId _focusListener = 0;
     std::unique_ptr<AddressOpener> _opener;
     ListenerId _commitListener = 0;
     ListenerId _quitListener = 0;

@@ -10,7 +10,7 @@ void DeclareAll(Settings& settings) {
     for (const char* text :
          {ContentBaseUrl, HouseAdFeedUrl, FileHostDownloadUrl, Reachability, StorePath,
           BannerAdUnit, InterstitialAdUnit, RewardedAdUnit, RewardedInterstitialAdUnit,
-          AppOpenAdUnit, TargetingKeyword, AnalyticsCollectorUrl}) {
+          AppOpenAdUnit, TargetingKeyword, AnalyticsCollectorUrl, PushServiceUrl, ConsentRegion}) {
         settings.Declare(text, SettingSpec::Text());
     }
     settings.Declare(TestDeviceIds, SettingSpec::TextList());
@@ -28,6 +28,7 @@ void DeclareAll(Settings& settings) {
     settings.Declare(AudioMaxDecodedSeconds, SettingSpec::Number(1, 24 * 3600));
     settings.Declare(AdLoadDelay, SettingSpec::Number(0, 600));
     settings.Declare(AdFillRate, SettingSpec::Number(0, 1));
+    settings.Declare(ReviewFailRequests, SettingSpec::Bool());
     // The player's own settings can be given for one run too (tests, a quick try).
     for (const PlayerSettings::Field& field : PlayerSettings::Fields()) {
         settings.Declare(field.key, field.kind == PlayerSettings::Kind::Flag

@@ -35,6 +35,11 @@ inline constexpr const char* TargetingKeyword = "ads.targetingKeyword";
 inline constexpr const char* AdLoadDelay = "ads.loadDelaySeconds";
 inline constexpr const char* AdFillRate = "ads.fillRate";
 inline constexpr const char* AnalyticsCollectorUrl = "analytics.collectorUrl";
+inline constexpr const char* PushServiceUrl = "push.serviceUrl";
+// "required" or "not-required": whether the player's region asks for consent to
+// personalised ads.
+inline constexpr const char* ConsentRegion = "consent.region";
+inline constexpr const char* ReviewFailRequests = "review.failRequests";
 // Samples per pixel (0 off, 2, 4, 8); -1 leaves it to the renderer (off on a CPU rasteriser,
 // 4 on a GPU).
 inline constexpr const char* Multisampling = "render.multisampling";

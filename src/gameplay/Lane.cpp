@@ -1,5 +1,6 @@
 #include "gameplay/Lane.h"
 
+#include "content/SongParticleLoader.h"
 #include "content/SongsDataUpdater.h"
 #include "data/NewDiskData.h"
 #include "data/NewLevelData.h"
@@ -100,6 +101,9 @@ Routine Lane::PrepareLevel() {
     run.SwitchScreen(Screen::PlayScreen);
     if (RunHud* hud = run.hud()) {
         hud->OfferReward();
+    }
+    if (SongParticleLoader::Instance) {
+        SongParticleLoader::Instance->SetParticleSongData();
     }
 }
 

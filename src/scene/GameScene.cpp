@@ -5,7 +5,9 @@
 #include "scene/HouseAdsAssembly.h"
 
 #include "content/CatalogueFile.h"
+#include "content/DiskDataLoader.h"
 #include "content/Loader.h"
+#include "content/SongParticleLoader.h"
 #include "content/SongsDataUpdater.h"
 #include "gameplay/ArcCreator.h"
 #include "gameplay/AudioManager.h"
@@ -49,11 +51,18 @@
 #include "platform/SphereCollider.h"
 #include "platform/Text.h"
 #include "platform/ads/AdOverlay.h"
+#include "platform/consent/ConsentFormView.h"
+#include "platform/review/ReviewSheet.h"
 #include "services/AdCreative.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
 #include "services/AppOpenAdController.h"
+#include "services/ContentDbManager.h"
 #include "services/NetworkAdManager.h"
+#include "services/NotificationManager.h"
+#include "services/PushNotificationManager.h"
+#include "services/ReviewPromptManager.h"
+#include "services/UserConcent.h"
 #include "themes/ColorPalet.h"
 #include "themes/ColorSelector.h"
 #include "themes/PipeMaterialChanger.h"
@@ -254,6 +263,12 @@ void GameScene::BuildInterface() {
     ads = interface->AddComponent<NetworkAdManager>();
     analytics = interface->AddComponent<AnalyticsController>();
     interface->AddComponent<AppOpenAdController>();
+    GameObject* services = Make("Services");
+    auto* review = services->AddComponent<ReviewPromptManager>();
+    ui->ReviewPromptRequested.AddListener([review] { review->showReviewPopUp(); });
+    services->AddComponent<UserConcent>();
+    services->AddComponent<PushNotificationManager>();
+    Make("NotificationManager", services)->AddComponent<NotificationManager>();
     if (_options.houseAds) {
         houseAds = HouseAdsAssembly::Build(_engine.scene(), *interface, _engine.Get<Settings>());
     }
@@ -304,6 +319,18 @@ void GameScene::BuildSong() {
     loader->audioSource_clip = preview;
     game = Make("GameManager")->AddComponent<GameManager>();
     game->Player_trail = _trail;
+
+    GameObject* contentDb = Make("ContentDb");
+    contentDb->AddComponent<ContentDbManager>();
+    contentDb->AddComponent<DiskDataLoader>();
+    particleLoader = contentDb->AddComponent<SongParticleLoader>();
+    particleLoader->audioSource = song;
+    // Nothing plays the song's particle effect yet.
+    GameObject* songParticle = Make("SongParticle", contentDb);
+    songParticle->SetActive(false);
+    particleLoader->songParticle = songParticle->AddComponent<ParticleSystem>();
+    particleLoader->songParticle->playOnAwake = false;
+    songParticle->SetActive(true);
     playerSetup = Make("PlayerSetup")->AddComponent<PlayerSetup>();
     playerSetup->musicSources = {song, preview};
 }
@@ -416,10 +443,17 @@ void GameScene::BuildScreens() {
                    "/ui/layout.json; the game runs without its interface");
     }
     WireBallShops();
+    // The feed's video view: a card under the finish screen's buttons.
+    if (GameObject* finish = layout.Find("GameFinishScreen/Content")) {
+        houseAds.PlaceFeedView(*finish);
+    }
     // The ads the network shows, drawn over every screen.
     auto* overlay = Make("AdOverlay")->AddComponent<ads::AdOverlay>();
     overlay->creativeArea()->AddComponent<AdCreative>();
     overlay->bannerText()->text = "Ad  \xC2\xB7  Orbitune plays better with friends";
+    // The store's review sheet and the consent form, over everything else.
+    Make("ReviewSheet")->AddComponent<review::ReviewSheet>();
+    Make("ConsentForm")->AddComponent<consent::ConsentFormView>();
 }
 
 void GameScene::WireBallShops() {

@@ -37,6 +37,7 @@ class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
 class PlayerSetup;
+class SongParticleLoader;
 class SongsDataUpdater;
 class UIManager;
 class ViewController;
@@ -110,6 +111,7 @@ class GameScene {
     AnalyticsController* analytics = nullptr;
     HouseAdsAssembly houseAds;
     Loader* loader = nullptr;
+    SongParticleLoader* particleLoader = nullptr;
     // The screens and pop-ups built from assets/ui/layout.json.
     UiLayout layout;
 

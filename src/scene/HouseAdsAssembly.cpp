@@ -192,22 +192,35 @@ InterstitialAd* BuildInterstitial(Builder& b, GameObject& canvas, const Settings
 }
 
 InAppAdsLoader* BuildFeedView(Builder& b, GameObject& canvas, const Settings* settings) {
-    Image* card = b.Panel("HouseAdFeedView", canvas, {0.25f, 0.3f, 0.5f, 0.45f},
+    Image* card = b.Panel("HouseAdFeedView", canvas, HouseAdsAssembly::FeedViewRect,
                           Color::FromBytes(24, 22, 48), "ui/panel");
     GameObject& view = card->gameObject();
     auto* loader = view.AddComponent<InAppAdsLoader>();
     loader->videoPlayer = view.AddComponent<VideoPlayer>();
-    loader->videoPlayer->targetImage = b.Picture("Video", view, {0.05f, 0.15f, 0.9f, 0.8f});
+    // It plays beside the game's own sound (the finish fanfare, a house interstitial).
+    loader->videoPlayer->muted = true;
+    loader->videoPlayer->targetImage = b.Picture("Video", view, {0.02f, 0.08f, 0.13f, 0.84f});
+    b.Label("AdMark", view, {0.19f, 0.62f, 0.1f, 0.3f}, "Ad", 24.0f, Accent, true)->alignment =
+        TextAnchor::MiddleLeft;
     loader->adNameText =
-        b.Label("Name", view, {0.05f, 0.02f, 0.9f, 0.11f}, "", 40.0f, Color::White(), true);
-    auto* open = view.AddComponent<Button>();
-    open->targetGraphic = card;
-    open->onClick.AddListener([loader] { loader->HandleOpenURL(); });
+        b.Label("Name", view, {0.26f, 0.5f, 0.54f, 0.45f}, "", 36.0f, Color::White(), true);
+    loader->adNameText->alignment = TextAnchor::MiddleLeft;
+    b.Label("Caption", view, {0.19f, 0.1f, 0.6f, 0.36f}, "Tap to find out more", 26.0f,
+            Color(0.8f, 0.8f, 0.9f, 1.0f))
+        ->alignment = TextAnchor::MiddleLeft;
+    Image* open = b.Panel("Open", view, {0.8f, 0.27f, 0.17f, 0.46f}, Accent, "ui/button");
+    open->raycastTarget = false;
+    b.Label("Label", open->gameObject(), {0.0f, 0.0f, 1.0f, 1.0f}, "OPEN", 26.0f, Color::White(),
+            true)
+        ->raycastTarget = false;
+    auto* press = view.AddComponent<Button>();
+    press->targetGraphic = card;
+    press->onClick.AddListener([loader] { loader->HandleOpenURL(); });
     if (settings) {
         loader->BaseUrl = settings->GetString(SettingKeys::HouseAdFeedUrl);
         loader->videoPlayer->baseUrl = FolderOf(loader->BaseUrl);
     }
-    // No screen carries the view yet: it fetches its feed when first shown.
+    // It fetches its feed when first shown, on the screen PlaceFeedView puts it on.
     view.SetActive(false);
     return loader;
 }
@@ -234,6 +247,20 @@ HouseAdsAssembly HouseAdsAssembly::Build(Scene& scene, GameObject& parent,
     built.manager->interstitialAd = built.interstitial;
     root->SetActive(true);
     return built;
+}
+
+void HouseAdsAssembly::PlaceFeedView(GameObject& screenContent) const {
+    if (!feedView) {
+        return;
+    }
+    GameObject& view = feedView->gameObject();
+    view.transform().SetParent(&screenContent.transform(), false);
+    if (auto* layout = view.GetComponent<RectTransform>()) {
+        layout->anchorMin = {FeedViewRect.x, FeedViewRect.y};
+        layout->anchorMax = {FeedViewRect.x + FeedViewRect.z, FeedViewRect.y + FeedViewRect.w};
+    }
+    // Shown and hidden with the screen from now on.
+    view.SetActive(true);
 }
 
 }  // namespace orbitune

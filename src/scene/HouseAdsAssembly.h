@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec4.hpp>
+
 #include <string>
 
 namespace orbitune {
@@ -18,6 +20,9 @@ class Settings;
 // from the settings (relative links resolved against the content base).
 struct HouseAdsAssembly {
     static constexpr int SortingOrder = 900;
+    // Where the feed view sits on its screen (x, y from the bottom left, width, height):
+    // a band above the banner's strip.
+    static constexpr glm::vec4 FeedViewRect{0.08f, 0.112f, 0.84f, 0.13f};
 
     AdManager* manager = nullptr;
     BannerAd* banner = nullptr;
@@ -25,6 +30,9 @@ struct HouseAdsAssembly {
     InAppAdsLoader* feedView = nullptr;
 
     static HouseAdsAssembly Build(Scene& scene, GameObject& parent, const Settings* settings);
+    // Moves the feed view onto a screen's content: it plays (a new element each time)
+    // whenever that screen is shown.
+    void PlaceFeedView(GameObject& screenContent) const;
 };
 
 }  // namespace orbitune

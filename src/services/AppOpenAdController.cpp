@@ -38,8 +38,13 @@ void AppOpenAdController::Start() {
     configuration.tagForChildDirectedTreatment = -1;
     configuration.testDeviceIds = testDeviceIds;
     _network->SetRequestConfiguration(configuration);
-    _network->Initialize(
-        [](const ads::InitializationStatus&) { Log::Info("Initialization complete."); });
+    // The first app-open ad is loaded once the network is up, so that the first return to
+    // the game has one to show. It is not shown on this cold start.
+    _network->Initialize([first = _relay->Wrap([this] { RequestAndLoadAppOpenAd(false); })](
+                             const ads::InitializationStatus&) {
+        Log::Info("Initialization complete.");
+        first();
+    });
     _appStateHandler =
         _network->AppStateChanged.Add([this](ads::AppState state) { OnAppStateChanged(state); });
 }
@@ -94,7 +99,10 @@ void AppOpenAdController::OnAppOpenAdLoaded(std::shared_ptr<ads::AppOpenAd> ad) 
 }
 
 void AppOpenAdController::AttachHandlers(ads::AppOpenAd& ad) {
-    ad.OnAdFullScreenContentOpened.Add(_relay->Wrap([this] { OnAdOpeningEvent.Invoke(); }));
+    ad.OnAdFullScreenContentOpened.Add(_relay->Wrap([this] {
+        Log::Info("App-open ad opened.");
+        OnAdOpeningEvent.Invoke();
+    }));
     ad.OnAdFullScreenContentClosed.Add(_relay->Wrap([this] {
         OnAdClosedEvent.Invoke();
         RequestAndLoadAppOpenAd(false);

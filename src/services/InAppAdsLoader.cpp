@@ -30,6 +30,13 @@ void InAppAdsLoader::OnEnable() {
     }
 }
 
+// A hidden view does not go on decoding pictures nobody sees.
+void InAppAdsLoader::OnDisable() {
+    if (videoPlayer) {
+        videoPlayer->Stop();
+    }
+}
+
 bool InAppAdsLoader::HoldsFeed() const {
     return _jsonNode && !_jsonNode->IsNull();
 }

@@ -34,6 +34,7 @@ class InAppAdsLoader : public Component {
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
 
   private:
     Routine DownloadFeed();

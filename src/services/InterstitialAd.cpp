@@ -111,7 +111,8 @@ void InterstitialAd::ShowPartOne() {
     _skipTimer = StartCoroutine(SkipButtonAfterDelay());
 }
 
-void InterstitialAd::ShowPartTwo() {
+// The skip timer, the bar and the video stop together, whichever way part one ends.
+void InterstitialAd::StopPartOne() {
     if (_skipTimer) {
         StopCoroutine(_skipTimer);
         _skipTimer = {};
@@ -122,6 +123,10 @@ void InterstitialAd::ShowPartTwo() {
     if (videoPlayer) {
         videoPlayer->Stop();
     }
+}
+
+void InterstitialAd::ShowPartTwo() {
+    StopPartOne();
     _shownPhase = 1;
     SetShown(interstitialAdPartOne, false);
     SetShown(skipButton, false);
@@ -156,16 +161,7 @@ void InterstitialAd::OnVideoError() {
 }
 
 void InterstitialAd::CloseInterstitialAd() {
-    if (_skipTimer) {
-        StopCoroutine(_skipTimer);
-        _skipTimer = {};
-    }
-    if (progressionBar) {
-        progressionBar->StopFillerBar();
-    }
-    if (videoPlayer) {
-        videoPlayer->Stop();
-    }
+    StopPartOne();
     _shownPhase = -1;
     SetShown(adObject, false);
     SetShown(interstitialAdPartOne, false);

@@ -82,6 +82,7 @@ class InterstitialAd : public Component {
   private:
     void ShowPartOne();
     void ShowPartTwo();
+    void StopPartOne();
     void OnVideoError();
     Routine SkipButtonAfterDelay();
 

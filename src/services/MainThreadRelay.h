@@ -33,12 +33,13 @@ class MainThreadRelay {
         };
     }
 
-    // For a main-thread executor: `work`, dropped if the owner is gone when it runs.
+    // For a main-thread executor or callback: `work`, dropped if the owner is gone when it
+    // runs.
     template <class F>
     auto Guard(F work) const {
-        return [alive = _alive, work = std::move(work)] {
+        return [alive = _alive, work = std::move(work)](auto&&... args) {
             if (*alive) {
-                work();
+                work(std::forward<decltype(args)>(args)...);
             }
         };
     }

@@ -124,5 +124,58 @@ TEST(WindowTest, TheGameOpensAWindowTakesRealClicksAndStartsARun) {
     EXPECT_GT(fs::file_size(shot, error), 10000u) << steps;
 }
 
+// Leaving the game and coming back: the window loses its focus to the root window and
+// gets it back. The app-open ad the game loaded at start (not shown on the cold start)
+// comes up on the return, and once closed the next one loads without showing.
+TEST(WindowTest, ReturningToTheWindowShowsTheAppOpenAdLoadedAtStart) {
+    for (const char* tool : {"xvfb-run", "xdotool"}) {
+        if (!OnPath(tool)) {
+            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+        }
+    }
+    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "window-app-open-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path log = dir / "game.log";
+    std::ofstream script(dir / "steps.sh");
+    script << "set -u\n"
+           << "'" << ORBITUNE_EXE << "' --data-dir '" << (dir / "data").string()
+           << "' --online --set ads.loadDelaySeconds=0.2 >/dev/null 2>'" << log.string() << "' &\n"
+           << "GAME=$!\n"
+           << "wait_for() { for i in $(seq 1 $2); do grep -q \"$1\" '" << log.string()
+           << "' && return 0; sleep 0.1; done; return 1; }\n"
+           << "WIN=\n"
+           << "for i in $(seq 1 100); do WIN=$(xdotool search --name '^Orbitune$' | head -1); "
+              "[ -n \"$WIN\" ] && break; sleep 0.1; done\n"
+           << "[ -n \"$WIN\" ] || { echo 'no window'; kill $GAME; exit 3; }\n"
+           << "ROOT=$(xdotool search --maxdepth 0 --name '' | head -1)\n"
+           << "xdotool windowfocus --sync $WIN\n"
+           << "wait_for 'Current Color Value is' 900 || { echo 'no play screen'; kill $GAME; "
+              "exit 4; }\n"
+           // The first app-open ad loads a moment after the network is up.
+           << "sleep 3\n"
+           << "xdotool windowfocus --sync $ROOT\n"
+           << "wait_for 'App State is Background' 100 || { echo 'no background'; kill $GAME; "
+              "exit 5; }\n"
+           << "xdotool windowfocus --sync $WIN\n"
+           << "wait_for 'App-open ad opened.' 100 || { echo 'no app-open ad'; kill $GAME; "
+              "exit 6; }\n"
+           << "kill $GAME; wait $GAME\n"
+           << "exit 0\n";
+    script.close();
+    const std::string command = "timeout 240 xvfb-run -a -s '-screen 0 1080x1920x24' bash '" +
+                                (dir / "steps.sh").string() + "' >'" +
+                                (dir / "steps.out").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string game = ReadFile(log);
+    ASSERT_EQ(status, 0) << ReadFile(dir / "steps.out") << "\n--- game log ---\n" << game;
+    const size_t background = game.find("App State is Background");
+    const size_t foreground = game.find("App State is Foreground");
+    const size_t opened = game.find("App-open ad opened.");
+    EXPECT_LT(game.find("Initialization complete."), background);
+    EXPECT_LT(background, foreground);
+    EXPECT_LT(foreground, opened) << "no app-open ad on the cold start";
+}
+
 }  // namespace
 }  // namespace orbitune

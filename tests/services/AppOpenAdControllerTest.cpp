@@ -54,8 +54,8 @@ class AppOpenAdControllerTest : public ::testing::Test {
     bool RunUntil(const std::function<bool()>& condition) {
         return backend.RunUntil(condition, 600);
     }
+    // The ad the controller asks for once the network is up.
     void LoadAd() {
-        controller->RequestAndLoadAppOpenAd(false);
         ASSERT_TRUE(RunUntil([&] { return controller->appOpenAd != nullptr; }));
     }
     void ComeBack() {
@@ -75,7 +75,7 @@ class AppOpenAdControllerTest : public ::testing::Test {
     int closed = 0;
 };
 
-TEST_F(AppOpenAdControllerTest, StartsTheNetworkAndShowsNothingWithoutAnAd) {
+TEST_F(AppOpenAdControllerTest, StartsTheNetworkAndLoadsTheFirstAdForTheFirstReturn) {
     LogCapture start;
     backend.RunFrames(2);
     EXPECT_TRUE(start.Contains("Initialization complete."));
@@ -84,12 +84,24 @@ TEST_F(AppOpenAdControllerTest, StartsTheNetworkAndShowsNothingWithoutAnAd) {
     EXPECT_EQ(configuration.tagForChildDirectedTreatment, -1);
     EXPECT_EQ(configuration.testDeviceIds, (Strings{"SIMULATOR", "0123ABCD"}));
 
+    // The first app-open ad is asked for once the network is up.
+    EXPECT_EQ(network.LoadCount(AdFormat::AppOpen), 1);
+
     LogCapture log;
     network.NotifyAppStateChanged(ads::AppState::Foreground);
     backend.RunFrames(2);
     EXPECT_EQ(log.Lines(), Strings{"App State is Foreground"});
     EXPECT_FALSE(network.shownAd());
-    EXPECT_EQ(network.LoadCount(AdFormat::AppOpen), 0);
+
+    // Loaded, it waits for the next return: the cold start shows none.
+    ASSERT_TRUE(RunUntil([&] { return controller->appOpenAd != nullptr; }));
+    backend.RunFrames(2);
+    EXPECT_FALSE(network.shownAd());
+    EXPECT_EQ(opened, 0);
+    ComeBack();
+    EXPECT_TRUE(network.shownAd());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(network.LoadCount(AdFormat::AppOpen), 1);
 }
 
 TEST_F(AppOpenAdControllerTest, AReturnShowsTheAdAndItsCloseLoadsTheNextWithoutShowing) {

@@ -43,6 +43,10 @@ void ShopScene::Launch(bool fresh) {
     settings = Settings();
     settings.SetAssetsDir(assets);
     settings.LoadFile(assets + "/settings.json");
+    for (const std::string& assignment : overrides) {
+        std::string error;
+        ASSERT_TRUE(settings.ApplyOverride(assignment, error)) << error;
+    }
     engine = std::make_unique<Engine>();
     PlatformServices::Options options;
     options.dataDir = dataDir.string();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbitune::testing {
 
@@ -36,6 +37,8 @@ class ShopScene : public ::testing::Test {
     // Builds the game over the store of dataDir (kept from an earlier build when
     // `fresh` is false) and runs it to the play screen.
     void Launch(bool fresh = true);
+    // `--set` style overrides applied to the shipped settings at each Launch.
+    std::vector<std::string> overrides;
     void Shutdown();
 
     bool Shown(Screen screen) const { return scene->view->IsShown(screen); }

@@ -9,6 +9,7 @@
 #include "ClickTrack.h"
 #include "Composer.h"
 #include "Effects.h"
+#include "FeedWriter.h"
 #include "HouseAdContent.h"
 #include "LevelDesigner.h"
 #include "LevelRecordWriter.h"
@@ -41,6 +42,7 @@ struct Options {
     fs::path assets = fs::path(ORBITUNE_SOURCE_DIR) / "assets";
     std::string only;
     bool dump = false;          // print each song's form, harmony and melody
+    bool feedsOnly = false;     // only the content database's two side feeds
     bool houseAdsOnly = false;  // only the house ads' videos, icons, records and feed
 };
 
@@ -51,13 +53,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.assets = argv[++i];
         } else if (arg == "--dump") {
             options.dump = true;
+        } else if (arg == "--feeds-only") {
+            options.feedsOnly = true;
         } else if (arg == "--house-ads") {
             options.houseAdsOnly = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: songgen [--assets DIR] [--only SLUG | --house-ads] [--dump]\n");
+                         "usage: songgen [--assets DIR] [--only SLUG | --house-ads | --feeds-only] "
+                         "[--dump]\n");
             return false;
         }
     }
@@ -252,6 +257,29 @@ bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets,
     return true;
 }
 
+// The content database's side feeds, for every bundled song (with --only too).
+bool WriteFeeds(const std::vector<SongDefinition>& songs, const fs::path& assets,
+                std::string& problem) {
+    std::vector<SongFeedEntry> entries;
+    for (const SongDefinition& def : songs) {
+        entries.push_back({def.style.title, Compose(def.style)});
+    }
+    std::string error;
+    for (const auto& [file, text] : {std::pair{"ParticleTimes.json", ParticleTimesFeed(entries)},
+                                     std::pair{"DiskData.json", DiskDataFeed(entries)}}) {
+        if (!WriteTextFile((assets / "content" / file).string(), text, error)) {
+            problem = error;
+            return false;
+        }
+    }
+    for (const SongFeedEntry& entry : entries) {
+        const ParticleWindow window = ParticleWindowOf(entry.score);
+        std::printf("%-16s particle window %6.2f s .. %6.2f s\n", entry.name.c_str(), window.onTime,
+                    window.offTime);
+    }
+    return true;
+}
+
 bool WriteSoundEffects(const fs::path& assets, std::string& problem) {
     for (const SoundEffect& effect : MakeSoundEffects()) {
         const fs::path path = assets / "sounds" / (effect.name + ".mp3");
@@ -298,6 +326,14 @@ int main(int argc, char** argv) {
     }
 
     std::string problem;
+    const std::vector<SongDefinition> songs = BundledSongs();
+    if (options.feedsOnly) {
+        if (!WriteFeeds(songs, assets, problem)) {
+            std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (options.only.empty() && !WriteHouseAds(assets, problem)) {
         std::fprintf(stderr, "songgen: %s\n", problem.c_str());
         return 1;
@@ -310,7 +346,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "songgen: %s\n", problem.c_str());
         return 1;
     }
-    const std::vector<SongDefinition> songs = BundledSongs();
     std::vector<std::string> levelPaths;
     for (size_t i = 0; i < songs.size(); ++i) {
         levelPaths.push_back("levels/" + songs[i].style.slug + ".json");
@@ -328,6 +363,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.only.empty() && !WriteSoundEffects(assets, problem)) {
+        std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+        return 1;
+    }
+    if (!WriteFeeds(songs, assets, problem)) {
         std::fprintf(stderr, "songgen: %s\n", problem.c_str());
         return 1;
     }

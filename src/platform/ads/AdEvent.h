@@ -1,74 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <mutex>
-#include <utility>
-#include <vector>
+#include "platform/SdkEvent.h"
 
 namespace orbitune::ads {
 
-using AdHandlerId = std::uint64_t;
-
-// A handler list the ad network raises on its own thread while the game adds and removes
-// handlers on the main thread. A raise runs under the list's lock, so once Remove (or
-// Clear) returns, the removed handler is not running and will not run again; a handler
-// may remove itself. Handlers must not wait for the thread that removes them.
+using AdHandlerId = SdkHandlerId;
 template <class... Args>
-class AdEvent {
-  public:
-    using Handler = std::function<void(Args...)>;
-
-    AdHandlerId Add(Handler handler) {
-        std::lock_guard lock(_mutex);
-        AdHandlerId id = ++_lastId;
-        _handlers.push_back({id, std::move(handler)});
-        return id;
-    }
-
-    void Remove(AdHandlerId id) {
-        std::lock_guard lock(_mutex);
-        std::erase_if(_handlers, [id](const Entry& e) { return e.id == id; });
-    }
-
-    void Clear() {
-        std::lock_guard lock(_mutex);
-        _handlers.clear();
-    }
-
-    size_t Count() const {
-        std::lock_guard lock(_mutex);
-        return _handlers.size();
-    }
-
-    void Raise(Args... args) const {
-        std::lock_guard lock(_mutex);
-        auto snapshot = _handlers;
-        for (const Entry& entry : snapshot) {
-            if (IsStillAdded(entry.id)) {
-                entry.handler(args...);
-            }
-        }
-    }
-
-  private:
-    struct Entry {
-        AdHandlerId id;
-        Handler handler;
-    };
-
-    bool IsStillAdded(AdHandlerId id) const {
-        for (const Entry& entry : _handlers) {
-            if (entry.id == id) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    mutable std::recursive_mutex _mutex;
-    std::vector<Entry> _handlers;
-    AdHandlerId _lastId = 0;
-};
+using AdEvent = SdkEvent<Args...>;
 
 }  // namespace orbitune::ads

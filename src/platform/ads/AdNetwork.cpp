@@ -199,7 +199,14 @@ void AdNetwork::LoadFullScreen(AdFormat format, const std::string& adUnitId,
 void AdNetwork::RecordLoadLocked(AdFormat format, const std::string& adUnitId,
                                  const AdRequest& request,
                                  std::optional<ScreenOrientation> orientation) {
-    _loads.push_back({format, adUnitId, request.keywords, orientation, NowLocked()});
+    // As a phone SDK reads the consent SDK's answer itself, every request carries it.
+    const bool personalized = !_personalization || _personalization();
+    _loads.push_back({format, adUnitId, request.keywords, orientation, NowLocked(), !personalized});
+}
+
+void AdNetwork::SetPersonalizationSource(std::function<bool()> personalizedAllowed) {
+    std::lock_guard lock(_mutex);
+    _personalization = std::move(personalizedAllowed);
 }
 
 // --- banners --------------------------------------------------------------------------

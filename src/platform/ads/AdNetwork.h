@@ -63,6 +63,8 @@ struct AdLoadRecord {
     std::vector<std::string> keywords;
     std::optional<ScreenOrientation> orientation;
     double requestedAt = 0.0;  // network clock
+    // Asked for ads that use no personal data (no consent where consent is required).
+    bool nonPersonalized = false;
 };
 
 template <class Ad>
@@ -99,6 +101,10 @@ class AdNetwork {
     // Any thread; AppStateChanged is raised on the network's thread.
     void NotifyAppStateChanged(AppState state);
     AdEvent<AppState> AppStateChanged;
+
+    // Where requests learn whether the player allows personalised ads (the consent
+    // service); called on any thread. Unset: allowed.
+    void SetPersonalizationSource(std::function<bool()> personalizedAllowed);
 
     // Runs `work` on the game's main thread at its next frame.
     void ExecuteOnMainThread(std::function<void()> work);
@@ -222,6 +228,7 @@ class AdNetwork {
     std::map<AdFormat, std::deque<ShowOutcome>> _showScripts;
     std::map<AdFormat, std::deque<AdValue>> _paidScripts;
     std::vector<AdLoadRecord> _loads;
+    std::function<bool()> _personalization;
     std::mt19937 _random;
 
     std::thread _thread;  // last: starts once everything above is built

@@ -236,7 +236,7 @@ void VideoPlayer::StartPlayback() {
     _framesShown = 1;  // the first picture is up since the prepare
     _framesDropped = 0;
     AudioDevice* device = Device();
-    if (_sound && device) {
+    if (_sound && device && !muted) {
         if (_voice == 0) {
             _voice = device->CreateVoice();
         }

@@ -43,6 +43,9 @@ class VideoPlayer : public Component {
     // A relative `url` is resolved against this folder address (empty: used as it is).
     std::string baseUrl;
     bool isLooping = false;
+    // Pictures only: no voice is made, the clock is the frame time (a view that plays
+    // beside the game's own sound).
+    bool muted = false;
     RawImage* targetImage = nullptr;
 
     Event<const std::string&> errorReceived;

@@ -1,0 +1,83 @@
+#include "content/SongParticleLoader.h"
+
+#include "content/ContentFeed.h"
+#include "content/SongsDataUpdater.h"
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/SingleInstance.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace orbitune {
+
+void SongParticleLoader::Awake() {
+    ClaimSingleInstance(Instance, this);
+}
+
+void SongParticleLoader::OnDestroy() {
+    ReleaseSingleInstance(Instance, this);
+}
+
+void SongParticleLoader::Start() {
+    StartCoroutine(LoadParticleTimes());
+}
+
+Routine SongParticleLoader::LoadParticleTimes() {
+    std::string error;
+    const std::string url = ContentFeedUrl(engine(), FeedPath, error);
+    HttpClient* http = engine().Get<HttpClient>();
+    if (url.empty() || !http) {
+        Log::Warning("Error");
+        Log::Warning(std::string(FeedPath) + ": " + (http ? error : "there is no HTTP client"));
+        co_return;
+    }
+    const HttpRequest<HttpResponse> request = http->Get(url);
+    const HttpResponse response = co_await request;
+    // An HTTP error status still delivers a body, and the body is what is read.
+    if (response.IsConnectionError()) {
+        Log::Warning("Error");
+        Log::Warning(std::string(FeedPath) + ": " + response.error);
+        co_return;
+    }
+    JsonResult<JsonNode> parsed = JsonNode::Parse(response.Text());
+    if (!parsed) {
+        Log::Error(std::string(FeedPath) + " is not JSON: " + parsed.error);
+        co_return;
+    }
+    _allSongParticleData = std::move(*parsed);
+    Log::Info(fmt::format("All Song Particle Data is {}", _allSongParticleData->ToString()));
+}
+
+void SongParticleLoader::SetParticleSongData() {
+    const NewLevelData* current =
+        SongsDataUpdater::Instance ? SongsDataUpdater::Instance->GetCurrentSongData() : nullptr;
+    const std::string name = current ? current->Name : std::string();
+    const JsonNode node = _allSongParticleData ? (*_allSongParticleData)[name] : JsonNode();
+    Log::Info(fmt::format("Current Song Data {}  {}", name, node.ToString()));
+    currentStartTime = node["OnTime"].AsFloat();
+    currentEndTime = node["OffTime"].AsFloat();
+    // Without the feed (failed, or still on its way) the level has no window to watch;
+    // a window at 0 would otherwise open at the first frame of every song.
+    _isParticleOn = !_allSongParticleData.has_value();
+}
+
+void SongParticleLoader::Update() {
+    const double t = audioSource ? audioSource->time() : 0.0;
+    songAudioSourceTime = static_cast<float>(t);
+    if (t == 0.0) {
+        return;
+    }
+    if (_isParticleOn || std::abs(t - currentStartTime) >= WindowTolerance) {
+        return;
+    }
+    _isParticleOn = true;
+    const float length = currentEndTime - currentStartTime;
+    Log::Info(fmt::format("Difference is {}", length));
+    Invoke("StopSongParticle", length, [this] { StopSongParticle(); });
+}
+
+}  // namespace orbitune

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/SdkEvent.h"
+#include "platform/push/PushConnection.h"
+#include "platform/push/PushTypes.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace orbitune::push {
+
+struct PushOptions {
+    // The push service ("http://127.0.0.1:8765/"); the project's orbitune-push tool serves
+    // it on loopback.
+    std::string serviceUrl;
+    std::string appName = "Orbitune";
+    // Tests: what the dependency check reports.
+    std::optional<DependencyStatus> dependencyStatus;
+    // The longest the service may hold a message poll open, and the wait after a failed
+    // connection before the next attempt (doubling up to the cap).
+    std::chrono::seconds pollSeconds{20};
+    std::chrono::milliseconds retryDelay{1000};
+    std::chrono::milliseconds retryCap{30000};
+};
+
+// The push-messaging client. It registers this installation at the push service for a
+// token, subscribes it to topics and receives the messages sent to them while the game
+// runs, over a long-polled HTTP stream. It has its own threads, as a phone SDK does: one
+// runs registration, the dependency check and subscriptions, the other the message
+// stream. Events and continuations are called on those threads, never on the game's.
+// The token is a credential: it goes only into the Authorization header and to the
+// token handlers, never into a log line.
+class PushMessaging {
+  public:
+    explicit PushMessaging(PushOptions options);
+    ~PushMessaging();
+    PushMessaging(const PushMessaging&) = delete;
+    PushMessaging& operator=(const PushMessaging&) = delete;
+
+    // Raised on the client's threads. The first token handler starts the registration;
+    // one added after the token arrived hears it too. Remove handlers through the events.
+    SdkEvent<const std::string&> TokenReceived;
+    SdkEvent<const PushMessage&> MessageReceived;
+    SdkHandlerId AddTokenReceived(std::function<void(const std::string&)> handler);
+
+    // Checks the client can run; `continuation` runs on a background thread.
+    void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation);
+    App DefaultInstance() const;
+    // `continuation` runs on the client's thread once the service has answered.
+    void SubscribeAsync(std::string topic, std::function<void(const TaskResult&)> continuation);
+
+    bool hasToken() const;
+
+  private:
+    std::string CurrentToken() const;
+    void Post(std::function<void()> job);
+    void RunTasks();
+    void RunStream();
+    // The task thread: registers when there is no token yet. False when it failed.
+    bool EnsureRegistered(std::string& error);
+    DependencyStatus CheckDependencies() const;
+    void DeliverMessages(const std::string& body);
+    std::string Endpoint(const std::string& path) const;
+    void WaitBeforeRetry(std::chrono::milliseconds delay);
+
+    const PushOptions _options;
+    std::atomic<bool> _stopping{false};
+    PushConnection _tasksConnection{_stopping};
+    PushConnection _streamConnection{_stopping};
+
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::function<void()>> _jobs;
+    std::string _token;       // guarded by _mutex
+    long long _lastSeen = 0;  // the stream thread only
+
+    std::thread _tasks;  // last: start once everything above is built
+    std::thread _stream;
+};
+
+}  // namespace orbitune::push
