@@ -23,6 +23,11 @@ std::string CommandLine::HelpText() {
 
 Plays Orbitune: turn the ball to meet each ring's score arc in time with the song.
 
+Controls:
+  drag sideways          steer: turn the ball around the pipe (mouse or finger)
+  Escape or the pause button (top right)   pause the run; Escape also goes back
+  closing the window     quits (the game saves as it goes)
+
 General:
   --help                 show this text and exit
   --data-dir DIR         where the player's store and other user data live
@@ -36,7 +41,8 @@ Network and content:
 
 Running:
   --headless             no window, no sound card: a virtual clock of 1/60 s frames
-  --autoplay             a bot plays through the real input path and prints a summary line
+  --autoplay             a bot plays through the real input path and prints a summary line;
+                         it always runs headless (no window, no sound)
   --song N               with --autoplay: play song N of the catalogue from run start to its end
   --runs K               with --autoplay: play K runs from launch through the real buttons
   --no-steer             with --autoplay: the bot keeps still

@@ -209,8 +209,16 @@ int GameApp::RunWindow() {
     SdlBackend backend(*_engine, options);
     std::string error;
     if (!backend.Open(error)) {
-        std::fprintf(stderr, "orbitune: no window could be opened (%s); try --headless\n",
-                     error.c_str());
+        if (error == "no display") {
+            std::fprintf(stderr,
+                         "orbitune: there is no display to open the game's window on.\n"
+                         "To play without one, let the bot play headless:\n"
+                         "  orbitune --headless --autoplay --song 0\n"
+                         "(orbitune --help lists every option)\n");
+        } else {
+            std::fprintf(stderr, "orbitune: no window could be opened (%s); try --headless\n",
+                         error.c_str());
+        }
         return 1;
     }
     _services->UseDevice(nullptr);
@@ -363,7 +371,10 @@ bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
         std::chrono::seconds(10));
     GameObject* offer = _scene->layout.Find("FreeRewardPopUp/Content/Offer");
     if (offer && offer->activeInHierarchy()) {
-        // Until its card has scaled in.
+        // Until its card has scaled in: the game's time stands still under an ad, so the
+        // card's scale-in waits for an ad shown over it to close.
+        WaitOutAd(backend, _services->adNetwork());
+        DismissHouseAd(backend);
         backend.RunFrames(30);
         Click(backend, "FreeRewardPopUp/Content/Offer/Card/Close_Button");
     }

@@ -83,6 +83,7 @@ SongLoadProgress Loader::songLoadProgress() const {
         progress.bytesTotal = _songRequest.BytesTotal();
         progress.songName = _songRequestName;
     }
+    progress.failed = _songLoadFailed;
     return progress;
 }
 
@@ -143,8 +144,14 @@ void Loader::LoadMusic() {
     StartCoroutine(MusicLoading(_latestLoad));
 }
 
+void Loader::RetryLoadMusic() {
+    Log::Info("Retrying the song load.");
+    StartCoroutine(LoadSequence());
+}
+
 Routine Loader::MusicLoading(std::uint64_t load) {
     Log::Info("Loading Music.");
+    _songLoadFailed = false;
     if (auto* screens = engine().Get<ScreenSwitcher>()) {
         screens->SwitchPanel(Screen::SplashScreen);
     }
@@ -152,6 +159,7 @@ Routine Loader::MusicLoading(std::uint64_t load) {
     const NewLevelData* record = catalogue ? catalogue->GetCurrentSongData() : nullptr;
     if (!record) {
         Log::Error(std::string(SongLoadingError) + "the song catalogue is empty");
+        _songLoadFailed = true;
         co_return;
     }
     // The record may move while the routine waits; keep what it needs.
@@ -186,6 +194,7 @@ Routine Loader::MusicLoading(std::uint64_t load) {
     }
     if (!clip) {
         Log::Error(SongLoadingError + error);
+        _songLoadFailed = true;
         co_return;
     }
     if (audioSource) {

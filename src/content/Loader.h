@@ -24,6 +24,9 @@ struct SongLoadProgress {
     // -1 while the size is unknown.
     std::int64_t bytesTotal = -1;
     std::string songName;
+    // The last load of the song failed (and no newer load has started): the splash says so
+    // and offers to try again.
+    bool failed = false;
 };
 
 // Brings the game from launch to a playable song and loads every song after that. It
@@ -33,9 +36,10 @@ struct SongLoadProgress {
 // download, then its level, whose set-up ends on the play screen. It owns the song player
 // and the song shop's preview player, and offers the shop two download routines.
 //
-// A failed song download is logged ("Error in Song loading " and why) and the game stays
-// on the splash screen; a new load starts with the next LoadMusic or the next return of
-// reachability. Nothing is retried.
+// A failed song load is logged ("Error in Song loading " and why) and the game stays on
+// the splash screen, which says the song could not be loaded and offers to try again
+// (RetryLoadMusic, the same load sequence); a new load also starts with the next
+// LoadMusic or the next return of reachability. Nothing is retried by itself.
 class Loader : public Component {
   public:
     static inline Loader* instance = nullptr;
@@ -53,6 +57,9 @@ class Loader : public Component {
     // Starts loading the current song, as a routine of the loader itself so that it
     // outlives the caller's screen.
     void LoadMusic();
+    // The splash screen's retry after a failed load: the load sequence again.
+    void RetryLoadMusic();
+    bool songLoadFailed() const { return _songLoadFailed; }
     // Routines the caller starts on its own component: the preview of catalogue record
     // `index` into the preview player (played), and a picture into `target`.
     Routine LoadClip(int index);
@@ -95,6 +102,7 @@ class Loader : public Component {
     HttpRequest<HttpContent<AudioClip>> _clipRequest;
     std::unique_ptr<AudioDecoder> _ownDecoder;
     bool _reportedNoReachability = false;
+    bool _songLoadFailed = false;
 };
 
 }  // namespace orbitune

@@ -59,13 +59,17 @@ float SongManager::GetSongPosition() {
     if (!self || !self->audioSource || !self->audioSource->clip()) {
         return 0.0f;
     }
+    if (self->_clockHeld) {
+        return static_cast<float>(self->AudioSourceTime);
+    }
     return static_cast<float>(self->audioSource->time());
 }
 
 float SongManager::GetAudioSourceTime() {
     const float position = GetSongPosition();
     const SongManager* self = Instance;
-    if (!self || self->audioOffsetSeconds == 0.0 || !self->_songStarted) {
+    // A held clock keeps the offset too, or the picture would jump at the pause.
+    if (!self || self->audioOffsetSeconds == 0.0 || (!self->_songStarted && !self->_clockHeld)) {
         return position;
     }
     return static_cast<float>(position - self->audioOffsetSeconds);

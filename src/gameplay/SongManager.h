@@ -56,7 +56,7 @@ class SongManager : public Component {
     double audioOffsetSeconds = 0.0;
 
     // The song clock in seconds, that the release, flight and judgement of disks read: the
-    // song's position less the audio offset while the song plays.
+    // song's position less the audio offset while the song plays (or a pause holds it).
     static float GetAudioSourceTime();
     // The song's position itself (the level bar, its stars, the song's end and a pause
     // read it, whatever the offset).
@@ -67,6 +67,10 @@ class SongManager : public Component {
     void PauseSong();
     // Back to the saved position; clears the game's recovering flag.
     void ResumeSong();
+    // While a player's pause lasts, the clock reads the saved position instead of the
+    // stopped source's 0, so the rings, the level bar and its stars stay where they were.
+    void HoldClock(bool held) { _clockHeld = held; }
+    bool isClockHeld() const { return _clockHeld; }
 
     void Awake() override;
     void Update() override;
@@ -82,6 +86,7 @@ class SongManager : public Component {
 
     // The song was started or resumed and not paused since, with this clip.
     bool _songStarted = false;
+    bool _clockHeld = false;
     std::weak_ptr<AudioClip> _playedClip;
     // The clock of the previous frame.
     float _lastClock = 0.0f;

@@ -1,6 +1,7 @@
 #include "ui/PausePanel.h"
 
 #include "gameplay/Pipe.h"
+#include "gameplay/Player.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
@@ -22,6 +23,30 @@ bool PausePanel::IsDebugPaused() const {
     // The level tool's debug pause holds the song for the designer; it comes with the
     // authoring tools, and without them nothing is held.
     return false;
+}
+
+void PausePanel::Awake() {
+    _focusListener = engine().onApplicationFocus.AddListener(
+        [this](bool focused) { OnApplicationFocus(focused); });
+}
+
+void PausePanel::OnDestroy() {
+    engine().onApplicationFocus.RemoveListener(_focusListener);
+}
+
+void PausePanel::OnApplicationFocus(bool focused) {
+    if (focused) {
+        return;  // the player resumes by hand
+    }
+    const bool resuming = countDownText && countDownText->isCounting();
+    if (isPaused || !(IsSongPlaying() || resuming)) {
+        return;
+    }
+    Log::Info("Paused: the game lost the focus.");
+    if (resuming) {
+        countDownText->StopCountDown();
+    }
+    ChangeState();
 }
 
 void PausePanel::Update() {
@@ -53,6 +78,15 @@ void PausePanel::ChangeState() {
     }
 }
 
+void PausePanel::HoldRun(bool held) {
+    if (SongManager::Instance) {
+        SongManager::Instance->HoldClock(held);
+    }
+    if (Player::Instance) {
+        Player::Instance->SetEnabled(!held);
+    }
+}
+
 void PausePanel::TogglePanel(bool status) {
     isPaused = status;
     time().SetTimeScale(status ? 0.0f : 1.0f);
@@ -67,9 +101,11 @@ void PausePanel::TogglePanel(bool status) {
         return;
     }
     if (!status) {
+        HoldRun(false);
         song->ResumeSong();
     } else if (IsSongPlaying()) {
         song->PauseSong();
+        HoldRun(true);
     }
     // Paused again during the resume countdown: the song is already stopped and its
     // position saved; pausing it again would save the stopped source's 0 over it.
@@ -87,6 +123,9 @@ void PausePanel::AbandonPause() {
     isPaused = false;
     if (pausedText) {
         pausedText->SetActive(false);
+    }
+    if (SongManager::Instance) {
+        SongManager::Instance->HoldClock(false);
     }
     time().SetTimeScale(1.0f);
 }

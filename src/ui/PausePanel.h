@@ -2,6 +2,8 @@
 
 #include "platform/Component.h"
 
+#include <cstdint>
+
 namespace orbitune {
 
 class GameObject;
@@ -15,6 +17,11 @@ class PausePanelCountDownText;
 // A screen change that hides the pause content while paused or resuming (the device lost
 // and regained the network) ends the pause without resuming the song: the new screen's
 // flow owns it, and the game's clock runs again.
+//
+// While paused or resuming, the picture stays as it was (the song clock is held at the
+// saved position) and steering is locked. A run whose window loses focus (or whose app
+// goes to the background) pauses as the pause button does, and stays paused when the
+// focus comes back.
 class PausePanel : public Component {
   public:
     ORBITUNE_CLONABLE(PausePanel)
@@ -30,6 +37,11 @@ class PausePanel : public Component {
     // Enter (true) or leave (false) the paused state at once.
     void TogglePanel(bool status);
 
+    // The window gained (true) or lost (false) the focus.
+    void OnApplicationFocus(bool focused);
+
+    void Awake() override;
+    void OnDestroy() override;
     void Update() override;
     void RemapReferences(const CloneMap& map) override;
 
@@ -38,6 +50,9 @@ class PausePanel : public Component {
     bool IsDebugPaused() const;
     bool IsPauseShowing() const;
     void AbandonPause();
+    void HoldRun(bool held);
+
+    std::uint64_t _focusListener = 0;
 };
 
 }  // namespace orbitune

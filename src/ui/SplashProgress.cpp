@@ -15,6 +15,12 @@
 namespace orbitune {
 namespace {
 
+void SetShown(GameObject* object, bool shown) {
+    if (object && object->activeSelf() != shown) {
+        object->SetActive(shown);
+    }
+}
+
 std::string Megabytes(std::int64_t bytes) {
     return fmt::format("{:.1f} MB", static_cast<double>(std::max<std::int64_t>(0, bytes)) / 1e6);
 }
@@ -38,15 +44,16 @@ void SplashProgress::Update() {
     downloading = progress.downloading;
     bytesReceived = progress.bytesReceived;
     bytesTotal = progress.bytesTotal;
+    failed = progress.failed;
     const Lane* lane = Plateform::Instance ? Plateform::Instance->primaryLane : nullptr;
     preparation = lane && !downloading ? lane->preparation() : LanePreparation{};
     // The frame whose step sets up the last disk switches to the play screen: the bar is
     // put away in it, since the splash gets no further frames to do so.
     const bool preparing = preparation.running && preparation.prepared < preparation.total;
     const bool shown = downloading || preparing;
-    if (progressGroup && progressGroup->activeSelf() != shown) {
-        progressGroup->SetActive(shown);
-    }
+    SetShown(progressGroup, shown);
+    SetShown(failedGroup, failed);
+    SetShown(loadingText, !failed);
     if (downloading) {
         Show(bytesTotal > 0 ? static_cast<float>(bytesReceived) / static_cast<float>(bytesTotal)
                             : 0.0f,
@@ -72,6 +79,8 @@ void SplashProgress::RemapReferences(const CloneMap& map) {
     progressGroup = map.Remap(progressGroup);
     progressFill = map.Remap(progressFill);
     progressText = map.Remap(progressText);
+    loadingText = map.Remap(loadingText);
+    failedGroup = map.Remap(failedGroup);
 }
 
 }  // namespace orbitune

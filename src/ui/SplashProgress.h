@@ -16,7 +16,8 @@ class Text;
 // received (while the size is unknown it stays empty and the label gives the bytes so far)
 // and a label such as "1.2 MB / 3.4 MB"; then of the level preparation that follows, the
 // bar filled with the share of disks set up ("Preparing 120 / 600 disks"). Both are hidden
-// when neither runs; the screen's own loading text stays as it is.
+// when neither runs. When the load failed, the failure group (its message and retry
+// button) shows in place of the loading text.
 class SplashProgress : public Component {
   public:
     ORBITUNE_CLONABLE(SplashProgress)
@@ -25,11 +26,15 @@ class SplashProgress : public Component {
     GameObject* progressGroup = nullptr;
     Image* progressFill = nullptr;
     Text* progressText = nullptr;
+    // Scene-set: the screen's loading text, and what shows instead when the load failed.
+    GameObject* loadingText = nullptr;
+    GameObject* failedGroup = nullptr;
 
     // Written each frame from the loader.
     bool downloading = false;
     std::int64_t bytesReceived = 0;
     std::int64_t bytesTotal = -1;
+    bool failed = false;
 
     // Read each frame from the primary lane while no download runs.
     LanePreparation preparation;

@@ -133,6 +133,24 @@ void UIManager::OnPlay_Button() {
 }
 
 void UIManager::OnFinishLevel() {
+    ClearFinishedRun();
+    AdvanceToNextSong();
+    if (Loader::instance) {
+        Loader::instance->LoadMusic();
+    } else {
+        Log::Error("UIManager: no loader in the scene; the next song cannot be loaded");
+    }
+    SetShown(healthText, false);
+}
+
+void UIManager::OnLeaveFinishScreen() {
+    // The back key leaves the finished run for the song shop: the next run, whatever the
+    // way to it, starts from a clean run, as after the next-song button.
+    ClearFinishedRun();
+    SetShown(healthText, false);
+}
+
+void UIManager::ClearFinishedRun() {
     const Run run(engine());
     run.SetPipeMoving(false);
     run.StopSongSource();
@@ -155,13 +173,6 @@ void UIManager::OnFinishLevel() {
     HideMiss();
     CountReviewTime();
     ShowLevelBar(false);
-    AdvanceToNextSong();
-    if (Loader::instance) {
-        Loader::instance->LoadMusic();
-    } else {
-        Log::Error("UIManager: no loader in the scene; the next song cannot be loaded");
-    }
-    SetShown(healthText, false);
 }
 
 void UIManager::CountReviewTime() {

@@ -58,6 +58,9 @@ class UIManager : public Component, public RunHud, public FreeDiamondsOffer {
     // Button handlers.
     void OnPlay_Button();
     void OnFinishLevel();
+    // The finish screen left by the back key: the finished run is cleared as the next-song
+    // button clears it, and the current song stays.
+    void OnLeaveFinishScreen();
     void OnGameOverButton();
     void OnRestart();
     void OnContinue();
@@ -109,6 +112,9 @@ class UIManager : public Component, public RunHud, public FreeDiamondsOffer {
     void OnDestroy() override;
 
   private:
+    // Puts away a finished run: the pipe, the song source, the spawned objects, the ball,
+    // the run state, the level bar and the hit labels.
+    void ClearFinishedRun();
     Routine FinishCelebration();
     Routine RewardOfferCheck();
 

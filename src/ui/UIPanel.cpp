@@ -3,6 +3,7 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
+#include "ui/UIManager.h"
 #include "ui/ViewController.h"
 
 namespace orbitune {
@@ -29,6 +30,9 @@ void UIPanel::Update() {
     ViewController* view = ViewController::Instance;
     if (!target || !view || !view->TakeBackKeyPress()) {
         return;
+    }
+    if (panelType == Screen::GameFinishScreen && UIManager::Instance) {
+        UIManager::Instance->OnLeaveFinishScreen();
     }
     view->SwitchPanel(*target);
 }

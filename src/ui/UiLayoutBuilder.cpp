@@ -202,6 +202,11 @@ void UiLayoutBuilder::RegisterFlowActions() {
             pause->ChangeState();
         }
     });
+    RegisterAction("Loader.RetryLoadMusic", [] {
+        if (Loader::instance) {
+            Loader::instance->RetryLoadMusic();
+        }
+    });
     RegisterAction("HidePopUps", [] {
         if (ViewController::Instance) {
             ViewController::Instance->TurnOffAllToggles();
@@ -325,6 +330,8 @@ void UiLayoutBuilder::RegisterGameComponents() {
         progress.progressGroup = ctx.Object("progressGroup");
         progress.progressFill = ctx.ComponentAt<Image>("progressFill");
         progress.progressText = ctx.ComponentAt<Text>("progressText");
+        progress.loadingText = ctx.Object("loadingText", false);
+        progress.failedGroup = ctx.Object("failedGroup", false);
     });
 }
 

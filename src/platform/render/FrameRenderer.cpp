@@ -24,9 +24,13 @@ FrameRenderer::FrameRenderer(const std::string& assetsDir)
 FrameRenderer::~FrameRenderer() = default;
 
 void FrameRenderer::Draw(const Scene& scene, int width, int height, float frameSeconds) {
+    _scene.shake = glm::ivec2(glm::round(shake));
     _scene.Render(scene, width, height, frameSeconds);
     _ui->brightness = _scene.style.brightness;
     _ui->Draw(scene, width, height);
+    if (flash > 0.0f) {
+        _ui->DrawFlash(width, height, flash);
+    }
 }
 
 }  // namespace orbitune

@@ -21,6 +21,11 @@ class FrameRenderer {
 
     void Draw(const Scene& scene, int width, int height, float frameSeconds);
 
+    // A vibration shown on screen (VibrationCue): the scene pushed by `shake` pixels and
+    // white laid over the whole picture at `flash` opacity.
+    glm::vec2 shake{0.0f};
+    float flash = 0.0f;
+
     SceneRenderer& scene() { return _scene; }
     UiRenderer& ui() { return *_ui; }
 

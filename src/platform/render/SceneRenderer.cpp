@@ -134,7 +134,13 @@ void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, 
     _worldMatrices.clear();
     ++_frame;
 
-    glViewport(0, 0, std::max(1, width), std::max(1, height));
+    if (shake != glm::ivec2(0)) {
+        // The pushed view leaves a strip uncovered: black, not the last frame.
+        glViewport(0, 0, std::max(1, width), std::max(1, height));
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glViewport(shake.x, shake.y, std::max(1, width), std::max(1, height));
     glDisable(GL_DITHER);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);

@@ -61,6 +61,8 @@ class SceneRenderer {
     TextureCache& textures() { return *_textures; }
     ParticleRenderer& particles() { return _particles; }
     RenderStyle style;
+    // The view pushed by this many pixels (a shake); the interface is not.
+    glm::ivec2 shake{0};
 
     // Advances scrolls, particles and shader time by `frameSeconds` (the time since the
     // previous picture), then draws the scene as its main camera (Camera::main, else the

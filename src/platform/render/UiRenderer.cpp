@@ -6,6 +6,7 @@
 #include "platform/Texture.h"
 #include "platform/render/ShaderLibrary.h"
 #include "platform/render/TextureCache.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
@@ -144,6 +145,30 @@ void UiRenderer::Draw(const Scene& scene, int width, int height) {
     glBindVertexArray(0);
 }
 
+void UiRenderer::DrawFlash(int width, int height, float opacity) {
+    _width = std::max(1, width);
+    _height = std::max(1, height);
+    _program = _shaders.Get(ShaderRegistry::kUiShader);
+    if (!_program) {
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _program->Use();
+    _program->Set("u_Screen", glm::vec2(static_cast<float>(_width), static_cast<float>(_height)));
+    _program->Set("u_Brightness", 1.0f);
+    UseTexture(0);
+    Quad({0.0f, 0.0f}, {static_cast<float>(_width), static_cast<float>(_height)}, {0.0f, 0.0f},
+         {1.0f, 1.0f}, Color(1.0f, 1.0f, 1.0f, std::clamp(opacity, 0.0f, 1.0f)), kTextureMode);
+    Flush();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
 void UiRenderer::RestoreState() {
     glViewport(0, 0, _width, _height);
     glDisable(GL_DEPTH_TEST);
@@ -201,6 +226,11 @@ void UiRenderer::DrawElement(const GameObject& object, const Canvas& canvas, Cli
     if (const Canvas* own = object.GetComponent<Canvas>(); own && own != &canvas) {
         return;
     }
+    // A button that cannot be pressed shows it: it and what it holds are drawn faded.
+    const bool dimmedBefore = _dimmed;
+    if (const Button* button = object.GetComponent<Button>(); button && !button->interactable) {
+        _dimmed = true;
+    }
     if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
         const UiRect pixels = ToPixels(rect->CanvasRect(), canvas);
         UseClip(clip);
@@ -232,6 +262,14 @@ void UiRenderer::DrawElement(const GameObject& object, const Canvas& canvas, Cli
     for (int i = 0; i < transform.childCount(); ++i) {
         DrawElement(transform.GetChild(i)->gameObject(), canvas, clip);
     }
+    _dimmed = dimmedBefore;
+}
+
+Color UiRenderer::Dimmed(const Color& colour) {
+    const float grey = 0.3f * colour.r + 0.59f * colour.g + 0.11f * colour.b;
+    auto toward = [grey](float c) { return c + (grey - c) * 0.7f; };
+    return Color(toward(colour.r) * 0.8f, toward(colour.g) * 0.8f, toward(colour.b) * 0.8f,
+                 colour.a * 0.55f);
 }
 
 void UiRenderer::DrawImage(const Image& image, const UiRect& rect) {
@@ -341,6 +379,23 @@ void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
         }
         start = end + 1;
     }
+    const float outline = text.outlineWidth * pixelsPerUnit;
+    if (outline > 0.0f) {
+        // The rim first: the glyphs pushed out in eight directions, in the rim's colour.
+        static constexpr glm::vec2 kDirections[] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                                    {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+        for (const glm::vec2& direction : kDirections) {
+            DrawGlyphs(text, *font, lines, rect, scale, lineHeight,
+                       glm::normalize(direction) * outline, text.outlineColor);
+        }
+    }
+    DrawGlyphs(text, *font, lines, rect, scale, lineHeight, glm::vec2(0.0f), text.color);
+}
+
+void UiRenderer::DrawGlyphs(const Text& text, const Font& font,
+                            const std::vector<std::string_view>& lines, const UiRect& rect,
+                            float scale, float lineHeight, glm::vec2 offset, const Color& colour) {
+    const Font* fontPtr = &font;
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     const int anchor = static_cast<int>(text.alignment);
     const int column = anchor % 3;  // 0 left, 1 centre, 2 right
@@ -349,18 +404,18 @@ void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
                 : row == 1 ? rect.center().y + blockHeight * 0.5f
                            : rect.min.y + blockHeight;
     for (std::string_view line : lines) {
-        const float width = font->Measure(line) * scale;
+        const float width = fontPtr->Measure(line) * scale;
         float x = column == 0   ? rect.min.x
                   : column == 1 ? rect.center().x - width * 0.5f
                                 : rect.max().x - width;
-        const float baseline = top - font->ascent() * scale;
+        const float baseline = top - fontPtr->ascent() * scale;
         for (size_t at = 0; at < line.size();) {
-            const Font::Glyph& glyph = font->GlyphFor(Font::NextCodePoint(line, at));
+            const Font::Glyph& glyph = fontPtr->GlyphFor(Font::NextCodePoint(line, at));
             if (glyph.max.x > glyph.min.x) {
-                const glm::vec2 pen(std::round(x), std::round(baseline));
+                const glm::vec2 pen = glm::round(glm::vec2(x, baseline) + offset);
                 // Atlas v runs down from its top row, which the upload keeps at v = 0.
                 Quad(pen + glyph.min * scale, pen + glyph.max * scale,
-                     {glyph.uvMin.x, glyph.uvMax.y}, {glyph.uvMax.x, glyph.uvMin.y}, text.color,
+                     {glyph.uvMin.x, glyph.uvMax.y}, {glyph.uvMax.x, glyph.uvMin.y}, colour,
                      kGlyphMode);
             }
             x += glyph.advance * scale;
@@ -381,6 +436,11 @@ void UiRenderer::Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 u
 
 void UiRenderer::Triangle(const Vertex& a, const Vertex& b, const Vertex& c) {
     _vertices.insert(_vertices.end(), {a, b, c});
+    if (_dimmed) {
+        for (auto it = _vertices.end() - 3; it != _vertices.end(); ++it) {
+            it->colour = Dimmed(it->colour);
+        }
+    }
 }
 
 void UiRenderer::UseTexture(unsigned texture) {

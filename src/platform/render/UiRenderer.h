@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbitune {
@@ -53,6 +54,9 @@ class UiRenderer {
     // bottom left, width, height); unset, such elements draw nothing of their model.
     std::function<void(const GameObject&, glm::ivec4 pixels)> drawModel;
 
+    // White over the whole picture at that opacity (a vibration's flash).
+    void DrawFlash(int width, int height, float opacity);
+
   private:
     struct Vertex {
         glm::vec2 position;
@@ -70,6 +74,10 @@ class UiRenderer {
     void DrawImage(const Image& image, const UiRect& rect);
     void DrawRawImage(const RawImage& image, const UiRect& rect);
     void DrawText(const Text& text, const UiRect& rect);
+    void DrawGlyphs(const Text& text, const Font& font, const std::vector<std::string_view>& lines,
+                    const UiRect& rect, float scale, float lineHeight, glm::vec2 offset,
+                    const Color& colour);
+    static Color Dimmed(const Color& colour);
     void DrawModel(const GameObject& object, const UiRect& rect);
     // The interface's GL state again, after something else drew.
     void RestoreState();
@@ -85,6 +93,8 @@ class UiRenderer {
 
     const std::shared_ptr<const Texture>& Sprite(const std::string& name);
 
+    // Drawing inside a button that is not interactable.
+    bool _dimmed = false;
     ShaderLibrary& _shaders;
     TextureCache& _textures;
     std::string _assetsDir;

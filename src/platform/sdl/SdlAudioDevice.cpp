@@ -5,6 +5,9 @@
 #include "platform/headless/HeadlessAudioDevice.h"
 
 #include <SDL.h>
+#ifdef ORBITUNE_HAS_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,12 +21,27 @@ constexpr int kChannels = 2;
 
 }  // namespace
 
+#ifdef ORBITUNE_HAS_ALSA
+namespace {
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+#endif
+
+void SdlAudioDevice::SilenceAlsa() {
+#ifdef ORBITUNE_HAS_ALSA
+    // Without a sound card ALSA prints a screenful of its own errors while SDL probes it;
+    // the game says once that it has no audio device, which is all a player needs.
+    snd_lib_error_set_handler(&QuietAlsa);
+#endif
+}
+
 double SdlAudioDevice::Now() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(const Options& options, std::string& error) {
+    SilenceAlsa();
     // A driver asked for wins over SDL_AUDIODRIVER for this start only (SDL keeps the
     // driver it started with while any audio device is open).
     if (!options.driver.empty()) {

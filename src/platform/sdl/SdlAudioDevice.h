@@ -86,6 +86,7 @@ class SdlAudioDevice : public AudioDevice {
     int64_t outputFrames() const;
 
   private:
+    static void SilenceAlsa();
     struct Voice {
         std::shared_ptr<AudioClip> clip;
         VoiceState state = VoiceState::Stopped;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 namespace orbitune {
@@ -72,11 +73,17 @@ bool SdlBackend::Open(std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // Controllers only rumble; a missing subsystem costs nothing but that.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return false;
     }
     _videoStarted = true;
+    if (!HasDisplay()) {
+        error = "no display";
+        return false;
+    }
     PinGlDriverLibraries();
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -110,6 +117,15 @@ bool SdlBackend::Open(std::string& error) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", multisampling " +
               (_samples > 0 ? std::to_string(_samples) + "x" : std::string("off")));
     return true;
+}
+
+bool SdlBackend::HasDisplay() {
+    // Without a display SDL falls back to its off-screen driver: a window nobody sees that
+    // runs until killed. That driver counts only when asked for (tests, CI).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen =
+        driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+    return !offscreen || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
 glm::ivec2 SdlBackend::drawableSize() const {
@@ -162,6 +178,16 @@ void SdlBackend::HandleEvent(const void* sdlEvent) {
         case SDL_APP_DIDENTERFOREGROUND:
             onApplicationFocus.Invoke(true);
             return;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (_device) {
+                _device->AddController(event.cdevice.which);
+            }
+            return;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (_device) {
+                _device->RemoveController(event.cdevice.which);
+            }
+            return;
         default:
             _input.Handle(event, windowSize());
             return;
@@ -180,6 +206,11 @@ void SdlBackend::Draw() {
         return;
     }
     const glm::ivec2 size = drawableSize();
+    if (_device) {
+        const double now = SdlDevice::Now();
+        _renderer->shake = _device->cue().Shake(now, size.y);
+        _renderer->flash = _device->cue().Flash(now);
+    }
     if (_samples == 0) {
         _msaaTarget.reset();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

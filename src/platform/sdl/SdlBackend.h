@@ -88,6 +88,9 @@ class SdlBackend {
     // Feeds an event as if SDL had delivered it (tests, input injection).
     void HandleEvent(const void* sdlEvent);
 
+    // SDL's video driver shows a real display (or the off-screen one was asked for).
+    static bool HasDisplay();
+
   private:
     void PollEvents();
     void Draw();

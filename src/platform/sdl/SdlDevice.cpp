@@ -10,10 +10,52 @@
 
 namespace orbitune {
 
-void SdlDevice::Vibrate(int milliseconds) {
-    if (milliseconds > 0) {
-        ++_vibrations;
+SdlDevice::~SdlDevice() {
+    for (SDL_GameController* controller : _controllers) {
+        SDL_GameControllerClose(controller);
     }
+}
+
+double SdlDevice::Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlDevice::Vibrate(int milliseconds) {
+    if (milliseconds <= 0) {
+        return;
+    }
+    ++_vibrations;
+    bool rumbled = false;
+    for (SDL_GameController* controller : _controllers) {
+        rumbled |= SDL_GameControllerRumble(controller, 0xC000, 0xC000,
+                                            static_cast<Uint32>(milliseconds)) == 0;
+    }
+    if (!rumbled) {
+        _cue.Start(Now(), milliseconds);
+    }
+}
+
+void SdlDevice::AddController(int joystickIndex) {
+    if (!SDL_IsGameController(joystickIndex)) {
+        return;
+    }
+    if (SDL_GameController* controller = SDL_GameControllerOpen(joystickIndex)) {
+        _controllers.push_back(controller);
+        Log::Info(std::string("Game controller attached: ") +
+                  (SDL_GameControllerName(controller) ? SDL_GameControllerName(controller) : "?"));
+    }
+}
+
+void SdlDevice::RemoveController(int instanceId) {
+    std::erase_if(_controllers, [instanceId](SDL_GameController* controller) {
+        SDL_Joystick* joystick = SDL_GameControllerGetJoystick(controller);
+        if (joystick && SDL_JoystickInstanceID(joystick) == instanceId) {
+            SDL_GameControllerClose(controller);
+            return true;
+        }
+        return false;
+    });
 }
 
 void SdlDevice::SetTargetFrameRate(int framesPerSecond) {

@@ -75,7 +75,9 @@ UiClickResult ClickButton(HeadlessBackend& backend, Button& button) {
         button.onClick.RemoveListener(listener);
     }
     if (!*clicked) {
-        return {false, name + " took the press but raised no click"};
+        GameObject* top = UiInput::RaycastTop(scene, centre);
+        return {false, name + " took the press but raised no click (now on top there: " +
+                           (top ? NameOf(*top) : std::string("nothing")) + ")"};
     }
     return {true, {}};
 }

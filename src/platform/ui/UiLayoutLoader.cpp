@@ -637,7 +637,8 @@ void UiLayoutLoader::ApplyText(GameObject& object, const json& spec, const std::
         Error(path, "\"text\" must be an object");
         return;
     }
-    if (!CheckKeys(spec, {"text", "font", "fontSize", "color", "align", "bold", "raycast"},
+    if (!CheckKeys(spec,
+                   {"text", "font", "fontSize", "color", "align", "bold", "raycast", "outline"},
                    unknown)) {
         error("unknown key " + Quoted(unknown));
     }
@@ -677,6 +678,13 @@ void UiLayoutLoader::ApplyText(GameObject& object, const json& spec, const std::
             text->bold = it->get<bool>();
         } else {
             error("bold must be true or false");
+        }
+    }
+    if (auto it = spec.find("outline"); it != spec.end()) {
+        if (it->is_number() && it->get<double>() >= 0.0) {
+            text->outlineWidth = it->get<float>();
+        } else {
+            error("outline must be a width of zero or more");
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/UiRenderer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -157,6 +158,31 @@ TEST_F(UiRendererTest, AModelElementDrawsItsMeshInItsRectangleOnly) {
     EXPECT_LT(centre[0], 60);
     EXPECT_TRUE(SameColour(At(picture, 70, 70), background)) << "a corner of the rectangle";
     EXPECT_TRUE(SameColour(At(picture, 20, 128), background)) << "outside it";
+}
+
+}  // namespace
+}  // namespace orbitune::testing
+
+namespace orbitune::testing {
+namespace {
+
+class FrameCueTest : public UiRendererTest {};
+
+TEST_F(FrameCueTest, AVibrationFlashesThePictureAndADisabledButtonIsFaded) {
+    Element("Button", {20, 20}, {120, 120})->gameObject().AddComponent<Image>()->color =
+        Color(0.0f, 0.8f, 0.2f);
+    auto* button = canvas->transform().GetChild(0)->gameObject().AddComponent<Button>();
+    const auto enabled = At(DrawFrame(), 70, 70);
+
+    button->interactable = false;
+    const auto disabled = At(DrawFrame(), 70, 70);
+    EXPECT_LT(disabled[1], enabled[1] - 60) << "a used-up button does not look pressable";
+
+    frame->flash = 0.5f;
+    const auto flashed = At(DrawFrame(), 200, 200);
+    frame->flash = 0.0f;
+    const auto plain = At(DrawFrame(), 200, 200);
+    EXPECT_GT(flashed[0], plain[0] + 80);
 }
 
 }  // namespace
