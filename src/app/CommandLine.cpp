@@ -54,6 +54,14 @@ Running:
   --screenshot FILE      with --frames: write a PNG of frame N
   --fullscreen           open the window full screen
   --analytics-events     print the stored analytics events, one JSON object per line, and exit
+
+Your own music:
+  --song-file FILE.mp3   make a level from any MP3, keep it with your data and play it (the
+                         next launch finds it again; with --autoplay the bot plays it)
+  --difficulty LEVEL     with --song-file: easy, normal (the default) or hard
+  --add-song FILE.mp3    with --autoplay: open the song shop, press "Add your own song" and
+                         drop FILE on the game as a player would; exit status 1 when no
+                         level could be made (the pop-up says why)
 )";
 }
 
@@ -96,6 +104,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         {"--frames",
          [&](const std::string& v) { return (cl.frames = ParseCount(v, 1)).has_value(); }},
         {"--screenshot", [&](const std::string& v) { return !(cl.screenshot = v)->empty(); }},
+        {"--song-file", [&](const std::string& v) { return !(cl.songFile = v)->empty(); }},
+        {"--add-song", [&](const std::string& v) { return !(cl.addSong = v)->empty(); }},
+        {"--difficulty",
+         [&](const std::string& v) {
+             cl.difficulty = v;
+             return v == "easy" || v == "normal" || v == "hard";
+         }},
         {"--open",
          [&](const std::string& v) {
              cl.open = v;
@@ -143,6 +158,16 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         cl.error = "--spend goes with --autoplay --runs";
     } else if (cl.song && cl.runsGiven) {
         cl.error = "--song and --runs cannot be combined";
+    } else if (cl.songFile && (cl.song || cl.runsGiven)) {
+        cl.error = "--song-file plays its own song: no --song or --runs with it";
+    } else if (cl.difficulty && !cl.songFile) {
+        cl.error = "--difficulty goes with --song-file";
+    } else if (cl.addSong && (!cl.autoplay || cl.song || cl.runsGiven || cl.songFile ||
+                              cl.open.value_or("songs") != "songs")) {
+        cl.error = "--add-song goes with --autoplay (and --open songs) alone";
+    }
+    if (cl.addSong && cl.error.empty()) {
+        cl.open = "songs";
     }
     return cl;
 }

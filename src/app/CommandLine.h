@@ -34,6 +34,11 @@ struct CommandLine {
     std::optional<std::string> screenshot;
     bool fullscreen = false;
     bool analyticsEvents = false;
+    // With --autoplay: add this MP3 as a player does, through the song shop's "Add your own
+    // song" pop-up and a file dropped on the window (implies --open songs).
+    std::optional<std::string> addSong;
+    std::optional<std::string> songFile;    // an MP3 of the player's to make a level of and play
+    std::optional<std::string> difficulty;  // of that level: "easy", "normal" or "hard"
 
     static CommandLine Parse(const std::vector<std::string>& args);
     static std::string HelpText();

@@ -3,8 +3,11 @@
 #include "app/AutoplayBot.h"
 #include "app/AutoplayShopper.h"
 #include "app/PlatformServices.h"
+#include "content/CatalogueFile.h"
 #include "content/Loader.h"
+#include "content/PlayerSongLibrary.h"
 #include "content/SongsDataUpdater.h"
+#include "data/MusicLevelDesigner.h"
 #include "data/PrefKeys.h"
 #include "data/SettingKeys.h"
 #include "gameplay/GameManager.h"
@@ -29,6 +32,7 @@
 #include "scene/GameScene.h"
 #include "services/InterstitialAd.h"
 #include "themes/PipeMaterialChanger.h"
+#include "ui/PlayerSongImporter.h"
 #include "ui/UIManager.h"
 #include "ui/ViewController.h"
 
@@ -140,6 +144,7 @@ void GameApp::BuildGame(bool window) {
         _services->UseAudioDevice(SdlAudioDevice::OpenOrFallback());
     }
     _scene = std::make_unique<GameScene>(*_engine, _settings.assetsDir());
+    _scene->playerDataDir = DataPaths::DataDir(_cl.dataDir.value_or(""));
     _scene->Build();
 }
 
@@ -181,9 +186,23 @@ int GameApp::Run() {
     if (_cl.autoplay) {
         Log::SetConsoleEnabled(false);
     }
+    std::optional<std::string> playerSong;
+    if (_cl.songFile) {
+        playerSong = AddPlayerSong();
+    }
     // The autoplay always runs on the virtual clock; its screenshots draw off-screen.
     bool window = !_cl.headless && !_cl.autoplay;
     BuildGame(window);
+    std::optional<int> playerSongPosition;
+    if (playerSong) {
+        playerSongPosition = SelectPlayerSong(*playerSong);
+    }
+    if (_cl.autoplay && _cl.songFile) {
+        if (!playerSongPosition) {
+            return 1;
+        }
+        return RunAutoplaySong(*playerSongPosition);
+    }
     if (_cl.autoplay && _cl.open) {
         return RunAutoplayShop(*_cl.open);
     }
@@ -197,6 +216,45 @@ int GameApp::Run() {
         return RunWindow();
     }
     return RunHeadless();
+}
+
+std::optional<std::string> GameApp::AddPlayerSong() {
+    std::vector<std::string> taken;
+    for (const NewLevelData& level : CatalogueFile::Load(_settings.assetsDir()).levels) {
+        taken.push_back(level.Name);
+    }
+    PlayerSongLibrary library(DataPaths::DataDir(_cl.dataDir.value_or("")));
+    for (const NewLevelData& level : library.LoadAll()) {
+        taken.push_back(level.Name);
+    }
+    const LevelDifficulty difficulty =
+        ParseLevelDifficulty(_cl.difficulty.value_or("normal")).value_or(LevelDifficulty::Normal);
+    std::printf("orbitune: making a level from %s ...\n", _cl.songFile->c_str());
+    std::fflush(stdout);
+    PlayerSongLibrary::AddResult added = library.Add(*_cl.songFile, difficulty, taken);
+    if (!added.level) {
+        // Bad input: say what was wrong and play on with the songs there are.
+        std::fprintf(stderr, "orbitune: %s\n", added.error.c_str());
+        return std::nullopt;
+    }
+    std::printf("orbitune: \"%s\": %zu disks (%s)\n", added.level->Name.c_str(),
+                added.level->allDiskData.size(),
+                added.reused ? "kept from before" : LevelDifficultyName(difficulty));
+    return added.level->Name;
+}
+
+std::optional<int> GameApp::SelectPlayerSong(const std::string& name) {
+    const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
+    for (size_t i = 0; i < songs.size(); ++i) {
+        if (songs[i].Name == name) {
+            const int position = static_cast<int>(i);
+            _services->prefs().SetInt(PrefKeys::Music, position);
+            _services->prefs().SetInt(PrefKeys::SongOwned(position), 1);
+            return position;
+        }
+    }
+    std::fprintf(stderr, "orbitune: \"%s\" is not in the song catalogue\n", name.c_str());
+    return std::nullopt;
 }
 
 int GameApp::RunWindow() {
@@ -225,6 +283,8 @@ int GameApp::RunWindow() {
     _engine->Provide<Device>(&backend.device());
     backend.onApplicationFocus.AddListener(
         [this](bool focused) { _engine->onApplicationFocus.Invoke(focused); });
+    backend.onFileDropped.AddListener(
+        [this](const std::string& path) { _engine->onFileDropped.Invoke(path); });
     int status = backend.Run();
     _engine->Shutdown();
     return status;
@@ -490,6 +550,7 @@ int GameApp::RunAutoplayShop(const std::string& shop) {
         std::fprintf(stderr, "orbitune: the %s shop could not be opened\n", shop.c_str());
         return 1;
     }
+    const bool songAdded = !_cl.addSong || AddSongThroughShop(backend);
     // The shop's pictures and preview download on their own threads.
     while (_cl.frames && backend.framesRun() < *_cl.frames) {
         backend.RunFrame();
@@ -499,7 +560,31 @@ int GameApp::RunAutoplayShop(const std::string& shop) {
         std::fprintf(stderr, "orbitune: the screenshot could not be written\n");
         return 1;
     }
-    return 0;
+    return songAdded ? 0 : 1;
+}
+
+// As a player does it: the shop's button opens the pop-up, and the file arrives as one
+// dropped on the window.
+bool GameApp::AddSongThroughShop(HeadlessBackend& backend) {
+    if (!Click(backend, "SongsShopScreen/Content/AddSong_Button")) {
+        return false;
+    }
+    // The pop-up's card scales in.
+    backend.RunFrames(20);
+    std::optional<PlayerSongImporter::Outcome> outcome;
+    const ListenerId listener = _scene->songImporter->onFinished.AddListener(
+        [&outcome](const PlayerSongImporter::Outcome& finished) { outcome = finished; });
+    _engine->onFileDropped.Invoke(*_cl.addSong);
+    // The level is made on a thread of its own; a long song takes some seconds.
+    WaitInRealTime(
+        backend, [&] { return outcome.has_value(); }, std::chrono::seconds(600));
+    _scene->songImporter->onFinished.RemoveListener(listener);
+    if (!outcome) {
+        std::fprintf(stderr, "orbitune: no level was made from %s in time\n", _cl.addSong->c_str());
+        return false;
+    }
+    std::fprintf(outcome->added ? stdout : stderr, "orbitune: %s\n", outcome->message.c_str());
+    return outcome->added;
 }
 
 int GameApp::RunAutoplayRuns(int runs) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orbitune {
@@ -38,10 +39,16 @@ class GameApp {
     int RunWindow();
     // Draws off-screen when a screenshot of a headless frame is asked for.
     bool AttachScreenshot(HeadlessBackend& backend);
+    // Makes (or finds) the level of --song-file before the scene is built, so the catalogue
+    // lists it; returns its name, or nothing when the file gave no level.
+    std::optional<std::string> AddPlayerSong();
+    // Makes the player's song the current one, owned; its catalogue position.
+    std::optional<int> SelectPlayerSong(const std::string& name);
     int RunAutoplaySong(int song);
     int RunAutoplayRuns(int runs);
     // From the play screen into a shop, held there until --frames N.
     int RunAutoplayShop(const std::string& shop);
+    bool AddSongThroughShop(HeadlessBackend& backend);
     // Autoplay through the real screens: waits for the play screen, closes a pop-up in the
     // way and presses Play. False (with a message) when the song never became playable.
     bool StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run);

@@ -1,5 +1,6 @@
 #include "data/NewLevelData.h"
 
+#include "data/LevelText.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 
@@ -14,62 +15,13 @@ namespace orbitune {
 
 namespace {
 
+using LevelText::ParseDecimalFloat;
+using LevelText::ParseInt32;
+using LevelText::Quoted;
+using LevelText::SplitAt;
+
 constexpr size_t kMinTextColumns = 11;
 constexpr size_t kQuotedTextLimit = 60;
-
-// Every separator splits; empty pieces count, so a trailing separator gives a last empty piece.
-std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string_view::npos;
-         at = text.find(separator, start)) {
-        pieces.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    pieces.push_back(text.substr(start));
-    return pieces;
-}
-
-std::string Quoted(std::string_view text) {
-    if (text.size() > kQuotedTextLimit) {
-        return fmt::format("\"{}...\"", text.substr(0, kQuotedTextLimit));
-    }
-    return fmt::format("\"{}\"", text);
-}
-
-// A leading '+' is accepted like a leading '-'; a second sign is not.
-bool StripPlus(std::string_view& piece) {
-    if (piece.empty() || piece.front() != '+') {
-        return true;
-    }
-    piece.remove_prefix(1);
-    return piece.empty() || (piece.front() != '+' && piece.front() != '-');
-}
-
-// Optionally signed decimal integer in int32 range, nothing else (no spaces, no point).
-bool ParseInt32(std::string_view piece, int32_t& out) {
-    if (!StripPlus(piece) || piece.empty()) {
-        return false;
-    }
-    const char* end = piece.data() + piece.size();
-    auto [ptr, ec] = std::from_chars(piece.data(), end, out);
-    return ec == std::errc{} && ptr == end;
-}
-
-// Decimal number with a point as separator; no exponent, no inf or nan. Locale-free.
-bool ParseDecimalFloat(std::string_view piece, float& out) {
-    if (!StripPlus(piece) || piece.empty()) {
-        return false;
-    }
-    const char* end = piece.data() + piece.size();
-    float value = 0.0f;
-    auto [ptr, ec] = std::from_chars(piece.data(), end, value, std::chars_format::fixed);
-    if (ec != std::errc{} || ptr != end || !std::isfinite(value)) {
-        return false;
-    }
-    out = value;
-    return true;
-}
 
 // One of the eight number lists, split into its pieces.
 class NumberList {
@@ -189,6 +141,37 @@ LevelDataResult NewLevelData::BuildDiskList() {
         allDiskData.push_back(disk);
     }
     return {};
+}
+
+std::vector<std::string> NewLevelData::ListErrors() const {
+    const NumberList ints[] = {{"allDiskTypeData", allDiskTypeData},
+                               {"allDiskColorData", allDiskColorData},
+                               {"allSupplyNumberData", allSupplyNumberData},
+                               {"allSupplySpaceData", allSupplySpaceData},
+                               {"allAngleAreaData", allAngleAreaData}};
+    const NumberList floats[] = {{"allRotationData", allRotationData},
+                                 {"allRotationSpeedData", allRotationSpeedData},
+                                 {"allTimeStampData", allTimeStampData}};
+    const size_t diskCount = floats[2].PieceCount() - 1;
+    std::vector<std::string> errors;
+    const auto note = [&errors](std::string error) {
+        if (!error.empty()) {
+            errors.push_back(std::move(error));
+        }
+    };
+    for (const NumberList& list : ints) {
+        for (size_t i = 0; i < diskCount; ++i) {
+            int32_t value = 0;
+            note(list.ReadInt(i, value));
+        }
+    }
+    for (const NumberList& list : floats) {
+        for (size_t i = 0; i < diskCount; ++i) {
+            float value = 0.0f;
+            note(list.ReadFloat(i, value));
+        }
+    }
+    return errors;
 }
 
 LevelDataResult NewLevelData::GenerateDataFromTextFile([[maybe_unused]] std::string data) {

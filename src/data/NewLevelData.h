@@ -61,6 +61,10 @@ class NewLevelData {
     // A bad or missing piece stops at that disk (earlier disks stay) and is logged.
     LevelDataResult SetData();
 
+    // Every problem SetData would meet, not only the first: each names the list, the
+    // position and the text. Empty when the lists parse.
+    std::vector<std::string> ListErrors() const;
+
     // Rebuilds the eight lists from allTextFileData; the argument is not used. A record
     // with fewer than 11 columns stops it; what was appended before stays.
     LevelDataResult GenerateDataFromTextFile(std::string data);

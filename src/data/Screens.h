@@ -27,7 +27,8 @@ namespace orbitune {
     X(FreeRewardPopUp, 1)         \
     X(PausePopUp, 2)              \
     X(RewardFailedToLoadPopUp, 3) \
-    X(CheckConnectionPopUp, 4)
+    X(CheckConnectionPopUp, 4)    \
+    X(AddSongPopUp, 5)
 
 #define ORBITUNE_SCREEN_ENUMERATOR(name, tag, back) name = tag,
 enum class Screen : int32_t { ORBITUNE_SCREENS(ORBITUNE_SCREEN_ENUMERATOR) };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "content/LevelSetup.h"
+#include "data/NewLevelData.h"
+#include "data/TimeStampRecorder.h"
 #include "platform/Component.h"
 
 #include <cstdint>
@@ -11,12 +13,12 @@ namespace orbitune {
 
 class AudioSource;
 class Lane;
-class NewLevelData;
-struct NewDiskData;
 
 // Hands out the current level's disk records in order and starts each released disk's
 // flight. Finds a level by its song name and starts its preparation on the primary lane.
-class LevelGenerator : public Component, public LevelSetup {
+// Its authoring operations (bound to the editor's controls) rewrite the current level's
+// disk list from a pasted string; the level's eight list strings stay as they were.
+class LevelGenerator : public Component, public LevelSetup, public TimeStampRecorder {
   public:
     static inline LevelGenerator* Instance = nullptr;
 
@@ -41,11 +43,34 @@ class LevelGenerator : public Component, public LevelSetup {
 
     int32_t currentIndex() const { return _currentIndex; }
 
+    // --- authoring: each returns why it stopped (also logged), or success ---
+    // Blank records, one per space-separated piece of dataString.
+    LevelDataResult LoadDataFromString();
+    // rotation / rotationIndex of records 0, 1, ... from the space-separated pieces.
+    LevelDataResult LoadRotationDataFromString();
+    LevelDataResult LoadRotationIndexDataFromString();
+    // rotation / rotationIndex of the window's records from the comma-separated integers.
+    LevelDataResult MassEditDiskRotation();
+    LevelDataResult MassEditRotationIndexes();
+    void MassEditDiskIndex();
+    // The window's end: its start plus the number of comma-separated pieces.
+    void SetEndIndexByData();
+    // The next window starts where the last one ended.
+    void IncreasePair();
+    // Records the song time of audioSource.
+    void AddCurrentTimeStamp() override;
+    // All lanes' stamps, in ascending order.
+    void GenerateTimeStampFromLanes();
+
     void Awake() override;
     void OnDestroy() override;
 
   private:
     const NewDiskData* NextRecord() const;
+    enum class DiskField { Rotation, RotationIndex };
+    LevelDataResult LoadFieldFromString(DiskField field, const char* operation);
+    LevelDataResult MassEditField(DiskField field);
+    LevelDataResult Stop(std::string error) const;
 
     // Position in currentLevelData.allDiskData of the next record to hand out.
     int32_t _currentIndex = 0;

@@ -58,6 +58,8 @@ class Engine {
     // Raised by the window backend: false when the game loses the focus or goes to the
     // background, true when it comes back.
     Event<bool> onApplicationFocus;
+    // Raised by the window backend with the path of a file the player dropped on the window.
+    Event<std::string> onFileDropped;
 
     void RequestQuit() { _quitRequested = true; }
     bool quitRequested() const { return _quitRequested; }

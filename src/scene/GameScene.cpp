@@ -7,8 +7,10 @@
 #include "content/CatalogueFile.h"
 #include "content/DiskDataLoader.h"
 #include "content/Loader.h"
+#include "content/PlayerSongLibrary.h"
 #include "content/SongParticleLoader.h"
 #include "content/SongsDataUpdater.h"
+#include "data/DiskDebugTextController.h"
 #include "gameplay/ArcCreator.h"
 #include "gameplay/AudioManager.h"
 #include "gameplay/BallSkins.h"
@@ -69,6 +71,7 @@
 #include "themes/SkyBoxManager.h"
 #include "themes/ThemeAssets.h"
 #include "ui/DemoBall.h"
+#include "ui/PlayerSongImporter.h"
 #include "ui/Shop.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
@@ -173,11 +176,34 @@ void GameScene::BuildCatalogue() {
     // thread, and not kept once another song is current.
     CatalogueLoadResult loaded = _options.levels ? CatalogueLoadResult{*_options.levels, {}}
                                                  : CatalogueFile::Load(_assetsDir);
+    AddPlayerSongs(loaded.levels);
     for (const NewLevelData& level : loaded.levels) {
         _longestLevel = std::max(_longestLevel, level.allDiskData.size());
     }
     catalogue = Make("SongsDataUpdater")->AddComponent<SongsDataUpdater>();
     catalogue->allLevelData = std::move(loaded.levels);
+    // Songs the player adds while the game runs follow them.
+    songImporter = Make("PlayerSongImporter")->AddComponent<PlayerSongImporter>();
+    songImporter->dataDir = playerDataDir;
+}
+
+void GameScene::AddPlayerSongs(std::vector<NewLevelData>& levels) const {
+    if (playerDataDir.empty()) {
+        return;
+    }
+    for (NewLevelData& song : PlayerSongLibrary(playerDataDir).LoadAll()) {
+        const bool taken = std::any_of(levels.begin(), levels.end(),
+                                       [&](const NewLevelData& l) { return l.Name == song.Name; });
+        if (taken) {
+            Log::Error("Your song \"" + song.Name +
+                       "\" has the name of another song; it is left out");
+            continue;
+        }
+        // The player's songs are offered and theirs already.
+        song.isDataLoaded = true;
+        song.isClipLoadedFromLocal = false;
+        levels.push_back(std::move(song));
+    }
 }
 
 void GameScene::BuildCamera() {
@@ -314,6 +340,9 @@ void GameScene::BuildSong() {
     songManager->noteSpawnY = _tuning.noteSpawnY;
     songManager->noteTapY = _tuning.noteTapY;
     levelGenerator = Make("LevelGenerator")->AddComponent<LevelGenerator>();
+    levelGenerator->audioSource = song;
+    debugTrace = Make("DiskDebugText")->AddComponent<DiskDebugTextController>();
+    debugTrace->songSource = song;
     loader = Make("Loader")->AddComponent<Loader>();
     loader->audioSource = song;
     loader->audioSource_clip = preview;
@@ -358,6 +387,7 @@ void GameScene::BuildPlatform() {
     }
     lane->notes = pool;
     songManager->lanes = {lane};
+    levelGenerator->allLanes = {lane};
 
     platform = platformObject->AddComponent<Plateform>();
     platform->parent = flying;

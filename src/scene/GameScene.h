@@ -16,8 +16,10 @@ namespace orbitune {
 class AudioSource;
 class Camera;
 class ColorPalet;
+class NewLevelData;
 class ColorSelector;
 class Disk;
+class DiskDebugTextController;
 class Engine;
 class GameManager;
 class GameObject;
@@ -37,6 +39,7 @@ class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
 class PlayerSetup;
+class PlayerSongImporter;
 class SongParticleLoader;
 class SongsDataUpdater;
 class UIManager;
@@ -69,6 +72,10 @@ class GameScene {
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;
 
+    // The player's data folder: the player's own songs there follow the bundled ones in
+    // the catalogue. Empty: bundled songs only. Set before Build.
+    std::string playerDataDir;
+
     void Build();
 
     // What the assembly found wrong with the scene it built (a renderer naming a mesh or
@@ -85,6 +92,7 @@ class GameScene {
 
     // The parts tests and the autoplay reach.
     SongsDataUpdater* catalogue = nullptr;
+    PlayerSongImporter* songImporter = nullptr;
     ColorSelector* selector = nullptr;
     ColorPalet* palet = nullptr;
     PipeMaterialChanger* pipeChanger = nullptr;
@@ -104,6 +112,7 @@ class GameScene {
     SongManager* songManager = nullptr;
     PlayerSetup* playerSetup = nullptr;
     LevelGenerator* levelGenerator = nullptr;
+    DiskDebugTextController* debugTrace = nullptr;
     GameManager* game = nullptr;
     UIManager* ui = nullptr;
     ViewController* view = nullptr;
@@ -117,6 +126,7 @@ class GameScene {
 
   private:
     void BuildCatalogue();
+    void AddPlayerSongs(std::vector<NewLevelData>& levels) const;
     void BuildCamera();
     void BuildThemes();
     void BuildTunnel();

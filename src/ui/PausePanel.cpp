@@ -1,5 +1,6 @@
 #include "ui/PausePanel.h"
 
+#include "data/DiskDebugTextController.h"
 #include "gameplay/Pipe.h"
 #include "gameplay/Player.h"
 #include "gameplay/SongManager.h"
@@ -20,9 +21,8 @@ bool PausePanel::IsSongPlaying() const {
 }
 
 bool PausePanel::IsDebugPaused() const {
-    // The level tool's debug pause holds the song for the designer; it comes with the
-    // authoring tools, and without them nothing is held.
-    return false;
+    // The designer's debug keys own Escape while they are on.
+    return DiskDebugTextController::Instance && DiskDebugTextController::Instance->pauseDebug;
 }
 
 void PausePanel::Awake() {

@@ -9,6 +9,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiModel.h"
 #include "platform/ui/VectorAnimationPlayer.h"
+#include "ui/AddSongPanel.h"
 #include "ui/BallShopAmountText.h"
 #include "ui/BallShopItem.h"
 #include "ui/BallShopScreenController.h"
@@ -60,6 +61,11 @@ glm::vec3 ReadVec3(Context& ctx, std::string_view field) {
 }
 
 void RegisterSongShop(UiLayoutBuilder& builder) {
+    builder.RegisterComponent<AddSongPanel>("AddSongPanel", [](AddSongPanel& panel, Context& ctx) {
+        panel.animationPanel = ctx.Object("animationPanel");
+        panel.messageText = ctx.ComponentAt<Text>("messageText");
+        panel.playButton = ctx.ComponentAt<Button>("playButton");
+    });
     builder.RegisterComponent<SongsShop>("SongsShop", [](SongsShop& shop, Context& ctx) {
         shop.Content = ctx.Object("Content");
         shop.Template_Panel = ctx.Object("Template_Panel");

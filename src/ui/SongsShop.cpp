@@ -88,6 +88,19 @@ void SongsShop::GeneratePanels() {
     }
 }
 
+void SongsShop::AddPanel(const NewLevelData& record) {
+    if (!_isPanelCreated || !Content || !Template_Panel) {
+        return;
+    }
+    GameObject* panel = gameObject().scene().Instantiate(*Template_Panel, &Content->transform());
+    panel->SetActive(true);
+    if (SongShop_Button* button = panel->GetComponent<SongShop_Button>()) {
+        button->SetData(record);
+    }
+    CheckForBuy();
+    GeneratePrice();
+}
+
 void SongsShop::GeneratePrice() {
     const PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
     for (int i = 0; i < panelCount(); ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/NewLevelData.h"
 #include "platform/Component.h"
 
 namespace orbitune {
@@ -25,6 +26,9 @@ class SongsShop : public Component {
     // Play, or buy, free and marker, of every panel, by the ownership keys.
     void CheckForBuy();
     void GeneratePanels();
+    // A song put after the others while the game runs (one of the player's own): its panel
+    // goes after the others. Before the first opening it is left to GeneratePanels.
+    void AddPanel(const NewLevelData& record);
 
     int panelCount() const;
     SongShop_Button* PanelAt(int position) const;

@@ -2,6 +2,7 @@
 
 #include "content/Loader.h"
 #include "content/SongsDataUpdater.h"
+#include "data/DiskDebugTextController.h"
 #include "data/PrefKeys.h"
 #include "gameplay/AudioManager.h"
 #include "gameplay/GameManager.h"
@@ -192,8 +193,9 @@ void UIManager::CountReviewTime() {
 }
 
 void UIManager::ResetDebugTrace() {
-    // The level tool's disk trace (authoring tools) starts over with each run; without the
-    // tools in the scene there is no trace to reset.
+    if (DiskDebugTextController::Instance) {
+        DiskDebugTextController::Instance->ResetCurrentIndex();
+    }
 }
 
 void UIManager::ShowReviewPrompt() {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -116,6 +119,102 @@ TEST(AutoplayRuns, ARunThatCannotStartEndsTheCommandWithStatusOne) {
     ASSERT_FALSE(out.lines.empty());
     EXPECT_NE(out.lines.back().find("run 2 could not start"), std::string::npos)
         << out.lines.back();
+}
+
+CommandOutput RunGameKeepingData(const std::string& arguments,
+                                 const std::filesystem::path& dataDir) {
+    std::string command =
+        std::string(ORBITUNE_EXE) + " " + arguments + " --data-dir " + dataDir.string() + " 2>&1";
+    CommandOutput out;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 1024> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) {
+        out.lines.emplace_back(buffer.data());
+    }
+    int raw = pipe ? pclose(pipe) : -1;
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+bool AnyLineHas(const CommandOutput& out, const std::string& text) {
+    return std::any_of(out.lines.begin(), out.lines.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    });
+}
+
+// A player's own MP3: a level is made and kept, the bot plays it through, and the next
+// launch finds the level instead of making it again. The song follows the bundled ones.
+class AutoplaySongFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AutoplaySongFile, TheBotFinishesALevelMadeFromAnMp3) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) /
+                         (std::string("autoplay-song-file-") + GetParam());
+    std::filesystem::remove_all(dataDir);
+    const std::string mp3 = std::string(ORBITUNE_SOURCE_DIR) + "/assets/content/songs/" +
+                            (std::strchr(GetParam(), ':') + 1) + ".mp3";
+    const std::string difficulty(GetParam(), std::strchr(GetParam(), ':'));
+    const std::string arguments =
+        "--headless --autoplay --song-file " + mp3 + " --difficulty " + difficulty;
+    CommandOutput out = RunGameKeepingData(arguments, dataDir);
+    EXPECT_EQ(out.status, 0);
+    auto summaries = Summaries(out);
+    ASSERT_EQ(summaries.size(), 1u) << (out.lines.empty() ? "" : out.lines.back());
+    EXPECT_NE(summaries[0].find("song=5 result=finished"), std::string::npos) << summaries[0];
+    std::smatch health;
+    ASSERT_TRUE(std::regex_search(summaries[0], health, std::regex(R"(health=(\d+))")));
+    EXPECT_GE(std::stoi(health[1]), 5) << summaries[0];
+
+    CommandOutput again = RunGameKeepingData(arguments + " --frames 5", dataDir);
+    EXPECT_TRUE(AnyLineHas(again, "kept from before"));
+    std::filesystem::remove_all(dataDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(MadeLevels, AutoplaySongFile,
+                         ::testing::Values("hard:pixel-comet", "normal:ion-drift"));
+
+TEST(AutoplaySongFileRefused, AFileThatIsNotAnMp3IsNamedAndTheGameGoesOn) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "song-file-bad";
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    const auto bad = dataDir / "letter.mp3";
+    std::ofstream(bad) << "Dear Sir or Madam";
+    CommandOutput out =
+        RunGameKeepingData("--headless --frames 30 --song-file " + bad.string(), dataDir);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_TRUE(AnyLineHas(out, "No level could be made from " + bad.string()));
+    EXPECT_TRUE(AnyLineHas(out, "headless: ran 30 frames"));
+    std::filesystem::remove_all(dataDir);
+}
+
+// The command line's way through the shop's pop-up: the shop is opened, the button pressed
+// and the file dropped; the exit status says whether the song is in.
+TEST(AutoplayAddSong, TheShopsPopUpAddsAGoodFileAndRefusesABrokenOne) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "autoplay-add-song";
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    const std::string mp3 =
+        std::string(ORBITUNE_SOURCE_DIR) + "/assets/content/songs/slow-tide-tapes.mp3";
+    CommandOutput out = RunGameKeepingData("--headless --autoplay --add-song " + mp3, dataDir);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_TRUE(AnyLineHas(out, "is in your songs"));
+
+    const auto bad = dataDir / "broken.mp3";
+    std::ofstream(bad) << "ID3 and then nothing of a song";
+    CommandOutput refused =
+        RunGameKeepingData("--headless --autoplay --add-song " + bad.string(), dataDir);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(AnyLineHas(refused, "No level could be made from broken.mp3"));
+    // The song added before is still kept: its level, its copy and the list naming them.
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir / "songs")) {
+        kept += entry.path().extension() == ".mp3" ? 1 : 0;
+    }
+    EXPECT_EQ(kept, 1);
+    std::ifstream list(dataDir / "songs" / "library.json");
+    const std::string listed((std::istreambuf_iterator<char>(list)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_NE(listed.find(".json"), std::string::npos) << listed;
+    std::filesystem::remove_all(dataDir);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ void ShopScene::Launch(bool fresh) {
     services = std::make_unique<PlatformServices>(*engine, settings, options);
     services->reachability().SetForced(ReachabilityMode::Online);
     scene = std::make_unique<GameScene>(*engine, assets);
+    scene->playerDataDir = dataDir.string();
     scene->Build();
     ASSERT_TRUE(scene->layout.ok());
     backend = std::make_unique<HeadlessBackend>(*engine);

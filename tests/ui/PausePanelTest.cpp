@@ -1,3 +1,4 @@
+#include "data/DiskDebugTextController.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/ui/Text.h"
@@ -56,6 +57,28 @@ TEST_F(PausePanelTest, TheBackKeyPausesAPlayingSongAndNothingElse) {
     EXPECT_TRUE(pause->isPaused);
     EXPECT_FALSE(countdown->isCounting());
     EXPECT_TRUE(f.IsShown(Screen::GamePlayScreen));
+}
+
+// While the designer's debug keys are on, Escape is theirs: it freezes the game and holds
+// the song without the pause panel.
+TEST_F(PausePanelTest, TheBackKeyIsLeftToTheDebugKeysWhileTheyAreOn) {
+    FlowScene& f = StartRun();
+    auto* debug =
+        f.engine().scene().CreateObject("DiskDebugText")->AddComponent<DiskDebugTextController>();
+    debug->songSource = f.game.song;
+    debug->pauseDebug = true;
+    f.RunFrames(1);
+    f.backend().TapKey(KeyCode::Escape);
+    f.RunFrames(2);
+    EXPECT_FALSE(pause->isPaused);
+    EXPECT_FALSE(PauseShown());
+    EXPECT_FALSE(SongPlaying());
+    EXPECT_EQ(f.engine().time().timeScale(), 0.0f);
+    f.backend().TapKey(KeyCode::Escape);
+    f.RunFrames(2);
+    EXPECT_TRUE(SongPlaying());
+    EXPECT_FALSE(PauseShown());
+    EXPECT_EQ(f.engine().time().timeScale(), 1.0f);
 }
 
 TEST_F(PausePanelTest, TheResumeCountdownRunsInRealTimeWhileTheGameIsFrozen) {

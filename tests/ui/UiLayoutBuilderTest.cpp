@@ -84,7 +84,7 @@ TEST(UiLayoutFile, TheGamesLayoutBuildsEveryScreenAndWiresTheManagers) {
         EXPECT_NE(entry.level, LogLevel::Error) << entry.message;
     }
     EXPECT_EQ(layout.panels.size(), 7u);
-    EXPECT_EQ(layout.popUps.size(), 5u);
+    EXPECT_EQ(layout.popUps.size(), 6u);
     EXPECT_EQ(m.view->allPanels, layout.panels);
     EXPECT_EQ(m.view->allPopUps, layout.popUps);
     EXPECT_TRUE(layout.root->activeSelf());

@@ -2,7 +2,7 @@
 // style with fixed seeds, synthesised, mastered and encoded; its preview, picture and level
 // come from the same composition, so running it again writes the same bytes.
 //
-//   songgen [--assets DIR] [--only SLUG] [--dump]
+//   songgen [--assets DIR] [--only SLUG] [--dump] [--onsets-only]
 
 #include "AlbumArt.h"
 #include "BundledSongs.h"
@@ -14,6 +14,7 @@
 #include "LevelDesigner.h"
 #include "LevelRecordWriter.h"
 #include "Mp3Encoder.h"
+#include "OnsetTruth.h"
 #include "SongRenderer.h"
 #include "SoundEffects.h"
 
@@ -42,6 +43,7 @@ struct Options {
     fs::path assets = fs::path(ORBITUNE_SOURCE_DIR) / "assets";
     std::string only;
     bool dump = false;          // print each song's form, harmony and melody
+    bool onsetsOnly = false;    // compose and write the onset truth, nothing else
     bool feedsOnly = false;     // only the content database's two side feeds
     bool houseAdsOnly = false;  // only the house ads' videos, icons, records and feed
 };
@@ -53,6 +55,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.assets = argv[++i];
         } else if (arg == "--dump") {
             options.dump = true;
+        } else if (arg == "--onsets-only") {
+            options.onsetsOnly = true;
         } else if (arg == "--feeds-only") {
             options.feedsOnly = true;
         } else if (arg == "--house-ads") {
@@ -61,8 +65,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.only = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: songgen [--assets DIR] [--only SLUG | --house-ads | --feeds-only] "
-                         "[--dump]\n");
+                         "usage: songgen [--assets DIR] [--only SLUG | --house-ads | --feeds-only "
+                         "| --onsets-only] [--dump]\n");
             return false;
         }
     }
@@ -176,6 +180,17 @@ uintmax_t FolderSize(const fs::path& folder) {
     return total;
 }
 
+bool WriteOnsetTruth(const SongStyle& style, const Score& score, const fs::path& assets,
+                     std::string& problem) {
+    const fs::path path = assets / "content" / "onsets" / (style.slug + ".json");
+    std::string error;
+    if (!WriteTextFile(path.string(), OnsetTruthJson(style.slug, score), error)) {
+        problem = error;
+        return false;
+    }
+    return true;
+}
+
 // The angle the game's scene turns the ball to at the start of a run: the levels are laid
 // out from it.
 bool ReadBallStartAngle(const fs::path& assets, double& angle, std::string& problem) {
@@ -196,6 +211,9 @@ bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets,
     const SongStyle& style = def.style;
     const auto started = std::chrono::steady_clock::now();
     const Score score = Compose(style);
+    if (!WriteOnsetTruth(style, score, assets, problem)) {
+        return false;
+    }
     if (dump) {
         std::printf("%s (%s)\n", style.title.c_str(), style.genre.c_str());
         DumpScore(score);
@@ -320,8 +338,8 @@ int main(int argc, char** argv) {
     }
     const auto started = std::chrono::steady_clock::now();
     const fs::path& assets = options.assets;
-    for (const char* folder :
-         {"content/songs", "content/previews", "content/pictures", "sounds", "levels"}) {
+    for (const char* folder : {"content/songs", "content/previews", "content/pictures",
+                               "content/onsets", "sounds", "levels"}) {
         fs::create_directories(assets / folder);
     }
 
@@ -334,7 +352,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (options.only.empty() && !WriteHouseAds(assets, problem)) {
+    if (options.only.empty() && !options.onsetsOnly && !WriteHouseAds(assets, problem)) {
         std::fprintf(stderr, "songgen: %s\n", problem.c_str());
         return 1;
     }
@@ -352,10 +370,22 @@ int main(int argc, char** argv) {
         if (!options.only.empty() && options.only != songs[i].style.slug) {
             continue;
         }
+        if (options.onsetsOnly) {
+            if (!WriteOnsetTruth(songs[i].style, Compose(songs[i].style), assets, problem)) {
+                std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+                return 1;
+            }
+            continue;
+        }
         if (!MakeSong(songs[i], i, assets, ballStartAngle, options.dump, problem)) {
             std::fprintf(stderr, "songgen: %s\n", problem.c_str());
             return 1;
         }
+    }
+    if (options.onsetsOnly) {
+        std::printf("songgen: onset truth written to %s\n",
+                    (assets / "content" / "onsets").string().c_str());
+        return 0;
     }
     if ((options.only.empty() || options.only == "calibration") &&
         !WriteClickTrack(assets, problem)) {

@@ -84,6 +84,8 @@ bool SdlBackend::Open(std::string& error) {
         error = "no display";
         return false;
     }
+    // Files dropped on the window (the player's own songs).
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     PinGlDriverLibraries();
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -177,6 +179,13 @@ void SdlBackend::HandleEvent(const void* sdlEvent) {
             return;
         case SDL_APP_DIDENTERFOREGROUND:
             onApplicationFocus.Invoke(true);
+            return;
+        case SDL_DROPFILE:
+            if (event.drop.file) {
+                const std::string path = event.drop.file;
+                SDL_free(event.drop.file);
+                onFileDropped.Invoke(path);
+            }
             return;
         case SDL_CONTROLLERDEVICEADDED:
             if (_device) {

@@ -72,6 +72,8 @@ class SdlBackend {
     // Raised with false when the window loses the focus (or the app goes to the
     // background on a phone), with true when it comes back.
     Event<bool> onApplicationFocus;
+    // Raised with the path of a file dropped on the window.
+    Event<std::string> onFileDropped;
 
     SdlDevice& device() { return *_device; }
     FrameRenderer& renderer() { return *_renderer; }

@@ -196,5 +196,22 @@ TEST_F(SdlBackendTest, QuitEventEndsTheRun) {
     EXPECT_TRUE(engine.quitRequested());
 }
 
+TEST_F(SdlBackendTest, AFileDroppedOnTheWindowIsHandedOnWithItsPath) {
+    SdlBackend backend(engine, {});
+    std::string error;
+    if (!backend.Open(error)) {
+        GTEST_SKIP() << "No GLES window could be opened: " << error;
+    }
+    std::vector<std::string> dropped;
+    backend.onFileDropped.AddListener([&](const std::string& path) { dropped.push_back(path); });
+    SDL_Event drop{};
+    drop.type = SDL_DROPFILE;
+    drop.drop.file = SDL_strdup("/music/My Song.mp3");
+    drop.drop.windowID = SDL_GetWindowID(backend.window());
+    ASSERT_EQ(SDL_PushEvent(&drop), 1);
+    EXPECT_TRUE(backend.RunFrame());
+    EXPECT_EQ(dropped, std::vector<std::string>{"/music/My Song.mp3"});
+}
+
 }  // namespace
 }  // namespace orbitune::testing

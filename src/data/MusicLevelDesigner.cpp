@@ -1,0 +1,468 @@
+#include "data/MusicLevelDesigner.h"
+
+#include "platform/AudioDecoder.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace orbitune {
+
+namespace {
+
+constexpr int ColourChangerArea = 360;
+constexpr double BallStartAngle = 168.25;  // where a run puts the ball
+constexpr size_t MaxColourChangers = 6;
+constexpr double SectionWindowSeconds = 4.0;
+constexpr double MinSectionSeconds = 12.0;
+constexpr double SectionChangeRatio = 1.6;
+
+struct DifficultyRules {
+    double gapBeats;  // shortest wait between disks, in beats, in the quietest parts
+    double minGap;    // and in seconds, never less
+    double calm;      // how hard the quietest part is, 0..1
+    double lift;      // how much harder the loudest part is
+};
+
+DifficultyRules RulesFor(LevelDifficulty difficulty) {
+    switch (difficulty) {
+        case LevelDifficulty::Easy:
+            return {2.0, 0.6, 0.05, 0.3};
+        case LevelDifficulty::Normal:
+            return {1.0, 0.42, 0.3, 0.4};
+        case LevelDifficulty::Hard:
+            return {0.5, MusicLevelDesigner::MinDiskGapSeconds, 0.55, 0.45};
+    }
+    return {1.0, 0.42, 0.3, 0.4};
+}
+
+double Normalise(double angle) {
+    angle = std::fmod(angle, 360.0);
+    return angle < 0.0 ? angle + 360.0 : angle;
+}
+
+int RoundTo5(double value) {
+    return static_cast<int>(std::lround(value / 5.0)) * 5;
+}
+
+// Deterministic choices from the music itself.
+class Chooser {
+  public:
+    explicit Chooser(uint64_t seed) : _state(seed) {}
+    double Unit() {
+        uint64_t z = (_state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1.0p-53;
+    }
+    double Range(double low, double high) { return low + (high - low) * Unit(); }
+    bool Chance(double p) { return Unit() < p; }
+    size_t Weighted(std::initializer_list<double> weights) {
+        double total = 0.0;
+        for (double w : weights) {
+            total += w;
+        }
+        double pick = Unit() * total;
+        size_t index = 0;
+        for (double w : weights) {
+            if (pick < w) {
+                return index;
+            }
+            pick -= w;
+            ++index;
+        }
+        return weights.size() - 1;
+    }
+
+  private:
+    uint64_t _state;
+};
+
+uint64_t SeedOf(const AudioAnalysis& analysis) {
+    uint64_t seed = 0xcbf29ce484222325ULL ^ analysis.onsets.size();
+    for (size_t i = 0; i < std::min<size_t>(analysis.onsets.size(), 64); ++i) {
+        seed = (seed ^ static_cast<uint64_t>(std::llround(analysis.onsets[i] * 1000.0))) *
+               0x100000001b3ULL;
+    }
+    return seed;
+}
+
+double Percentile(std::vector<float> values, double p) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    const auto at = static_cast<size_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at),
+                     values.end());
+    return values[at];
+}
+
+struct Disk {
+    int timeMs = 0;
+    int type = 1;
+    int color = 0;
+    int supplyNumber = 0;
+    int supplySpace = 0;
+    int areaAngle = 180;
+    int rotation = 0;
+};
+
+class Designer {
+  public:
+    Designer(const AudioAnalysis& analysis, const MusicLevelOptions& options)
+        : _a(analysis),
+          _options(options),
+          _rules(RulesFor(options.difficulty)),
+          _choose(SeedOf(analysis)) {
+        _loudnessScale = std::max(1e-4, Percentile(_a.energy, 0.95));
+        _strengthScale = std::max(1e-6, Percentile(_a.onsetStrength, 0.9));
+        double bpm = _a.bpm;
+        while (bpm > 0.0 && bpm < 70.0) {
+            bpm *= 2.0;
+        }
+        while (bpm > 190.0) {
+            bpm /= 2.0;
+        }
+        _beatSeconds = bpm > 0.0 ? 60.0 / bpm : 0.5;
+    }
+
+    std::vector<Disk> Design() {
+        FindSectionChanges();
+        SelectTimes();
+        std::vector<Disk> disks;
+        double ball = BallStartAngle;
+        double lastTime = -1.0;
+        int sway = 1;
+        for (double time : _chosen) {
+            const int ms = static_cast<int>(std::lround(time * 1000.0));
+            if (_changers.count(ms) != 0) {
+                disks.push_back(ColourChanger(ms));
+                continue;
+            }
+            const double dt = lastTime < 0.0 ? 10.0 : time - lastTime;
+            disks.push_back(Positional(ms, Difficulty(time), dt, ball, sway));
+            lastTime = time;
+        }
+        return disks;
+    }
+
+  private:
+    double FirstTime() const { return std::max(3.0, _options.noteTime + 1.0); }
+    double LastTime() const { return _a.length * 0.999 - 1.5; }
+
+    // Mean loudness over [from, to), relative to the song's loud parts: about 0..1.
+    double Loudness(double from, double to) const {
+        if (_a.energy.empty() || _a.hopSeconds <= 0.0) {
+            return 0.0;
+        }
+        const auto last = static_cast<double>(_a.energy.size());
+        const auto begin = static_cast<size_t>(std::clamp(from / _a.hopSeconds, 0.0, last));
+        const auto end = static_cast<size_t>(std::clamp(to / _a.hopSeconds, 0.0, last));
+        if (end <= begin) {
+            return 0.0;
+        }
+        double sum = 0.0;
+        for (size_t i = begin; i < end; ++i) {
+            sum += _a.energy[i];
+        }
+        return sum / static_cast<double>(end - begin) / _loudnessScale;
+    }
+
+    double LoudnessAt(double time) const {
+        return std::clamp(Loudness(time - 0.5, time + 0.5), 0.0, 1.0);
+    }
+
+    double Difficulty(double time) const {
+        return std::clamp(_rules.calm + _rules.lift * LoudnessAt(time), 0.0, 1.0);
+    }
+
+    // The louder the music, the closer the disks may follow each other.
+    double MinGap(double time) const {
+        const double beats = _rules.gapBeats * (1.3 - 0.6 * LoudnessAt(time));
+        return std::max(_rules.minGap, beats * _beatSeconds) - 0.005;
+    }
+
+    double NearestOnset(double time, double within) const {
+        auto it = std::lower_bound(_a.onsets.begin(), _a.onsets.end(), time);
+        double best = time;
+        double bestDistance = within;
+        for (auto at : {it, it == _a.onsets.begin() ? it : std::prev(it)}) {
+            if (at != _a.onsets.end() && std::fabs(*at - time) < bestDistance) {
+                best = *at;
+                bestDistance = std::fabs(*at - time);
+            }
+        }
+        return best;
+    }
+
+    bool NearBeat(double time) const {
+        auto it = std::lower_bound(_a.beats.begin(), _a.beats.end(), time - 0.05);
+        return it != _a.beats.end() && *it <= time + 0.05;
+    }
+
+    // Where the loudness of the next seconds differs clearly from that of the last ones.
+    void FindSectionChanges() {
+        double lastChange = -MinSectionSeconds;
+        for (double t = FirstTime() + SectionWindowSeconds; t < LastTime() - SectionWindowSeconds;
+             t += 0.5) {
+            if (_changers.size() >= MaxColourChangers || t - lastChange < MinSectionSeconds) {
+                continue;
+            }
+            const double before = Loudness(t - SectionWindowSeconds, t) + 1e-3;
+            const double after = Loudness(t, t + SectionWindowSeconds) + 1e-3;
+            if (std::fabs(std::log(after / before)) < std::log(SectionChangeRatio)) {
+                continue;
+            }
+            const double at = NearestOnset(t, 0.5);
+            const int ms = static_cast<int>(std::lround(at * 1000.0));
+            _changers.insert(ms);
+            _chosen.insert(ms / 1000.0);
+            lastChange = t;
+        }
+    }
+
+    bool Fits(double time, double gap) const {
+        auto after = _chosen.lower_bound(time);
+        if (after != _chosen.end() && *after - time < gap) {
+            return false;
+        }
+        return after == _chosen.begin() || time - *std::prev(after) >= gap;
+    }
+
+    // The strongest onsets first, as long as each keeps its distance from those taken.
+    void SelectTimes() {
+        struct Candidate {
+            double time;
+            double weight;
+        };
+        std::vector<Candidate> candidates;
+        for (size_t i = 0; i < _a.onsets.size(); ++i) {
+            const double t = _a.onsets[i];
+            if (t < FirstTime() || t > LastTime()) {
+                continue;
+            }
+            const double strength =
+                i < _a.onsetStrength.size() ? _a.onsetStrength[i] / _strengthScale : 1.0;
+            const double weight =
+                std::min(strength, 2.0) + (NearBeat(t) ? 0.6 : 0.0) + 0.5 * LoudnessAt(t);
+            candidates.push_back({t, weight});
+        }
+        std::stable_sort(
+            candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
+        const auto limit = static_cast<size_t>(std::max(_options.maxDisks, 0));
+        for (const Candidate& c : candidates) {
+            if (_chosen.size() >= limit) {
+                break;
+            }
+            const double t = std::round(c.time * 1000.0) / 1000.0;
+            if (Fits(t, MinGap(t))) {
+                _chosen.insert(t);
+            }
+        }
+        while (_chosen.size() > limit) {
+            _chosen.erase(std::prev(_chosen.end()));
+        }
+    }
+
+    static Disk ColourChanger(int ms) {
+        Disk disk;
+        disk.timeMs = ms;
+        disk.type = 10;
+        disk.areaAngle = ColourChangerArea;
+        return disk;
+    }
+
+    // Obstacle counts and gaps follow the disk classes the bundled levels use.
+    void ChooseObstacles(Disk& disk, double d) {
+        if (d < 0.25) {
+            disk.supplyNumber = static_cast<int>(_choose.Weighted({0.7, 0.3, 0.0, 0.0}));
+        } else if (d < 0.5) {
+            disk.supplyNumber = static_cast<int>(_choose.Weighted({0.3, 0.5, 0.2, 0.0}));
+        } else if (d < 0.75) {
+            disk.supplyNumber = static_cast<int>(_choose.Weighted({0.1, 0.4, 0.35, 0.15}));
+        } else {
+            disk.supplyNumber = static_cast<int>(_choose.Weighted({0.05, 0.35, 0.35, 0.25}));
+        }
+        switch (disk.supplyNumber) {
+            case 0:
+                disk.type = 1;
+                disk.color = 0;
+                disk.supplySpace = 0;
+                break;
+            case 1: {
+                static constexpr int Spaces[] = {20, 30, 60};
+                disk.type = _choose.Chance(0.5) ? 1 : 2;
+                disk.color = 3;
+                disk.supplySpace = Spaces[_choose.Weighted({0.2 + 0.6 * d, 0.5, 0.8 - 0.6 * d})];
+                break;
+            }
+            case 2:
+                disk.type = _choose.Chance(0.5) ? 1 : 2;
+                disk.color = 0;
+                disk.supplySpace = 45;
+                break;
+            default:
+                disk.type = _choose.Chance(0.5) ? 11 : 12;
+                disk.color = _choose.Chance(0.5) ? 1 : 4;
+                disk.supplySpace = _choose.Chance(0.5) ? 20 : 30;
+                break;
+        }
+    }
+
+    // Wide score areas where it is calm or the next disk follows quickly, narrow ones where
+    // it is loud; every obstacle keeps at least two slots after the gaps.
+    int ChooseArea(double d, double dt, const Disk& disk) {
+        double area = 190.0 + (80.0 - 190.0) * d + _choose.Range(-15.0, 15.0);
+        if (dt < 0.5) {
+            area += 20.0;
+        }
+        int rounded = std::clamp(RoundTo5(area), 60, 200);
+        const int n = disk.supplyNumber;
+        const int gaps = disk.supplySpace * (n + 1);
+        while (n > 0 && 360 - rounded - gaps < 10 * n && rounded > 60) {
+            rounded -= 5;
+        }
+        return rounded;
+    }
+
+    // Sways from side to side, further when it is loud, never further than the ball can
+    // turn in the time since the last disk.
+    Disk Positional(int ms, double d, double dt, double& ball, int& sway) {
+        Disk disk;
+        disk.timeMs = ms;
+        ChooseObstacles(disk, d);
+        disk.areaAngle = ChooseArea(d, dt, disk);
+        if (_choose.Chance(0.7)) {
+            sway = -sway;
+        }
+        const double reach = std::min(150.0, 20.0 + 160.0 * dt);
+        const double amount = std::min((25.0 + 85.0 * d) * _choose.Range(0.6, 1.0), reach);
+        const double centre = ball + sway * amount;
+        disk.rotation = ((RoundTo5(centre + 130.0 - disk.areaAngle / 2.0) % 360) + 360) % 360;
+        ball =
+            MusicLevelDesigner::ScoreAreaCentre(static_cast<float>(disk.rotation), disk.areaAngle);
+        return disk;
+    }
+
+    const AudioAnalysis& _a;
+    const MusicLevelOptions& _options;
+    DifficultyRules _rules;
+    Chooser _choose;
+    double _loudnessScale = 1.0;
+    double _strengthScale = 1.0;
+    double _beatSeconds = 0.5;
+    std::set<double> _chosen;
+    std::set<int> _changers;  // milliseconds
+};
+
+void Append(std::string& list, int value) {
+    list += std::to_string(value);
+    list.push_back(' ');
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+std::optional<LevelDifficulty> ParseLevelDifficulty(std::string_view text) {
+    if (text == "easy") {
+        return LevelDifficulty::Easy;
+    }
+    if (text == "normal") {
+        return LevelDifficulty::Normal;
+    }
+    if (text == "hard") {
+        return LevelDifficulty::Hard;
+    }
+    return std::nullopt;
+}
+
+const char* LevelDifficultyName(LevelDifficulty difficulty) {
+    switch (difficulty) {
+        case LevelDifficulty::Easy:
+            return "easy";
+        case LevelDifficulty::Normal:
+            return "normal";
+        case LevelDifficulty::Hard:
+            return "hard";
+    }
+    return "normal";
+}
+
+double MusicLevelDesigner::ScoreAreaCentre(float rotation, int areaAngle) {
+    // The ball at angle b meets ring angle b - (rotation - 40) + 90; the score area spans
+    // ring angles 0 .. areaAngle.
+    return Normalise(static_cast<double>(rotation) - 130.0 + areaAngle / 2.0);
+}
+
+OnsetOptions MusicLevelDesignerDetection() {
+    // Measured on the bundled songs against the onsets they were composed with: the
+    // modified Kullback-Leibler onset function met them best of aubio's nine.
+    OnsetOptions options;
+    options.method = "mkl";
+    options.threshold = 0.3f;
+    return options;
+}
+
+NewLevelData MusicLevelDesigner::Design(const AudioAnalysis& analysis,
+                                        const MusicLevelOptions& options) {
+    NewLevelData level;
+    level.Name = options.name;
+    level.Artist_Name = options.artist;
+    level.NoteTime = options.noteTime;
+    level.isDataLoaded = true;
+    for (const Disk& disk : Designer(analysis, options).Design()) {
+        Append(level.allDiskTypeData, disk.type);
+        Append(level.allDiskColorData, disk.color);
+        Append(level.allSupplyNumberData, disk.supplyNumber);
+        Append(level.allSupplySpaceData, disk.supplySpace);
+        Append(level.allRotationData, disk.rotation);
+        Append(level.allRotationSpeedData, 0);
+        Append(level.allAngleAreaData, disk.areaAngle);
+        Append(level.allTimeStampData, disk.timeMs);
+    }
+    level.SetData();
+    return level;
+}
+
+MusicLevelResult MusicLevelDesigner::FromMp3(std::span<const uint8_t> bytes,
+                                             std::string_view sourceName,
+                                             const MusicLevelOptions& options) {
+    MusicLevelResult result;
+    auto started = std::chrono::steady_clock::now();
+    DecodeResult decoded =
+        AudioDecoder::DecodeMp3(bytes, std::string(sourceName), options.decodeLimits);
+    result.decodeSeconds = SecondsSince(started);
+    if (!decoded.ok()) {
+        result.error = decoded.error;
+        return result;
+    }
+    if (decoded.clip->length() < options.noteTime + 6.0) {
+        result.error = std::string(sourceName) + " is too short for a level (" +
+                       std::to_string(static_cast<int>(decoded.clip->length())) + " s)";
+        return result;
+    }
+    started = std::chrono::steady_clock::now();
+    result.analysis = OnsetAnalyzer::Analyze(*decoded.clip, options.detection, result.error);
+    result.analyseSeconds = SecondsSince(started);
+    if (!result.error.empty()) {
+        return result;
+    }
+    started = std::chrono::steady_clock::now();
+    NewLevelData level = Design(result.analysis, options);
+    result.designSeconds = SecondsSince(started);
+    if (level.allDiskData.empty()) {
+        result.error = std::string(sourceName) + ": no onsets were found to put disks on";
+        return result;
+    }
+    result.level = std::move(level);
+    return result;
+}
+
+}  // namespace orbitune

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/NewLevelData.h"
+#include "platform/AudioDecoder.h"
+#include "platform/OnsetAnalyzer.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orbitune {
+
+enum class LevelDifficulty { Easy, Normal, Hard };
+
+// "easy", "normal" or "hard".
+std::optional<LevelDifficulty> ParseLevelDifficulty(std::string_view text);
+const char* LevelDifficultyName(LevelDifficulty difficulty);
+
+// The onset detection settings that find a song's kicks, snares and melody notes best.
+OnsetOptions MusicLevelDesignerDetection();
+
+struct MusicLevelOptions {
+    LevelDifficulty difficulty = LevelDifficulty::Normal;
+    std::string name;
+    std::string artist;
+    float noteTime = 2.0f;
+    // No more disks than the primary lane's pool holds.
+    int maxDisks = 240;
+    OnsetOptions detection = MusicLevelDesignerDetection();
+    // The longest sound decoded (the game's cap; none for the level tool).
+    DecodeLimits decodeLimits;
+};
+
+// The level made from an MP3, and what it took.
+struct MusicLevelResult {
+    std::optional<NewLevelData> level;  // set exactly when `error` is empty
+    std::string error;
+    AudioAnalysis analysis;
+    double decodeSeconds = 0.0;
+    double analyseSeconds = 0.0;
+    double designSeconds = 0.0;
+
+    explicit operator bool() const { return level.has_value(); }
+};
+
+// Makes a playable level from any song: disks on the detected onsets, thinned to what the
+// difficulty allows, their score areas, obstacles and turns shaped by the music's loudness
+// and by how far the ball can turn in the time between two disks, and colour changers where
+// the loudness changes section. Deterministic: the same audio gives the same level.
+class MusicLevelDesigner {
+  public:
+    static constexpr double MinDiskGapSeconds = 0.35;
+
+    // The level record (its eight lists and, through SetData, its disk list) from an
+    // analysis. Catalogue fields other than the name, artist and flight time are left empty.
+    static NewLevelData Design(const AudioAnalysis& analysis, const MusicLevelOptions& options);
+
+    // Decodes the MP3 bytes, analyses them and designs the level. `sourceName` names the
+    // file in the error of a stream that is not a playable MP3.
+    static MusicLevelResult FromMp3(std::span<const uint8_t> bytes, std::string_view sourceName,
+                                    const MusicLevelOptions& options);
+
+    // Ring angle at which the ball meets the middle of a disk's score area.
+    static double ScoreAreaCentre(float rotation, int areaAngle);
+};
+
+}  // namespace orbitune

@@ -1,0 +1,146 @@
+#include "platform/OnsetAnalyzer.h"
+
+#include "platform/AudioClip.h"
+
+#include <aubio/aubio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace orbitune {
+
+namespace {
+
+struct FvecDeleter {
+    void operator()(fvec_t* v) const { del_fvec(v); }
+};
+struct OnsetDeleter {
+    void operator()(aubio_onset_t* o) const { del_aubio_onset(o); }
+};
+struct TempoDeleter {
+    void operator()(aubio_tempo_t* t) const { del_aubio_tempo(t); }
+};
+struct FilterDeleter {
+    void operator()(aubio_filter_t* f) const { del_aubio_filter(f); }
+};
+using Fvec = std::unique_ptr<fvec_t, FvecDeleter>;
+using Filter = std::unique_ptr<aubio_filter_t, FilterDeleter>;
+
+// One section of a Butterworth low-pass (bilinear transform) with quality q.
+Filter LowpassSection(double cutoff, double rate, double q) {
+    const double w = 2.0 * 3.14159265358979323846 * cutoff / rate;
+    const double alpha = std::sin(w) / (2.0 * q);
+    const double cosw = std::cos(w);
+    const double a0 = 1.0 + alpha;
+    const double b1 = (1.0 - cosw) / a0;
+    return Filter(new_aubio_filter_biquad(b1 / 2.0, b1, b1 / 2.0, -2.0 * cosw / a0,
+                                          (1.0 - alpha) / a0));
+}
+
+// One hop of the mono mix, zero past the end of the clip.
+void FillHop(const AudioClip& clip, int64_t firstFrame, fvec_t& hop) {
+    const int channels = clip.channels();
+    const auto data = clip.data();
+    for (uint_t i = 0; i < hop.length; ++i) {
+        const int64_t frame = firstFrame + i;
+        float sum = 0.0f;
+        if (frame < clip.samples()) {
+            for (int c = 0; c < channels; ++c) {
+                sum += static_cast<float>(data[static_cast<size_t>(frame * channels + c)]);
+            }
+        }
+        hop.data[i] = sum / (32768.0f * static_cast<float>(channels));
+    }
+}
+
+float Rms(const fvec_t& hop) {
+    double sum = 0.0;
+    for (uint_t i = 0; i < hop.length; ++i) {
+        sum += static_cast<double>(hop.data[i]) * hop.data[i];
+    }
+    return static_cast<float>(std::sqrt(sum / std::max<uint_t>(hop.length, 1)));
+}
+
+}  // namespace
+
+AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& options,
+                                     std::string& error) {
+    AudioAnalysis result;
+    const auto rate = static_cast<uint_t>(clip.frequency());
+    const auto window = static_cast<uint_t>(options.windowSize);
+    const auto hopSize = static_cast<uint_t>(options.hopSize);
+    if (options.hopSize <= 0 || options.windowSize < options.hopSize) {
+        error = "the analysis window must be at least one hop long";
+        return result;
+    }
+    std::unique_ptr<aubio_onset_t, OnsetDeleter> onset(
+        new_aubio_onset(options.method.c_str(), window, hopSize, rate));
+    std::unique_ptr<aubio_tempo_t, TempoDeleter> tempo(
+        new_aubio_tempo("default", window, hopSize, rate));
+    if (!onset || !tempo) {
+        error = "aubio does not accept onset method \"" + options.method + "\" at " +
+                std::to_string(rate) + " Hz";
+        return result;
+    }
+    aubio_onset_set_threshold(onset.get(), options.threshold);
+    aubio_onset_set_minioi_ms(onset.get(), options.minimumGapMs);
+    aubio_onset_set_silence(onset.get(), options.silenceDb);
+
+    // Fourth order: two sections.
+    std::vector<Filter> lowpass;
+    if (options.lowpassHz > 0.0f && options.lowpassHz < clip.frequency() / 2.0f) {
+        lowpass.push_back(LowpassSection(options.lowpassHz, rate, 0.5412));
+        lowpass.push_back(LowpassSection(options.lowpassHz, rate, 1.3066));
+    }
+    Fvec hop(new_fvec(hopSize));
+    Fvec onsetOut(new_fvec(1));
+    Fvec tempoOut(new_fvec(1));
+    result.hopSeconds = static_cast<double>(hopSize) / rate;
+    result.length = clip.length();
+    result.energy.reserve(static_cast<size_t>(clip.samples() / hopSize + 1));
+    for (int64_t frame = 0; frame < clip.samples(); frame += hopSize) {
+        FillHop(clip, frame, *hop);
+        result.energy.push_back(Rms(*hop));
+        for (Filter& section : lowpass) {
+            aubio_filter_do(section.get(), hop.get());
+        }
+        aubio_onset_do(onset.get(), hop.get(), onsetOut.get());
+        if (onsetOut->data[0] != 0.0f) {
+            const double at = aubio_onset_get_last_s(onset.get());
+            if (result.onsets.empty() || at > result.onsets.back()) {
+                result.onsets.push_back(at);
+                result.onsetStrength.push_back(aubio_onset_get_descriptor(onset.get()));
+            }
+        }
+        aubio_tempo_do(tempo.get(), hop.get(), tempoOut.get());
+        if (tempoOut->data[0] != 0.0f) {
+            result.beats.push_back(aubio_tempo_get_last_s(tempo.get()));
+        }
+    }
+    result.bpm = aubio_tempo_get_bpm(tempo.get());
+    return result;
+}
+
+OnsetScore OnsetAnalyzer::Score(const std::vector<double>& detected,
+                                const std::vector<double>& truth, double toleranceSeconds) {
+    OnsetScore score;
+    score.detected = static_cast<int>(detected.size());
+    score.truth = static_cast<int>(truth.size());
+    size_t d = 0;
+    size_t t = 0;
+    while (d < detected.size() && t < truth.size()) {
+        if (std::fabs(detected[d] - truth[t]) <= toleranceSeconds) {
+            ++score.matched;
+            ++d;
+            ++t;
+        } else if (detected[d] < truth[t]) {
+            ++d;
+        } else {
+            ++t;
+        }
+    }
+    return score;
+}
+
+}  // namespace orbitune

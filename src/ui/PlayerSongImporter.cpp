@@ -1,0 +1,167 @@
+#include "ui/PlayerSongImporter.h"
+
+#include "content/SongsDataUpdater.h"
+#include "data/PrefKeys.h"
+#include "gameplay/LevelGenerator.h"
+#include "platform/AudioDecoder.h"
+#include "platform/BackgroundTask.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+#include "platform/SingleInstance.h"
+#include "ui/SongsShop.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+
+namespace orbitune {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasMp3Extension(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".mp3";
+}
+
+// What the library finds wrong names the whole path; the player sees the file's name.
+std::string PlayerMessage(const std::string& error, const fs::path& path) {
+    std::string message = error;
+    const std::string full = path.string();
+    for (size_t at = message.find(full); at != std::string::npos; at = message.find(full)) {
+        message.replace(at, full.size(), path.filename().string());
+    }
+    return message;
+}
+
+}  // namespace
+
+PlayerSongImporter::PlayerSongImporter() = default;
+PlayerSongImporter::~PlayerSongImporter() = default;
+
+void PlayerSongImporter::Awake() {
+    ClaimSingleInstance(Instance, this);
+}
+
+void PlayerSongImporter::OnDestroy() {
+    ReleaseSingleInstance(Instance, this);
+}
+
+bool PlayerSongImporter::Import(const std::string& path) {
+    const fs::path file(path);
+    Outcome refused;
+    if (_busy) {
+        refused.message = "Still making the level of the last song; drop this one again then.";
+    } else if (dataDir.empty()) {
+        refused.message = "Songs cannot be kept: there is no folder for your data.";
+    } else if (!HasMp3Extension(file)) {
+        refused.message = fmt::format("\"{}\" is not an MP3 file.", file.filename().string());
+    }
+    if (!refused.message.empty()) {
+        Log::Error(fmt::format("Your song {} is not added: {}", path, refused.message));
+        onFinished.Invoke(refused);
+        return false;
+    }
+    _busy = true;
+    Log::Info("Making a level from your song " + path);
+    onStarted.Invoke(file.filename().string());
+    StartCoroutine(MakeLevel(path));
+    return true;
+}
+
+Routine PlayerSongImporter::MakeLevel(std::string path) {
+    if (!_task) {
+        _task = std::make_unique<BackgroundTask>();
+    }
+    std::vector<std::string> taken;
+    if (SongsDataUpdater* catalogue = SongsDataUpdater::Instance) {
+        for (const NewLevelData& record : catalogue->allLevelData) {
+            taken.push_back(record.Name);
+        }
+    }
+    const DecodeLimits* limits = engine().Get<DecodeLimits>();
+    PlayerSongLibrary library(dataDir);
+    const LevelDifficulty chosen = difficulty;
+    const DecodeLimits cap = limits ? *limits : DecodeLimits{};
+    const AsyncOp<PlayerSongLibrary::AddResult> made = _task->Run<PlayerSongLibrary::AddResult>(
+        [library, path, chosen, taken, cap]() mutable {
+            try {
+                return library.Add(path, chosen, taken, cap);
+            } catch (const std::exception& e) {
+                PlayerSongLibrary::AddResult failed;
+                failed.error = "No level could be made from " + path + ": " + e.what();
+                Log::Error(failed.error);
+                return failed;
+            }
+        },
+        engine().dispatcher());
+    PlayerSongLibrary::AddResult result = co_await made;
+    if (!result.level) {
+        Outcome failed;
+        failed.message = PlayerMessage(result.error, fs::path(path));
+        Finish(std::move(failed));
+        co_return;
+    }
+    Finish(AddToCatalogue(std::move(*result.level), result.reused));
+}
+
+PlayerSongImporter::Outcome PlayerSongImporter::AddToCatalogue(NewLevelData level, bool reused) {
+    Outcome outcome;
+    outcome.added = true;
+    outcome.reused = reused;
+    outcome.songName = level.Name;
+    outcome.disks = static_cast<int>(level.allDiskData.size());
+    SongsDataUpdater* catalogue = SongsDataUpdater::Instance;
+    if (!catalogue) {
+        outcome.added = false;
+        outcome.message = "The song is kept and comes with the next launch.";
+        return outcome;
+    }
+    if (NewLevelData* known = catalogue->FindByName(level.Name)) {
+        // Added before in this run: it is there already.
+        outcome.position = static_cast<int>(known - catalogue->allLevelData.data());
+        outcome.message = fmt::format("\"{}\" is in your songs already.", level.Name);
+        return outcome;
+    }
+    // The list may move its records: the level being played is found again by name.
+    LevelGenerator* generator = LevelGenerator::Instance;
+    const std::string current =
+        generator && generator->currentLevelData ? generator->currentLevelData->Name : "";
+    level.isDataLoaded = true;
+    level.isClipLoadedFromLocal = false;
+    catalogue->allLevelData.push_back(std::move(level));
+    if (!current.empty()) {
+        generator->currentLevelData = catalogue->FindByName(current);
+    }
+    outcome.position = static_cast<int>(catalogue->allLevelData.size()) - 1;
+    if (PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
+        prefs->SetInt(PrefKeys::SongOwned(outcome.position), 1);
+    }
+    for (SongsShop* shop : gameObject().scene().FindObjectsOfType<SongsShop>(true)) {
+        shop->AddPanel(catalogue->allLevelData.back());
+    }
+    outcome.message = reused ? fmt::format("\"{}\" is back in your songs.", outcome.songName)
+                             : fmt::format("\"{}\" is in your songs: {} disks on its beats.",
+                                           outcome.songName, outcome.disks);
+    return outcome;
+}
+
+void PlayerSongImporter::Finish(Outcome outcome) {
+    _busy = false;
+    if (outcome.added) {
+        Log::Info(fmt::format("Your song \"{}\" is in the song shop at {}", outcome.songName,
+                              outcome.position));
+    }
+    onFinished.Invoke(outcome);
+}
+
+}  // namespace orbitune

@@ -1,0 +1,351 @@
+// orbitune-level: converts levels between their forms, validates them, and makes a playable
+// level from any MP3.
+//
+//   orbitune-level convert --to text|json|asset IN [-o OUT]
+//   orbitune-level validate FILE...
+//   orbitune-level from-mp3 FILE.mp3 [-o OUT] [--difficulty easy|normal|hard] [--name NAME]
+//                  [--truth ONSETS.json] [--onset-method NAME] [--onset-threshold X]
+
+#include "LevelForms.h"
+
+#include "data/LevelAsset.h"
+#include "data/MusicLevelDesigner.h"
+#include "platform/JsonText.h"
+#include "platform/Log.h"
+#include "platform/OnsetAnalyzer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace orbitune;
+using namespace orbitune::leveltool;
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitBadInput = 1;
+constexpr int ExitUsage = 2;
+constexpr double OnsetTolerance = 0.05;
+// True onsets closer than this are heard as one.
+constexpr double TruthMergeSeconds = 0.03;
+
+const char* HelpText() {
+    return R"(Usage: orbitune-level COMMAND [options]
+
+Works on Orbitune levels in their three forms: the authoring text (tab-separated columns,
+records split by the letter n), the JSON exchange form and the level asset the game reads.
+
+Commands:
+  convert --to FORM IN [-o OUT]
+        read IN in any form and write it as FORM (text, json or asset), to OUT or the
+        standard output. Text has no song data: --name NAME and --note-time SECONDS set it.
+  validate FILE...
+        read each level and print every problem with the list, the position and the text;
+        exit status 1 when there is any.
+  from-mp3 FILE.mp3 [-o OUT] [--difficulty easy|normal|hard] [--name NAME]
+                    [--truth ONSETS.json]
+        make a playable level asset from any MP3 (to OUT, or FILE.json beside it).
+        --truth scores the onset detector against known onset times (lists "kick",
+        "snare" and "lead" in seconds) and prints precision, recall and F within 50 ms.
+        --onset-method NAME, --onset-threshold X, --onset-lowpass HZ and --onset-gap MS
+        (the shortest time between two onsets) change the detector
+        (an aubio onset function: specflux, hfc, complex, energy, phase, wphase, specdiff,
+        kl, mkl); --onsets-out FILE writes the detected onset times, one per line.
+  --help
+        show this text.
+
+Exit status: 0 done, 1 bad input (a level with problems, a file that is not a playable
+MP3), 2 a command line that is not understood.
+)";
+}
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    std::string error;
+};
+
+Arguments Split(int argc, char** argv, int first, const std::vector<std::string>& valued) {
+    Arguments out;
+    for (int i = first; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (std::find(valued.begin(), valued.end(), arg) != valued.end()) {
+            if (i + 1 >= argc) {
+                out.error = "option '" + arg + "' needs a value";
+                return out;
+            }
+            out.options[arg] = argv[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            out.error = "unknown option '" + arg + "'";
+            return out;
+        } else {
+            out.positional.push_back(arg);
+        }
+    }
+    return out;
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "orbitune-level: %s (see --help)\n", problem.c_str());
+    return ExitUsage;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "orbitune-level: %s cannot be opened\n", path.c_str());
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool WriteOut(const std::string& text, const std::optional<std::string>& path) {
+    if (!path) {
+        std::fputs(text.c_str(), stdout);
+        return true;
+    }
+    std::ofstream file(*path, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file) {
+        std::fprintf(stderr, "orbitune-level: %s cannot be written\n", path->c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> Option(const Arguments& args, const std::string& name) {
+    auto it = args.options.find(name);
+    return it == args.options.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+void PrintErrors(const std::vector<std::string>& errors) {
+    for (const std::string& error : errors) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+    }
+}
+
+int Convert(int argc, char** argv) {
+    const Arguments args = Split(argc, argv, 2, {"--to", "-o", "--name", "--note-time"});
+    if (!args.error.empty()) {
+        return Usage(args.error);
+    }
+    LevelForm form = LevelForm::Asset;
+    const std::optional<std::string> to = Option(args, "--to");
+    if (!to || !ParseForm(*to, form)) {
+        return Usage("convert needs --to text, json or asset");
+    }
+    if (args.positional.size() != 1) {
+        return Usage("convert reads one level");
+    }
+    const std::optional<std::string> content = ReadFile(args.positional[0]);
+    if (!content) {
+        return ExitBadInput;
+    }
+    LevelReadOutcome read = ReadAnyForm(*content, args.positional[0]);
+    PrintErrors(read.errors);
+    if (!read.readable || !read.errors.empty()) {
+        return ExitBadInput;
+    }
+    if (const auto name = Option(args, "--name")) {
+        read.level.Name = *name;
+    }
+    if (const auto noteTime = Option(args, "--note-time")) {
+        try {
+            read.level.NoteTime = std::stof(*noteTime);
+        } catch (const std::exception&) {
+            return Usage("bad value '" + *noteTime + "' for --note-time");
+        }
+    }
+    return WriteOut(WriteForm(read.level, form), Option(args, "-o")) ? ExitOk : ExitBadInput;
+}
+
+int Validate(int argc, char** argv) {
+    const Arguments args = Split(argc, argv, 2, {});
+    if (!args.error.empty()) {
+        return Usage(args.error);
+    }
+    if (args.positional.empty()) {
+        return Usage("validate needs at least one level file");
+    }
+    int status = ExitOk;
+    for (const std::string& path : args.positional) {
+        const std::optional<std::string> content = ReadFile(path);
+        if (!content) {
+            status = ExitBadInput;
+            continue;
+        }
+        const LevelReadOutcome read = ReadAnyForm(*content, path);
+        PrintErrors(read.errors);
+        if (!read.errors.empty() || !read.readable) {
+            status = ExitBadInput;
+            continue;
+        }
+        std::printf("%s: ok, %zu disks\n", path.c_str(), read.level.allDiskData.size());
+    }
+    return status;
+}
+
+// Reads the truth lists and merges onsets heard as one.
+std::optional<std::vector<double>> ReadTruth(const std::string& path) {
+    const JsonResult<nlohmann::json> parsed = JsonText::ParseFile(path);
+    if (!parsed) {
+        std::fprintf(stderr, "orbitune-level: %s\n", parsed.error.c_str());
+        return std::nullopt;
+    }
+    const nlohmann::json& node = *parsed;
+    std::vector<double> times;
+    for (const char* list : {"kick", "snare", "lead"}) {
+        if (!node.is_object() || !node.contains(list) || !node[list].is_array()) {
+            std::fprintf(stderr, "orbitune-level: %s has no list \"%s\"\n", path.c_str(), list);
+            return std::nullopt;
+        }
+        for (const auto& value : node[list]) {
+            if (value.is_number()) {
+                times.push_back(value.get<double>());
+            }
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::vector<double> merged;
+    for (double t : times) {
+        if (merged.empty() || t - merged.back() >= TruthMergeSeconds) {
+            merged.push_back(t);
+        }
+    }
+    return merged;
+}
+
+int FromMp3(int argc, char** argv) {
+    const Arguments args =
+        Split(argc, argv, 2,
+              {"-o", "--difficulty", "--name", "--truth", "--onset-method", "--onset-threshold",
+               "--onset-lowpass", "--onsets-out", "--onset-gap"});
+    if (!args.error.empty()) {
+        return Usage(args.error);
+    }
+    if (args.positional.size() != 1) {
+        return Usage("from-mp3 reads one MP3 file");
+    }
+    const fs::path input = args.positional[0];
+    MusicLevelOptions options;
+    options.name = Option(args, "--name").value_or(input.stem().string());
+    if (const auto difficulty = Option(args, "--difficulty")) {
+        const auto parsed = ParseLevelDifficulty(*difficulty);
+        if (!parsed) {
+            return Usage("--difficulty is easy, normal or hard, not '" + *difficulty + "'");
+        }
+        options.difficulty = *parsed;
+    }
+    if (const auto method = Option(args, "--onset-method")) {
+        options.detection.method = *method;
+    }
+    if (const auto threshold = Option(args, "--onset-threshold")) {
+        try {
+            options.detection.threshold = std::stof(*threshold);
+        } catch (const std::exception&) {
+            return Usage("bad value '" + *threshold + "' for --onset-threshold");
+        }
+    }
+    if (const auto lowpass = Option(args, "--onset-lowpass")) {
+        try {
+            options.detection.lowpassHz = std::stof(*lowpass);
+        } catch (const std::exception&) {
+            return Usage("bad value '" + *lowpass + "' for --onset-lowpass");
+        }
+    }
+    if (const auto gap = Option(args, "--onset-gap")) {
+        try {
+            options.detection.minimumGapMs = std::stof(*gap);
+        } catch (const std::exception&) {
+            return Usage("bad value '" + *gap + "' for --onset-gap");
+        }
+    }
+    std::optional<std::vector<double>> truth;
+    if (const auto truthPath = Option(args, "--truth")) {
+        truth = ReadTruth(*truthPath);
+        if (!truth) {
+            return ExitBadInput;
+        }
+    }
+    const std::optional<std::string> bytes = ReadFile(input.string());
+    if (!bytes) {
+        return ExitBadInput;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const MusicLevelResult made = MusicLevelDesigner::FromMp3(
+        {reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, input.string(), options);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!made) {
+        std::fprintf(stderr, "orbitune-level: %s\n", made.error.c_str());
+        return ExitBadInput;
+    }
+    const fs::path output =
+        Option(args, "-o").value_or(fs::path(input).replace_extension(".json").string());
+    if (!WriteOut(LevelAsset::Write(*made.level), output.string())) {
+        return ExitBadInput;
+    }
+    const auto& disks = made.level->allDiskData;
+    const auto changers = std::count_if(disks.begin(), disks.end(),
+                                        [](const NewDiskData& d) { return d.areaAngle == 360; });
+    std::printf(
+        "%s: %zu disks (%td colour changers, %s) from %zu onsets, %.1f bpm, %.1f s of audio; "
+        "made in %.2f s (decode %.2f, analysis %.2f, design %.3f) -> %s\n",
+        input.string().c_str(), disks.size(), changers, LevelDifficultyName(options.difficulty),
+        made.analysis.onsets.size(), made.analysis.bpm, made.analysis.length, seconds,
+        made.decodeSeconds, made.analyseSeconds, made.designSeconds, output.string().c_str());
+    if (const auto onsetsOut = Option(args, "--onsets-out")) {
+        std::string text;
+        for (double t : made.analysis.onsets) {
+            text += std::to_string(t) + "\n";
+        }
+        if (!WriteOut(text, *onsetsOut)) {
+            return ExitBadInput;
+        }
+    }
+    if (truth) {
+        const OnsetScore score = OnsetAnalyzer::Score(made.analysis.onsets, *truth, OnsetTolerance);
+        std::printf("onsets: detected %d, true %d, matched %d: precision %.3f recall %.3f F %.3f\n",
+                    score.detected, score.truth, score.matched, score.precision(), score.recall(),
+                    score.f());
+    }
+    return ExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Problems are printed by the commands themselves, with their file names.
+    Log::SetConsoleEnabled(false);
+    if (argc < 2) {
+        return Usage("a command is needed");
+    }
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(HelpText(), stdout);
+        return ExitOk;
+    }
+    if (command == "convert") {
+        return Convert(argc, argv);
+    }
+    if (command == "validate") {
+        return Validate(argc, argv);
+    }
+    if (command == "from-mp3") {
+        return FromMp3(argc, argv);
+    }
+    return Usage("unknown command '" + command + "'");
+}
