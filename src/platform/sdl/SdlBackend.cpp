@@ -128,7 +128,8 @@ bool SdlBackend::HasDisplay() {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool offscreen =
         driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
-    return !offscreen || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    // The hint reads the environment variable of the same name when it is not set itself.
+    return !offscreen || SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
 }
 
 glm::ivec2 SdlBackend::drawableSize() const {
