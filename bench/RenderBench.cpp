@@ -8,23 +8,10 @@
 // The CPU column is the time of every thread of the process (the rasteriser's included):
 // steadier than the wall time on a busy machine.
 // ORBITUNE_BENCH_SCREENSHOT=dir writes one picture of each scene there.
-#include "app/AutoplayBot.h"
-#include "app/PlatformServices.h"
-#include "content/SongsDataUpdater.h"
-#include "data/PrefKeys.h"
-#include "gameplay/GameManager.h"
-#include "gameplay/Lane.h"
-#include "gameplay/LevelGenerator.h"
-#include "gameplay/Pipe.h"
-#include "gameplay/Player.h"
-#include "gameplay/SongManager.h"
-#include "platform/AudioDecoder.h"
-#include "platform/AudioSource.h"
+#include "BenchGame.h"
 #include "platform/Camera.h"
-#include "platform/ContentUrl.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
 #include "platform/MeshBuilder.h"
@@ -37,11 +24,8 @@
 #include "scene/GameMeshes.h"
 #include "scene/GameScene.h"
 #include "themes/ColorSelector.h"
-#include "themes/PipeMaterialChanger.h"
 #include "themes/SkyBoxManager.h"
 #include "themes/ThemeAssets.h"
-#include "ui/UIManager.h"
-#include "ui/ViewController.h"
 
 #include <benchmark/benchmark.h>
 
@@ -277,90 +261,8 @@ void BM_RenderSkyScene(benchmark::State& state) {
     RenderScene(state, true);
 }
 
-// The game as it is built from the assets, on the headless backend, with the song the
-// headless screenshots use loaded and a run started.
-struct PlayedGame {
-    static constexpr int kSong = 3;
-
-    Settings settings;
-    Engine engine;
-    std::unique_ptr<PlatformServices> services;
-    std::unique_ptr<GameScene> scene;
-    std::unique_ptr<HeadlessBackend> backend;
-    std::unique_ptr<AutoplayBot> bot;
-
-    PlayedGame() {
-        Log::SetConsoleEnabled(false);
-        settings.SetAssetsDir(kAssets);
-        std::string settingsError;
-        settings.LoadFile(kAssets + "/settings.json", settingsError);
-        auto dir = std::filesystem::temp_directory_path() / "orbitune-render-bench";
-        std::filesystem::remove_all(dir);
-        services = std::make_unique<PlatformServices>(engine, settings,
-                                                      PlatformServices::Options{dir.string()});
-        scene = std::make_unique<GameScene>(engine, kAssets);
-        scene->Build();
-        // The same colour sets (and so the same skies) every time.
-        scene->selector->SeedRandom(7);
-        backend = std::make_unique<HeadlessBackend>(engine);
-        services->AttachTo(*backend);
-        bot = std::make_unique<AutoplayBot>(*scene, *backend, true);
-    }
-
-    ~PlayedGame() {
-        engine.Shutdown();
-        scene.reset();
-        services.reset();
-    }
-
-    bool Load() {
-        backend->RunFrame();
-        services->prefs().SetInt(PrefKeys::Music, kSong);
-        NewLevelData* record = scene->catalogue->GetCurrentSongData();
-        if (!record) {
-            return false;
-        }
-        std::shared_ptr<AudioClip> clip = record->audioClip;
-        if (!clip) {
-            auto url = ResolveContentUrl(settings.GetString("content.baseUrl"), record->Audio_Link);
-            if (!url || url->rfind("file://", 0) != 0) {
-                return false;
-            }
-            clip = AudioDecoder::LoadMp3File(url->substr(std::string("file://").size())).clip;
-        }
-        scene->song->SetClip(clip);
-        scene->levelGenerator->LoadLevelDataByName(record->Name);
-        return backend->RunUntil(
-            [&] {
-                return scene->view->hasScreen() &&
-                       scene->view->currentScreen() == Screen::PlayScreen;
-            },
-            5000);
-    }
-
-    void StartRun() {
-        scene->levelGenerator->ResetCurrentIndex();
-        scene->lane->spawnIndex = 0;
-        scene->songManager->StartSong();
-        scene->game->Player_trail->gameObject().SetActive(true);
-        scene->player->SetEnabled(true);
-        scene->game->isgameover = false;
-        scene->game->ResetHealth();
-        scene->ui->LevelBar->gameObject().SetActive(true);
-        scene->pipeChanger->pipe->TogglePipeMovement(true);
-        scene->view->SwitchPanel(Screen::GamePlayScreen);
-    }
-
-    void Frame() {
-        bot->BeforeFrame();
-        backend->RunFrame();
-        bot->AfterFrame();
-    }
-
-    bool RunOver() const {
-        return !scene->view->hasScreen() || scene->view->currentScreen() != Screen::GamePlayScreen;
-    }
-};
+// The song the headless screenshots use.
+constexpr int kBenchSong = 3;
 
 // Draws every frame of the played game from its onRender, as the headless screenshots do;
 // the timed part is RenderFrame up to the finished picture. 300 frames are played first,
@@ -374,7 +276,9 @@ void BM_RenderGameScene(benchmark::State& state) {
     const int height = static_cast<int>(state.range(1));
     const int samples = static_cast<int>(state.range(2));
     const int skyIndex = static_cast<int>(state.range(3));
-    PlayedGame game;
+    bench::BenchGame game("render", kBenchSong);
+    // The same colour sets (and so the same skies) every time.
+    game.scene->selector->SeedRandom(7);
     std::string error;
     auto renderer = OffscreenRenderer::Create(game.engine, width, height, kAssets, error, samples);
     if (!renderer) {
@@ -390,7 +294,7 @@ void BM_RenderGameScene(benchmark::State& state) {
         glFinish();
         drawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     });
-    if (!game.Load()) {
+    if (!game.WaitForPlayScreen()) {
         state.SkipWithError("the bench song could not be loaded");
         return;
     }

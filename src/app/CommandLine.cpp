@@ -64,6 +64,12 @@ Your own music:
   --add-song FILE.mp3    with --autoplay: open the song shop, press "Add your own song" and
                          drop FILE on the game as a player would; exit status 1 when no
                          level could be made (the pop-up says why)
+
+Level editor:
+  --editor               open the game in a window with the level editor's panel beside it
+  --song N               with --editor: edit song N of the catalogue (default: the current one)
+  --editor-controls FILE with --editor: keep FILE updated with where each control of the
+                         panel is drawn, as {"label": [x, y, width, height]} in window pixels
 )";
 }
 
@@ -81,6 +87,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         {"--online", [&] { cl.reachability = "online"; }},
         {"--fullscreen", [&] { cl.fullscreen = true; }},
         {"--analytics-events", [&] { cl.analyticsEvents = true; }},
+        {"--editor", [&] { cl.editor = true; }},
     };
     const std::map<std::string, Setter> options = {
         {"--data-dir", [&](const std::string& v) { return !(cl.dataDir = v)->empty(); }},
@@ -113,6 +120,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
              cl.difficulty = v;
              return v == "easy" || v == "normal" || v == "hard";
          }},
+        {"--editor-controls",
+         [&](const std::string& v) { return !(cl.editorControls = v)->empty(); }},
         {"--open",
          [&](const std::string& v) {
              cl.open = v;
@@ -153,6 +162,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     }
     if (cl.screenshot && !cl.frames) {
         cl.error = "--screenshot needs --frames N";
+    } else if (cl.editor && (cl.headless || cl.autoplay || cl.songFile || cl.runsGiven ||
+                             cl.noSteer || cl.spend || cl.open || cl.addSong || cl.difficulty)) {
+        cl.error = "--editor needs a window and goes with --song alone";
+    } else if (cl.editorControls && !cl.editor) {
+        cl.error = "--editor-controls goes with --editor";
+    } else if (cl.editor) {
+        // --song picks the level to edit.
     } else if ((cl.song || cl.noSteer || cl.runsGiven) && !cl.autoplay) {
         cl.error = "--song, --runs and --no-steer go with --autoplay";
     } else if (cl.open && (!cl.autoplay || cl.song || cl.runsGiven)) {

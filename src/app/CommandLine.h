@@ -39,6 +39,9 @@ struct CommandLine {
     std::optional<std::string> addSong;
     std::optional<std::string> songFile;    // an MP3 of the player's to make a level of and play
     std::optional<std::string> difficulty;  // of that level: "easy", "normal" or "hard"
+    // The level editor in a window, editing song `song` (or the current one).
+    bool editor = false;
+    std::optional<std::string> editorControls;  // where to write the panel's control places
 
     static CommandLine Parse(const std::vector<std::string>& args);
     static std::string HelpText();

@@ -10,6 +10,8 @@
 #include "data/MusicLevelDesigner.h"
 #include "data/PrefKeys.h"
 #include "data/SettingKeys.h"
+#include "editor/EditorScene.h"
+#include "editor/LevelEditor.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/Lane.h"
 #include "gameplay/LevelGenerator.h"
@@ -26,6 +28,8 @@
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/imgui/ImGuiEditorUi.h"
+#include "platform/imgui/ImGuiOverlay.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlBackend.h"
@@ -133,8 +137,8 @@ bool GameApp::LoadSettings() {
     }
     if (_cl.reachability) {
         _settings.Set(SettingKeys::Reachability, *_cl.reachability);
-    } else if (_cl.autoplay) {
-        // The bot plays the bundled content; it does not wait for a network route.
+    } else if (_cl.autoplay || _cl.editor) {
+        // The bot and the editor play the bundled content; they wait for no network route.
         _settings.Set(SettingKeys::Reachability, "online");
     }
     return true;
@@ -204,6 +208,9 @@ int GameApp::Run() {
     std::optional<int> playerSongPosition;
     if (playerSong) {
         playerSongPosition = SelectPlayerSong(*playerSong);
+    }
+    if (_cl.editor) {
+        return RunEditor();
     }
     if (_cl.autoplay && _cl.songFile) {
         if (!playerSongPosition) {
@@ -277,6 +284,12 @@ int GameApp::RunWindow() {
     options.msaaSamples = player && player->multisampling >= 0
                               ? static_cast<int>(player->multisampling)
                               : MultisamplingSetting(_settings);
+    if (_cl.editor) {
+        // The game keeps its portrait picture on the left; the panel opens beside it.
+        options.width = kEditorWindowWidth;
+        options.gameWidth = kEditorGameWidth;
+        options.title = "Orbitune level editor";
+    }
     SdlBackend backend(*_engine, options);
     std::string error;
     if (!backend.Open(error)) {
@@ -299,9 +312,44 @@ int GameApp::RunWindow() {
         [this](bool focused) { _engine->onApplicationFocus.Invoke(focused); });
     backend.onFileDropped.AddListener(
         [this](const std::string& path) { _engine->onFileDropped.Invoke(path); });
+    std::unique_ptr<ImGuiOverlay> overlay;
+    ImGuiEditorUi editorUi;
+    if (_cl.editor) {
+        overlay = ImGuiOverlay::Create(backend.window(), backend.glContext(), error);
+        if (!overlay) {
+            std::fprintf(stderr, "orbitune: the editor's panel cannot be drawn: %s\n",
+                         error.c_str());
+            return 1;
+        }
+        constexpr float gap = 4.0f;
+        editorUi.SetPanelPlace(kEditorGameWidth + gap, 0.0f,
+                               static_cast<float>(kEditorWindowWidth - kEditorGameWidth) - gap,
+                               static_cast<float>(options.height));
+        if (_cl.editorControls) {
+            editorUi.WriteControlsTo(*_cl.editorControls);
+        }
+        _engine->Provide<EditorUi>(&editorUi);
+        backend.SetOverlay(overlay.get());
+    }
     int status = backend.Run();
     _engine->Shutdown();
+    backend.SetOverlay(nullptr);
+    _engine->Provide<EditorUi>(nullptr);
     return status;
+}
+
+int GameApp::RunEditor() {
+    if (_cl.song) {
+        const int offered = _scene->catalogue->OfferedCount();
+        if (*_cl.song >= offered) {
+            std::fprintf(stderr, "orbitune: there is no song %d (the catalogue offers %d)\n",
+                         *_cl.song, offered);
+            return 1;
+        }
+        _services->prefs().SetInt(PrefKeys::Music, *_cl.song);
+    }
+    EditorScene::Add(*_engine, *_scene, DataPaths::DataDir(_cl.dataDir.value_or("")));
+    return RunWindow();
 }
 
 int GameApp::RunHeadless() {

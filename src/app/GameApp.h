@@ -31,12 +31,17 @@ class GameApp {
   private:
     // How long the autoplay waits on the splash screen for the song, in real time.
     static constexpr std::chrono::seconds kSplashLimit{30 * 60};
+    // The editor's window: the game's portrait picture and the panel beside it.
+    static constexpr int kEditorWindowWidth = 1180;
+    static constexpr int kEditorGameWidth = 540;
 
     bool LoadSettings();
     std::string ResolveAssetsDir() const;
     void BuildGame(bool window);
     int RunHeadless();
     int RunWindow();
+    // The level editor over the game in a window (--editor).
+    int RunEditor();
     // Draws off-screen when a screenshot of a headless frame is asked for.
     bool AttachScreenshot(HeadlessBackend& backend);
     // Makes (or finds) the level of --song-file before the scene is built, so the catalogue

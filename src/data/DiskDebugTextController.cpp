@@ -10,7 +10,7 @@
 namespace orbitune {
 
 namespace {
-constexpr float SlowMotion = 0.1f;
+constexpr float SlowMotionScale = 0.1f;
 }  // namespace
 
 void DiskDebugTextController::Awake() {
@@ -34,11 +34,19 @@ void DiskDebugTextController::Update() {
         ToggleFreeze();
     }
     if (input().GetKeyDown(KeyCode::S)) {
-        time().SetTimeScale(SlowMotion);
+        SlowMotion();
     }
     if (input().GetKeyDown(KeyCode::D)) {
-        time().SetTimeScale(1.0f);
+        FullSpeed();
     }
+}
+
+void DiskDebugTextController::SlowMotion() {
+    time().SetTimeScale(SlowMotionScale);
+}
+
+void DiskDebugTextController::FullSpeed() {
+    time().SetTimeScale(1.0f);
 }
 
 // Running at full speed: freeze and hold the song; otherwise let the song go on. The

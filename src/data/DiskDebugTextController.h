@@ -27,13 +27,16 @@ class DiskDebugTextController : public Component {
     void ResetCurrentIndex() { _currentIndex = 0; }
     void AddToTrace(int32_t diskIndex);
 
+    // What the debug keys do (Escape, S, D); the editor's buttons call them too.
+    void ToggleFreeze();
+    void SlowMotion();
+    void FullSpeed();
+
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
   private:
-    void ToggleFreeze();
-
     int32_t _currentIndex = 0;
 };
 

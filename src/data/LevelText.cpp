@@ -1,5 +1,7 @@
 #include "data/LevelText.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -58,10 +60,11 @@ bool ParseDecimalFloat(std::string_view piece, float& out) {
 }
 
 std::string Quoted(std::string_view text) {
+    // fmt rather than operator+: GCC 12 at -O3 warns falsely on "literal" + std::string.
     if (text.size() > kQuotedTextLimit) {
-        return "\"" + std::string(text.substr(0, kQuotedTextLimit)) + "...\"";
+        return fmt::format("\"{}...\"", text.substr(0, kQuotedTextLimit));
     }
-    return "\"" + std::string(text) + "\"";
+    return fmt::format("\"{}\"", text);
 }
 
 }  // namespace orbitune::LevelText

@@ -40,6 +40,8 @@ class LevelGenerator : public Component, public LevelSetup, public TimeStampReco
     // Releases the next disk of `lane`.
     void GenerateDisk(Lane& lane);
     void ResetCurrentIndex() { _currentIndex = 0; }
+    // The next record to hand out (the editor moves it when the song is moved).
+    void SetCurrentIndex(int32_t index) { _currentIndex = index < 0 ? 0 : index; }
 
     int32_t currentIndex() const { return _currentIndex; }
 

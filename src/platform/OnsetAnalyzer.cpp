@@ -34,8 +34,8 @@ Filter LowpassSection(double cutoff, double rate, double q) {
     const double cosw = std::cos(w);
     const double a0 = 1.0 + alpha;
     const double b1 = (1.0 - cosw) / a0;
-    return Filter(new_aubio_filter_biquad(b1 / 2.0, b1, b1 / 2.0, -2.0 * cosw / a0,
-                                          (1.0 - alpha) / a0));
+    return Filter(
+        new_aubio_filter_biquad(b1 / 2.0, b1, b1 / 2.0, -2.0 * cosw / a0, (1.0 - alpha) / a0));
 }
 
 // One hop of the mono mix, zero past the end of the clip.

@@ -96,9 +96,12 @@ std::shared_ptr<AudioClip> SilentClip(double seconds) {
 
 }  // namespace
 
-GameScene::GameScene(Engine& engine, std::string assetsDir)
-    : _engine(engine), _assetsDir(std::move(assetsDir)) {
+GameScene::GameScene(Engine& engine, std::string assetsDir, GameSceneOptions options)
+    : _engine(engine), _assetsDir(std::move(assetsDir)), _options(std::move(options)) {
     _tuning = SceneTuning::Load(_assetsDir + "/scene/tuning.json");
+    if (_options.tune) {
+        _options.tune(_tuning);
+    }
 }
 
 GameScene::~GameScene() {
@@ -171,7 +174,8 @@ void GameScene::CheckRenderers() {
 void GameScene::BuildCatalogue() {
     // Packed clips are decoded by the loader when their song is played, off the main
     // thread, and not kept once another song is current.
-    CatalogueLoadResult loaded = CatalogueFile::Load(_assetsDir);
+    CatalogueLoadResult loaded = _options.levels ? CatalogueLoadResult{*_options.levels, {}}
+                                                 : CatalogueFile::Load(_assetsDir);
     AddPlayerSongs(loaded.levels);
     for (const NewLevelData& level : loaded.levels) {
         _longestLevel = std::max(_longestLevel, level.allDiskData.size());
@@ -264,7 +268,7 @@ void GameScene::BuildSounds() {
         std::string file = slot < static_cast<int>(_tuning.soundSlots.size())
                                ? _tuning.soundSlots[static_cast<size_t>(slot)]
                                : std::string();
-        if (file.empty()) {
+        if (file.empty() || !_options.soundClips) {
             source->SetClip(SilentClip(0.1));
             continue;
         }
@@ -291,7 +295,9 @@ void GameScene::BuildInterface() {
     services->AddComponent<UserConcent>();
     services->AddComponent<PushNotificationManager>();
     Make("NotificationManager", services)->AddComponent<NotificationManager>();
-    houseAds = HouseAdsAssembly::Build(_engine.scene(), *interface, _engine.Get<Settings>());
+    if (_options.houseAds) {
+        houseAds = HouseAdsAssembly::Build(_engine.scene(), *interface, _engine.Get<Settings>());
+    }
 }
 
 void GameScene::BuildBall() {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "data/NewLevelData.h"
 #include "scene/HouseAdsAssembly.h"
 #include "scene/SceneTuning.h"
 #include "ui/UiLayout.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,18 @@ class AudioManager;
 class Material;
 class ParticleSystem;
 
+// How the scene is put together; the defaults build the game as it ships. The scene is the
+// same headless and in a window: the backend and the devices are the engine's services.
+struct GameSceneOptions {
+    // Levels that stand in for the catalogue of the assets.
+    std::optional<std::vector<NewLevelData>> levels;
+    // Changes to the tuning read from the assets, made before anything is built.
+    std::function<void(SceneTuning&)> tune;
+    // Parts that may be left out.
+    bool soundClips = true;  // false: every sound slot silent, nothing decoded
+    bool houseAds = true;    // the house banner, interstitial and feed view
+};
+
 // Builds the one game scene into an engine: the catalogue, the colour themes, the ball
 // with its skins, the platform with its primary lane and pool of disks, the pipes and
 // scenery, the effects and sound slots, the run state and the interface. Every
@@ -52,7 +67,7 @@ class ParticleSystem;
 // device, device) must be provided before Build.
 class GameScene {
   public:
-    GameScene(Engine& engine, std::string assetsDir);
+    GameScene(Engine& engine, std::string assetsDir, GameSceneOptions options = {});
     ~GameScene();
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;
@@ -73,8 +88,6 @@ class GameScene {
     ShaderRegistry& shaders() { return *_shaders; }
 
     const SceneTuning& tuning() const { return _tuning; }
-    // Changes made before Build apply to the scene built (benchmarks size the pool so).
-    SceneTuning& tuning() { return _tuning; }
     const std::string& assetsDir() const { return _assetsDir; }
 
     // The parts tests and the autoplay reach.
@@ -133,6 +146,7 @@ class GameScene {
 
     Engine& _engine;
     std::string _assetsDir;
+    GameSceneOptions _options;
     SceneTuning _tuning;
     std::unique_ptr<RenderSettings> _renderSettings;
     std::unique_ptr<MeshRegistry> _meshes;

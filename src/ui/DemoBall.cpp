@@ -6,6 +6,8 @@
 #include "platform/Renderer.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
+#include "themes/ColorPalet.h"
+#include "themes/ColorSelector.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -35,8 +37,20 @@ void DemoBall::ChangeMaterialUsingIndex(int index) {
     }
     // The renderer's own instance: the skin's asset stays as the ball wears it.
     if (std::shared_ptr<Material> material = _meshRenderer->material()) {
-        material->SetColor("_Color", colorToApply);
+        material->SetColor("_Color", ShownColour());
     }
+}
+
+// The ball as the player will wear it: every skin takes the palette's ball colour of the
+// current colour set. The scene's colour (white in the layout) only stands in without a
+// palette; written over the skins' colours, it showed every preview white.
+Color DemoBall::ShownColour() const {
+    const ColorPalet* palette = ColorPalet::Instance;
+    const ColorSelector* selector = ColorSelector::Instance;
+    if (!palette || !selector || palette->BallColorsLength() == 0) {
+        return colorToApply;
+    }
+    return palette->GetBallColor(selector->currentColorSet->playerColor);
 }
 
 }  // namespace orbitune

@@ -32,6 +32,8 @@ class DemoBall : public Component {
     void FixedUpdate() override;
 
   private:
+    Color ShownColour() const;
+
     Renderer* _meshRenderer = nullptr;
 };
 

@@ -23,6 +23,14 @@ TEST(CommandLine, AcceptsEveryOptionForm) {
     EXPECT_EQ(*cl.contentBase, "http://127.0.0.1:1/");
 }
 
+TEST(CommandLine, TheEditorTakesTheSongToEdit) {
+    CommandLine cl = CommandLine::Parse({"--editor", "--song", "2", "--editor-controls", "c.json"});
+    ASSERT_TRUE(cl.error.empty()) << cl.error;
+    EXPECT_TRUE(cl.editor);
+    EXPECT_EQ(*cl.song, 2);
+    EXPECT_EQ(*cl.editorControls, "c.json");
+}
+
 TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
     struct Case {
         std::vector<std::string> args;
@@ -41,6 +49,10 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {{"--autoplay", "--open", "hats"}, "bad value 'hats' for option '--open'"},
         {{"--autoplay", "--runs", "2", "--open", "songs"}, "--open goes with --autoplay alone"},
         {{"--headless=yes"}, "unknown option '--headless=yes'"},
+        {{"--editor", "--headless"}, "--editor needs a window and goes with --song alone"},
+        {{"--editor", "--autoplay", "--song", "1"},
+         "--editor needs a window and goes with --song alone"},
+        {{"--editor-controls", "c.json"}, "--editor-controls goes with --editor"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CommandLine::Parse(c.args).error, c.error) << c.args.front();

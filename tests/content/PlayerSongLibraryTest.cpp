@@ -16,7 +16,9 @@ const fs::path Song =
     fs::path(ORBITUNE_SOURCE_DIR) / "assets" / "content" / "songs" / "slow-tide-tapes.mp3";
 
 struct PlayerSongLibraryTest : ::testing::Test {
-    fs::path dataDir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "player-songs";
+    // One folder per test: ctest runs the tests of this file at the same time.
+    fs::path dataDir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "player-songs" /
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
     void SetUp() override { fs::remove_all(dataDir); }
     void TearDown() override { fs::remove_all(dataDir); }
 };

@@ -598,8 +598,10 @@ TEST_F(PlayerPrefsTest, AFullDiskLosesNoFrameOnceSpaceReturns) {
 // The child process of the crash test: writes frames until it is killed. Frame k stores
 // k under both "Diamond" and "51" and its text under "IsReviewGiven", then records k as
 // committed in memory shared with the parent.
-[[noreturn]] void RunFramesUntilKilled(const std::string& path, std::atomic<int32_t>* committed) {
+[[noreturn]] void RunFramesUntilKilled(const std::string& path, std::atomic<int32_t>* committed,
+                                       std::atomic<bool>* opened) {
     PlayerPrefs prefs(path);
+    opened->store(true);
     int32_t frame = prefs.GetInt("Diamond");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -617,10 +619,15 @@ TEST_F(PlayerPrefsTest, AFullDiskLosesNoFrameOnceSpaceReturns) {
 
 TEST_F(PlayerPrefsTest, KilledProcessLeavesEveryFrameWholeOrAbsent) {
     const std::string path = file().string();
-    void* shared = mmap(nullptr, sizeof(std::atomic<int32_t>), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    struct Shared {
+        std::atomic<int32_t> committed{0};
+        std::atomic<bool> opened{false};
+    };
+    void* shared =
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
-    auto* committed = new (shared) std::atomic<int32_t>(0);
+    auto* state = new (shared) Shared;
+    std::atomic<int32_t>* committed = &state->committed;
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -631,10 +638,18 @@ TEST_F(PlayerPrefsTest, KilledProcessLeavesEveryFrameWholeOrAbsent) {
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         committed->store(lastFrame);
+        state->opened.store(false);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            RunFramesUntilKilled(path, committed);
+            RunFramesUntilKilled(path, committed, &state->opened);
+        }
+        // Every other round is killed at a moment of its frames rather than of its start:
+        // on a slow machine (ThreadSanitizer, load) the open alone can outlast the delay.
+        const auto openBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (round % 2 == 1 && !state->opened.load() &&
+               std::chrono::steady_clock::now() < openBy) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         std::this_thread::sleep_for(std::chrono::microseconds(killDelayUs(random)));
         kill(child, SIGKILL);
@@ -657,7 +672,7 @@ TEST_F(PlayerPrefsTest, KilledProcessLeavesEveryFrameWholeOrAbsent) {
     }
     EXPECT_GT(lastFrame, 0);
     EXPECT_TRUE(FilesWithPrefix(file().parent_path(), "prefs.sqlite3.corrupt-").empty());
-    munmap(shared, sizeof(std::atomic<int32_t>));
+    munmap(shared, sizeof(Shared));
 }
 
 }  // namespace

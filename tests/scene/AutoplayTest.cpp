@@ -99,15 +99,19 @@ std::vector<std::string> Summaries(const CommandOutput& out) {
     return found;
 }
 
+// Four runs: after the third the free-ball offer comes up under an interstitial, which
+// holds its card's scale-in until the ad is closed.
 TEST(AutoplayRuns, ClicksThroughTheScreensFromLaunchToTheNextSong) {
-    CommandOutput out = RunGame("--headless --autoplay --runs 2", "autoplay-runs");
+    CommandOutput out = RunGame("--headless --autoplay --runs 4", "autoplay-runs");
     EXPECT_EQ(out.status, 0);
     auto summaries = Summaries(out);
-    ASSERT_EQ(summaries.size(), 2u);
-    EXPECT_NE(summaries[0].find("song=0 result=finished"), std::string::npos) << summaries[0];
-    EXPECT_NE(summaries[0].find("diamonds=100 "), std::string::npos) << summaries[0];
-    EXPECT_NE(summaries[1].find("song=1 result=finished"), std::string::npos) << summaries[1];
-    EXPECT_NE(summaries[1].find("diamonds=300 "), std::string::npos) << summaries[1];
+    ASSERT_EQ(summaries.size(), 4u) << (out.lines.empty() ? "" : out.lines.back());
+    const char* expected[] = {"diamonds=100 ", "diamonds=300 ", "diamonds=600 ", "diamonds=1000 "};
+    for (size_t run = 0; run < 4; ++run) {
+        const std::string result = "song=" + std::to_string(run) + " result=finished";
+        EXPECT_NE(summaries[run].find(result), std::string::npos) << summaries[run];
+        EXPECT_NE(summaries[run].find(expected[run]), std::string::npos) << summaries[run];
+    }
 }
 
 TEST(AutoplayRuns, ARunThatCannotStartEndsTheCommandWithStatusOne) {

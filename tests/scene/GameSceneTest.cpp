@@ -1,4 +1,8 @@
 #include "app/PlatformServices.h"
+#include "content/SongsDataUpdater.h"
+#include "gameplay/Player.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -7,6 +11,7 @@
 #include "platform/Renderer.h"
 #include "platform/Settings.h"
 #include "platform/ShaderRegistry.h"
+#include "platform/Transform.h"
 #include "scene/GameScene.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +53,53 @@ TEST(GameSceneAssembly, EveryRendererNamesAMeshAndShadersThatExist) {
         log.Contains("The renderer of Stray names the mesh \"robot2\", which does not exist"));
     EXPECT_TRUE(log.Contains(
         "The material of Stray names the shader \"Orbitune/Nothing\", which does not exist"));
+    engine.Shutdown();
+}
+
+TEST(GameSceneAssembly, OptionsStandInForTheCatalogueTuneTheSceneAndLeaveOutParts) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "assembly-options";
+    std::filesystem::remove_all(dataDir);
+    const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
+    Settings settings;
+    settings.SetAssetsDir(assets);
+    settings.LoadFile(assets + "/settings.json");
+    Engine engine;
+    PlatformServices services(engine, settings, PlatformServices::Options{dataDir.string(), false});
+    NewLevelData level;
+    level.Name = "Thirty";
+    level.NoteTime = 1.0f;
+    level.isDataLoaded = true;
+    for (int i = 0; i < 30; ++i) {
+        NewDiskData disk;
+        disk.timeStamp = 2.0f + static_cast<float>(i);
+        level.allDiskData.push_back(disk);
+    }
+    GameSceneOptions options;
+    options.levels = std::vector<NewLevelData>{level};
+    options.tune = [](SceneTuning& tuning) {
+        tuning.poolSize = 12;
+        tuning.ballStartAngle = 30.0f;
+    };
+    options.soundClips = false;
+    options.houseAds = false;
+    GameScene scene(engine, assets, std::move(options));
+    scene.Build();
+
+    EXPECT_TRUE(scene.assemblyErrors().empty()) << scene.assemblyErrors().front();
+    ASSERT_EQ(scene.catalogue->allLevelData.size(), 1u);
+    EXPECT_EQ(scene.catalogue->allLevelData.front().Name, "Thirty");
+    // Room for the longest level still wins over a smaller tuned pool.
+    EXPECT_EQ(scene.pool.size(), 30u);
+    EXPECT_FLOAT_EQ(scene.player->startAngle, 30.0f);
+    EXPECT_FLOAT_EQ(scene.ball->transform().localEulerAngles().z, 30.0f);
+    EXPECT_EQ(scene.houseAds.manager, nullptr);
+    EXPECT_EQ(engine.scene().Find("HouseAds"), nullptr);
+    for (AudioSource* slot : engine.scene().FindObjectsOfType<AudioSource>(true)) {
+        if (slot->gameObject().name.rfind("Slot", 0) == 0) {
+            ASSERT_NE(slot->clip(), nullptr);
+            EXPECT_EQ(slot->clip()->name(), "silence") << slot->gameObject().name;
+        }
+    }
     engine.Shutdown();
 }
 

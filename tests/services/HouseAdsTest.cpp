@@ -78,6 +78,7 @@ TEST_F(HouseAdsTest, TheBannerWalksItsRecordsEveryTwoAndAHalfSecondsAndOpensTheS
     strip->SetActive(false);
 
     banner->ToggleBannerAd(true);
+    const double start = engine.time().time();
     EXPECT_TRUE(strip->activeSelf());
     std::vector<std::string> shown;
     std::vector<double> times;
@@ -92,9 +93,12 @@ TEST_F(HouseAdsTest, TheBannerWalksItsRecordsEveryTwoAndAHalfSecondsAndOpensTheS
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"skyline-hop", "tidal-tiles", "lumen-maze",
                                                "skyline-hop", "tidal-tiles"}));
-    for (size_t i = 1; i < times.size(); ++i) {
-        // Each label follows its icon's download by a few frames.
-        EXPECT_NEAR(times[i] - times[i - 1], 2.5, 0.4) << i;
+    for (size_t i = 0; i < times.size(); ++i) {
+        // Record i is asked for at 2.5 s x i; its label follows once the icon has arrived,
+        // which on a loaded machine takes a real-time while the frames keep running.
+        const double asked = 2.5 * static_cast<double>(i);
+        EXPECT_GE(times[i] - start, asked) << i;
+        EXPECT_LE(times[i] - start, asked + 1.2) << i;
     }
     ASSERT_NE(banner->bannerIcon->texture, nullptr);
     EXPECT_EQ(banner->bannerIcon->texture->Width(), 192);

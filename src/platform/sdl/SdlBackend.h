@@ -20,6 +20,7 @@ class AudioDevice;
 class Engine;
 class FrameRenderer;
 class RenderTarget;
+class SdlOverlay;
 
 // The windowed game: an SDL2 window with an OpenGL ES 3.0 context, the renderer drawing
 // the engine's scene and interface at every frame's render step, mouse and touch as the
@@ -45,6 +46,9 @@ class SdlBackend : public Display {
         int width = 540;  // window size in screen units (portrait by default)
         int height = 960;
         bool fullscreen = false;
+        // The game's picture takes this many screen units at the window's left, the full
+        // height (0: the whole window); the rest is left to an overlay.
+        int gameWidth = 0;
         bool vsync = true;
         // Samples per pixel; below 0 the renderer chooses (none on a CPU rasteriser).
         int msaaSamples = -1;
@@ -88,6 +92,9 @@ class SdlBackend : public Display {
     // The picture's size in pixels (larger than the window's on high-DPI screens).
     glm::ivec2 drawableSize() const;
     glm::ivec2 windowSize() const;
+    // The part of the window the game draws into and takes the pointer from.
+    glm::ivec2 gameDrawableSize() const;
+    glm::ivec2 gameWindowSize() const;
     std::int64_t framesRun() const { return _framesRun; }
     // Samples per pixel the frames are drawn with (0: none).
     int msaaSamples() const { return _samples; }
@@ -104,6 +111,11 @@ class SdlBackend : public Display {
 
     // Feeds an event as if SDL had delivered it (tests, input injection).
     void HandleEvent(const void* sdlEvent);
+
+    // Drawn over every frame and offered every event first (null: none). Not owned; set
+    // it after Open and clear it before it goes.
+    void SetOverlay(SdlOverlay* overlay) { _overlay = overlay; }
+    void* glContext() const { return _context; }
 
     // SDL's video driver shows a real display (or the off-screen one was asked for).
     static bool HasDisplay();
@@ -135,6 +147,7 @@ class SdlBackend : public Display {
     // Where the window was before it went full screen, to come back to.
     glm::ivec2 _windowedPosition{0};
     glm::ivec2 _windowedSize{0};
+    SdlOverlay* _overlay = nullptr;
 };
 
 }  // namespace orbitune

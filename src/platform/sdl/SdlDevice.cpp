@@ -86,6 +86,13 @@ int SdlDevice::screenWidth() const {
     if (_window) {
         SDL_GL_GetDrawableSize(_window, &width, &height);
     }
+    int windowWidth = 0;
+    if (_window && _pictureWidth > 0) {
+        SDL_GetWindowSize(_window, &windowWidth, &height);
+    }
+    if (windowWidth > 0) {
+        width = std::min(width, _pictureWidth * width / windowWidth);
+    }
     return width;
 }
 

@@ -20,7 +20,9 @@ class Time;
 // monitor's gamma is never touched); a renderer may read brightness() to dim its picture.
 class SdlDevice : public Device {
   public:
-    SdlDevice(SDL_Window* window, Time* time) : _window(window), _time(time) {}
+    // pictureWidth: the game's part of the window in screen units (0: all of it).
+    SdlDevice(SDL_Window* window, Time* time, int pictureWidth = 0)
+        : _window(window), _time(time), _pictureWidth(pictureWidth) {}
     ~SdlDevice() override;
     SdlDevice(const SdlDevice&) = delete;
     SdlDevice& operator=(const SdlDevice&) = delete;
@@ -29,7 +31,7 @@ class SdlDevice : public Device {
     void SetTargetFrameRate(int framesPerSecond) override;
     void SetBrightness(float brightness) override;
     void SetSleepTimeout(SleepTimeout timeout) override;
-    // The window's drawable size in pixels.
+    // The drawable size in pixels of the game's part of the window.
     int screenWidth() const override;
     int screenHeight() const override;
 
@@ -47,6 +49,7 @@ class SdlDevice : public Device {
   private:
     SDL_Window* _window;
     Time* _time;
+    int _pictureWidth;
     int _vibrations = 0;
     VibrationCue _cue;
     std::vector<_SDL_GameController*> _controllers;

@@ -1,0 +1,170 @@
+#include "editor/LevelEditorFiles.h"
+
+#include "content/CatalogueFile.h"
+#include "data/LevelAsset.h"
+#include "data/LevelText.h"
+#include "platform/JsonText.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace orbitune {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int MaxDecimals = 9;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The shortest fixed-point text (the lists take no exponent) that reads back as value.
+std::string ExactDecimal(float value) {
+    for (int decimals = 0; decimals < MaxDecimals; ++decimals) {
+        std::string text = fmt::format("{:.{}f}", value, decimals);
+        float back = 0.0f;
+        if (LevelText::ParseDecimalFloat(text, back) && back == value) {
+            return text;
+        }
+    }
+    return fmt::format("{:.{}f}", value, MaxDecimals);
+}
+
+// Milliseconds whose value / 1000 gives back the disk's time in seconds, as the lists are
+// read; the nearest floats are tried when the plain product does not.
+std::string ExactMilliseconds(float seconds) {
+    const float product = seconds * 1000.0f;
+    float up = product;
+    float down = product;
+    for (int step = 0; step < 8; ++step) {
+        for (float candidate : {up, down}) {
+            const std::string text = ExactDecimal(candidate);
+            float back = 0.0f;
+            if (LevelText::ParseDecimalFloat(text, back) && back / 1000.0f == seconds) {
+                return text;
+            }
+        }
+        up = std::nextafter(up, INFINITY);
+        down = std::nextafter(down, -INFINITY);
+    }
+    return ExactDecimal(product);
+}
+
+void Append(std::string& list, const std::string& piece) {
+    list += piece;
+    list += ' ';
+}
+
+}  // namespace
+
+LevelEditorFiles::LevelEditorFiles(fs::path assetsDir, fs::path dataDir)
+    : _assetsDir(std::move(assetsDir)), _dataDir(std::move(dataDir)) {
+    const JsonResult<nlohmann::json> catalogue =
+        JsonText::Parse(ReadText(_assetsDir / CatalogueFile::FileName));
+    if (!catalogue || !catalogue->is_object() || !catalogue->contains("songs") ||
+        !(*catalogue)["songs"].is_array()) {
+        return;  // the catalogue's own loader says what is wrong with it
+    }
+    for (const nlohmann::json& entry : (*catalogue)["songs"]) {
+        if (!entry.is_string()) {
+            continue;
+        }
+        const fs::path file = _assetsDir / entry.get<std::string>();
+        if (LevelReadResult level = LevelAsset::ReadFile(file)) {
+            _bundled.emplace(level->Name, file);
+        }
+    }
+}
+
+fs::path LevelEditorFiles::BundledFile(const std::string& levelName) const {
+    const auto found = _bundled.find(levelName);
+    return found == _bundled.end() ? fs::path() : found->second;
+}
+
+std::string LevelEditorFiles::FileStem(const std::string& levelName) const {
+    const fs::path bundled = BundledFile(levelName);
+    if (!bundled.empty()) {
+        return bundled.stem().string();
+    }
+    // Letters and digits of the name, the rest as single dashes.
+    std::string stem;
+    for (unsigned char c : levelName) {
+        if (std::isalnum(c)) {
+            stem += static_cast<char>(std::tolower(c));
+        } else if (!stem.empty() && stem.back() != '-') {
+            stem += '-';
+        }
+    }
+    while (!stem.empty() && stem.back() == '-') {
+        stem.pop_back();
+    }
+    return stem.empty() ? "level" : stem;
+}
+
+fs::path LevelEditorFiles::CopyFile(const std::string& levelName) const {
+    return _dataDir / "levels" / (FileStem(levelName) + ".json");
+}
+
+fs::path LevelEditorFiles::ExportFile(const std::string& levelName) const {
+    return _dataDir / "levels" / (FileStem(levelName) + ".exchange.json");
+}
+
+NewLevelData LevelEditorFiles::WithListsFromDisks(const NewLevelData& level) {
+    NewLevelData saved = level;
+    saved.allDiskTypeData.clear();
+    saved.allDiskColorData.clear();
+    saved.allSupplyNumberData.clear();
+    saved.allSupplySpaceData.clear();
+    saved.allRotationData.clear();
+    saved.allRotationSpeedData.clear();
+    saved.allAngleAreaData.clear();
+    saved.allTimeStampData.clear();
+    for (const NewDiskData& disk : level.allDiskData) {
+        Append(saved.allDiskTypeData, std::to_string(disk.type));
+        Append(saved.allDiskColorData, std::to_string(disk.color));
+        Append(saved.allSupplyNumberData, std::to_string(disk.supplyNumber));
+        Append(saved.allSupplySpaceData, std::to_string(disk.supplySpace));
+        Append(saved.allRotationData, ExactDecimal(disk.rotation));
+        Append(saved.allRotationSpeedData, ExactDecimal(disk.rotationIndex));
+        Append(saved.allAngleAreaData, std::to_string(disk.areaAngle));
+        Append(saved.allTimeStampData, ExactMilliseconds(disk.timeStamp));
+    }
+    return saved;
+}
+
+LevelDataResult LevelEditorFiles::WriteFile(const fs::path& path, const std::string& text) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error) {
+        return {"Cannot make the folder " + path.parent_path().string() + ": " + error.message()};
+    }
+    fs::path part = path;
+    part += ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            fs::remove(part, error);
+            return {"Cannot write " + part.string()};
+        }
+    }
+    fs::rename(part, path, error);
+    if (error) {
+        fs::remove(part, error);
+        return {"Cannot write " + path.string() + ": " + error.message()};
+    }
+    return {};
+}
+
+}  // namespace orbitune

@@ -1,0 +1,471 @@
+#include "app/PlatformServices.h"
+#include "content/SongsDataUpdater.h"
+#include "data/DiskDebugTextController.h"
+#include "data/LevelAsset.h"
+#include "data/SettingKeys.h"
+#include "data/SongRecorder.h"
+#include "editor/EditorScene.h"
+#include "editor/LevelEditor.h"
+#include "gameplay/Lane.h"
+#include "gameplay/LevelGenerator.h"
+#include "gameplay/SongManager.h"
+#include "platform/AudioSource.h"
+#include "platform/EditorUi.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "platform/Time.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "scene/GameScene.h"
+#include "ui/ViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace orbitune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& Assets() {
+    static const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
+    return assets;
+}
+
+// The panel as a script sees it: every section open, every table row described, and the
+// controls named in the script pressed or set in the next frame they are drawn.
+class ScriptedEditorUi : public EditorUi {
+  public:
+    void Press(const std::string& label) { _presses.insert(label); }
+    void SetText(const std::string& label, std::string text) { _texts[label] = std::move(text); }
+    void SetNumber(const std::string& label, double value) { _numbers[label] = value; }
+    void Toggle(const std::string& label) { _toggles.insert(label); }
+    // Labels drawn in the last frame (table cells as "label[row]").
+    const std::set<std::string>& drawn() const { return _drawn; }
+    bool scriptDone() const {
+        return _presses.empty() && _texts.empty() && _numbers.empty() && _toggles.empty();
+    }
+
+    bool BeginPanel(const char*) override {
+        _drawn.clear();
+        return true;
+    }
+    void EndPanel() override {}
+    bool Section(const char* label, bool) override { return Seen(label), true; }
+    void Text(const std::string&) override {}
+    void SameLine() override {}
+    bool Button(const char* label) override { return _presses.erase(Seen(label)) > 0; }
+    bool Checkbox(const char* label, bool& value) override {
+        if (_toggles.erase(Seen(label)) == 0) {
+            return false;
+        }
+        value = !value;
+        return true;
+    }
+    bool InputText(const char* label, std::string& text) override {
+        auto found = _texts.find(Seen(label));
+        if (found == _texts.end()) {
+            return false;
+        }
+        text = found->second;
+        _texts.erase(found);
+        return true;
+    }
+    void OutputText(const char* label, const std::string&) override { Seen(label); }
+    bool InputInt(const char* label, int32_t& value) override {
+        return TakeNumber(Seen(label), value);
+    }
+    bool InputFloat(const char* label, float& value) override {
+        return TakeNumber(Seen(label), value);
+    }
+    bool Slider(const char* label, double& value, double, double, const char*) override {
+        return TakeNumber(Seen(label), value);
+    }
+    void Table(const char*, std::span<const char* const>, int rowCount,
+               const std::function<void(int row)>& drawRow) override {
+        for (int row = 0; row < rowCount; ++row) {
+            _row = row;
+            drawRow(row);
+        }
+        _row = -1;
+    }
+    void NextCell() override {}
+
+  private:
+    std::string Seen(const char* label) {
+        std::string key = label;
+        if (_row >= 0) {
+            key += "[" + std::to_string(_row) + "]";
+        }
+        _drawn.insert(key);
+        return key;
+    }
+    template <class T>
+    bool TakeNumber(const std::string& key, T& value) {
+        auto found = _numbers.find(key);
+        if (found == _numbers.end()) {
+            return false;
+        }
+        value = static_cast<T>(found->second);
+        _numbers.erase(found);
+        return true;
+    }
+
+    std::set<std::string> _presses;
+    std::map<std::string, std::string> _texts;
+    std::map<std::string, double> _numbers;
+    std::set<std::string> _toggles;
+    std::set<std::string> _drawn;
+    int _row = -1;
+};
+
+// The real game scene, headless, with the editor in it and the script as its panel.
+class EditorGame {
+  public:
+    explicit EditorGame(const fs::path& dataDir) : dataDir(dataDir) {
+        settings.SetAssetsDir(Assets());
+        SettingKeys::DeclareAll(settings);
+        settings.LoadFile(Assets() + "/settings.json");
+        settings.Set(SettingKeys::Reachability, "online");
+        services = std::make_unique<PlatformServices>(
+            engine, settings, PlatformServices::Options{dataDir.string(), false, true});
+        scene = std::make_unique<GameScene>(engine, Assets());
+        scene->Build();
+        editor = EditorScene::Add(engine, *scene, dataDir);
+        engine.Provide<EditorUi>(&ui);
+        backend = std::make_unique<HeadlessBackend>(engine);
+        services->AttachTo(*backend);
+    }
+    ~EditorGame() {
+        engine.Shutdown();
+        engine.Provide<EditorUi>(nullptr);
+    }
+
+    // Frames until `done`; the song decodes on its own thread, so this waits in real time.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            backend->RunFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    bool RunUntilShown(Screen screen) {
+        return RunUntil([&] { return scene->view->IsShown(screen); });
+    }
+    // One frame after which the script has been used up.
+    void RunScript() {
+        backend->RunFrame();
+        EXPECT_TRUE(ui.scriptDone()) << "a scripted control was not drawn";
+    }
+
+    fs::path dataDir;
+    Engine engine;
+    Settings settings;
+    std::unique_ptr<PlatformServices> services;
+    std::unique_ptr<GameScene> scene;
+    std::unique_ptr<HeadlessBackend> backend;
+    ScriptedEditorUi ui;
+    LevelEditor* editor = nullptr;
+};
+
+fs::path FreshDir(const std::string& name) {
+    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "editor-tests" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// A mass edit through the panel's controls, saved: the copy in the data folder is a level
+// asset the game reads, its lists agree with its disks, the exported exchange form gives
+// the same disks, the bundled file is untouched, and the next session edits the copy.
+TEST(LevelEditorPanel, AMassEditIsSavedAsAnAssetTheNextSessionPlays) {
+    const fs::path dataDir = FreshDir("mass-edit");
+    std::vector<NewDiskData> original;
+    std::vector<NewDiskData> edited;
+    fs::path bundled;
+    {
+        EditorGame game(dataDir);
+        ASSERT_TRUE(game.RunUntilShown(Screen::PlayScreen));
+        ASSERT_NE(game.editor->level(), nullptr);
+        original = game.editor->level()->allDiskData;
+        ASSERT_GT(original.size(), 4u);
+        bundled = game.editor->files().BundledFile(game.editor->level()->Name);
+        ASSERT_FALSE(bundled.empty());
+
+        game.ui.SetText("Data string", "90,180,270");
+        game.ui.Press("Set end by data");
+        game.RunScript();
+        EXPECT_EQ(game.scene->levelGenerator->endingIndexForMassEdits, 3);
+        game.ui.Press("Mass edit rotation");
+        game.RunScript();
+        game.ui.Press("Save level");
+        game.ui.Press("Export JSON");
+        game.RunScript();
+        edited = game.editor->level()->allDiskData;
+        EXPECT_EQ(game.editor->SaveTarget(), dataDir / "levels" / bundled.filename());
+    }
+    ASSERT_EQ(edited.size(), original.size());
+    const float rotations[] = {90.0f, 180.0f, 270.0f};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(edited[i].rotation, rotations[i]) << i;
+        EXPECT_EQ(edited[i].timeStamp, original[i].timeStamp) << i;
+    }
+    EXPECT_EQ(edited[3], original[3]);
+
+    LevelReadResult saved = LevelAsset::ReadFile(dataDir / "levels" / bundled.filename());
+    ASSERT_TRUE(saved) << saved.error;
+    EXPECT_EQ(saved->allDiskData, edited);
+    NewLevelData fromLists = *saved;
+    ASSERT_TRUE(fromLists.SetData());
+    EXPECT_EQ(fromLists.allDiskData, edited);
+
+    std::ifstream exportedFile(dataDir / "levels" / (bundled.stem().string() + ".exchange.json"));
+    const std::string exportedText((std::istreambuf_iterator<char>(exportedFile)),
+                                   std::istreambuf_iterator<char>());
+    LevelReadResult exported = NewLevelData::FromJson(exportedText, "export");
+    ASSERT_TRUE(exported) << exported.error;
+    EXPECT_EQ(exported->allDiskData, edited);
+
+    LevelReadResult untouched = LevelAsset::ReadFile(bundled);
+    ASSERT_TRUE(untouched);
+    EXPECT_EQ(untouched->allDiskData, original);
+
+    EditorGame next(dataDir);
+    ASSERT_TRUE(next.RunUntilShown(Screen::PlayScreen));
+    EXPECT_EQ(next.editor->level()->allDiskData, edited);
+    EXPECT_EQ(next.scene->lane->timeStamps.size(), edited.size());
+}
+
+// Each section's controls reach the component they are named after.
+TEST(LevelEditorPanel, TheControlsDriveTheSongAndTheAuthoringComponents) {
+    EditorGame game(FreshDir("controls"));
+    ASSERT_TRUE(game.RunUntilShown(Screen::PlayScreen));
+    LevelGenerator& generator = *game.scene->levelGenerator;
+    AudioSource& song = *game.scene->song;
+    Lane& lane = *game.scene->lane;
+    Time& time = game.engine.time();
+
+    game.ui.Press("Play");
+    game.RunScript();
+    ASSERT_TRUE(game.RunUntilShown(Screen::GamePlayScreen));
+    EXPECT_TRUE(song.isPlaying());
+    game.backend->RunFrames(30);
+
+    game.ui.Press("Pause");
+    game.RunScript();
+    EXPECT_FALSE(song.isPlaying());
+    EXPECT_EQ(time.timeScale(), 0.0f);
+
+    // Moving the song: the disks due from there on are the next ones released.
+    game.ui.SetNumber("Song time", 30.0);
+    game.RunScript();
+    EXPECT_NEAR(song.time(), 30.0, 0.05);
+    const double noteTime = game.scene->songManager->noteTime;
+    ASSERT_GT(lane.spawnIndex, 0);
+    ASSERT_LT(static_cast<size_t>(lane.spawnIndex), lane.timeStamps.size());
+    EXPECT_GT(lane.timeStamps[static_cast<size_t>(lane.spawnIndex)] - noteTime, 30.0);
+    EXPECT_LE(lane.timeStamps[static_cast<size_t>(lane.spawnIndex) - 1] - noteTime, 30.0);
+    EXPECT_EQ(generator.currentIndex(), lane.spawnIndex);
+
+    game.ui.Press("Play");
+    game.RunScript();
+    EXPECT_TRUE(song.isPlaying());
+    EXPECT_EQ(time.timeScale(), 1.0f);
+
+    game.ui.Press("Add time stamp");
+    game.RunScript();
+    ASSERT_EQ(generator.allTimeStamps.size(), 1u);
+    EXPECT_GE(generator.allTimeStamps[0], 30.0);
+    game.ui.Press("Stamps from lanes");
+    game.RunScript();
+    EXPECT_EQ(generator.allTimeStamps.size(), lane.timeStamps.size());
+
+    game.ui.Toggle("Debug keys (pauseDebug)");
+    game.ui.Press("Slow motion");
+    game.RunScript();
+    EXPECT_TRUE(game.scene->debugTrace->pauseDebug);
+    EXPECT_FLOAT_EQ(time.timeScale(), 0.1f);
+    game.ui.Press("Full speed");
+    game.RunScript();
+    EXPECT_EQ(time.timeScale(), 1.0f);
+
+    game.ui.Toggle("Beat detector");
+    game.RunScript();
+    EXPECT_TRUE(game.editor->detectBeats);
+
+    game.ui.SetNumber("##value[0]", 12);  // the Q key's value
+    game.ui.SetNumber("##areaAngle[2]", 90);
+    game.ui.SetNumber("##time[2]", 7.25);
+    game.RunScript();
+    EXPECT_EQ(game.editor->recorder->q, 12);
+    EXPECT_EQ(game.editor->level()->allDiskData[2].areaAngle, 90);
+    EXPECT_EQ(game.editor->level()->allDiskData[2].timeStamp, 7.25f);
+
+    // The level's own records in a table: a row per disk.
+    EXPECT_EQ(
+        game.ui.drawn().count("##rotation[" +
+                              std::to_string(game.editor->level()->allDiskData.size() - 1) + "]"),
+        1u);
+
+    // A mass edit that stops is told in the status line, not only in the log.
+    game.ui.SetText("Data string", "12.5,3");
+    game.ui.Press("Mass edit rotation");
+    game.RunScript();
+    EXPECT_NE(game.editor->status().find("Mass edit rotation: "), std::string::npos);
+    EXPECT_EQ(game.editor->status().find(": done"), std::string::npos);
+}
+
+struct SmallLevel {
+    fs::path assets;
+    fs::path data;
+    NewLevelData record;
+};
+
+// An assets folder holding one bundled level, "Tiny", listed by its catalogue.
+SmallLevel MakeSmallLevel(const std::string& name) {
+    SmallLevel small{FreshDir(name) / "assets", FreshDir(name) / "data", {}};
+    small.record.Name = "Tiny";
+    small.record.NoteTime = 2.0f;
+    small.record.allDiskTypeData = "1 2 ";
+    small.record.allDiskColorData = "0 0 ";
+    small.record.allSupplyNumberData = "0 1 ";
+    small.record.allSupplySpaceData = "0 60 ";
+    small.record.allRotationData = "10 20 ";
+    small.record.allRotationSpeedData = "0 0 ";
+    small.record.allAngleAreaData = "180 170 ";
+    small.record.allTimeStampData = "1000 2000 ";
+    EXPECT_TRUE(small.record.SetData());
+    fs::create_directories(small.assets / "levels");
+    std::ofstream(small.assets / "levels" / "tiny.json") << LevelAsset::Write(small.record);
+    std::ofstream(small.assets / "catalogue.json") << R"({"songs": ["levels/tiny.json"]})";
+    return small;
+}
+
+// The editor on its own: a level generator holding the record, no scene around it.
+struct BareEditor {
+    Engine engine;
+    LevelGenerator* generator = nullptr;
+    LevelEditor* editor = nullptr;
+
+    BareEditor(const SmallLevel& small, NewLevelData& record) {
+        GameObject* object = engine.scene().CreateObject("Editor");
+        generator = object->AddComponent<LevelGenerator>();
+        generator->currentLevelData = &record;
+        editor = object->AddComponent<LevelEditor>(LevelEditorFiles(small.assets, small.data));
+        editor->generator = generator;
+    }
+};
+
+TEST(LevelEditorSave, GoesToACopyUnlessTheBundledLevelIsToBeOverwritten) {
+    SmallLevel small = MakeSmallLevel("save-targets");
+    NewLevelData record = small.record;
+    BareEditor bare(small, record);
+    record.allDiskData[1].rotation = 95.5f;
+
+    ASSERT_TRUE(bare.editor->Save());
+    LevelReadResult copy = LevelAsset::ReadFile(small.data / "levels" / "tiny.json");
+    ASSERT_TRUE(copy) << copy.error;
+    EXPECT_EQ(copy->allDiskData[1].rotation, 95.5f);
+    EXPECT_EQ(copy->allRotationData, "10 95.5 ");
+    EXPECT_EQ(LevelAsset::ReadFile(small.assets / "levels" / "tiny.json")->allDiskData,
+              small.record.allDiskData);
+
+    bare.editor->overwriteBundled = true;
+    ASSERT_TRUE(bare.editor->Save());
+    EXPECT_EQ(LevelAsset::ReadFile(small.assets / "levels" / "tiny.json")->allDiskData[1].rotation,
+              95.5f);
+
+    // A level that is not bundled (a player's song) is saved under its name, never elsewhere.
+    record.Name = "My Song: Live!";
+    EXPECT_EQ(bare.editor->SaveTarget(), small.data / "levels" / "my-song-live.json");
+    ASSERT_TRUE(bare.editor->Save());
+    EXPECT_TRUE(fs::exists(small.data / "levels" / "my-song-live.json"));
+}
+
+TEST(LevelEditorSave, AFailedSaveSaysWhyAndKeepsTheLastGoodFile) {
+    SmallLevel small = MakeSmallLevel("save-fails");
+    NewLevelData record = small.record;
+    // The data folder's place is taken by a file: no folder can be made there.
+    fs::remove_all(small.data);
+    std::ofstream(small.data) << "not a folder";
+    BareEditor bare(small, record);
+    LogCapture log;
+    LevelDataResult result = bare.editor->Save();
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(log.ContainsPrefix("Save: Cannot make the folder "));
+    EXPECT_NE(bare.editor->status().find("Save: Cannot make the folder"), std::string::npos);
+
+    // Saving over an existing copy goes through a file aside: the old copy is whole until
+    // the new one replaces it, and nothing is left aside.
+    fs::remove(small.data);
+    ASSERT_TRUE(bare.editor->Save());
+    record.allDiskData[0].type = 7;
+    ASSERT_TRUE(bare.editor->Save());
+    EXPECT_EQ(LevelAsset::ReadFile(small.data / "levels" / "tiny.json")->allDiskData[0].type, 7);
+    EXPECT_FALSE(fs::exists(small.data / "levels" / "tiny.json.part"));
+}
+
+TEST(LevelEditorSave, ABrokenSavedCopyIsNamedAndTheBundledLevelIsEdited) {
+    SmallLevel small = MakeSmallLevel("broken-copy");
+    const LevelEditorFiles files(small.assets, small.data);
+    fs::create_directories(small.data / "levels");
+    NewLevelData record = small.record;
+    LogCapture log;
+
+    std::ofstream(small.data / "levels" / "tiny.json") << "{\"Name\": \"Tiny\", \"allDisk";
+    EXPECT_FALSE(LevelEditor::AdoptSavedCopy(files, record));
+    EXPECT_TRUE(log.ContainsPrefix("The saved copy "));
+    EXPECT_EQ(record.allDiskData, small.record.allDiskData);
+
+    // A copy of another level under this level's file name is not taken either.
+    NewLevelData other = small.record;
+    other.Name = "Other";
+    std::ofstream(small.data / "levels" / "tiny.json", std::ios::trunc) << LevelAsset::Write(other);
+    EXPECT_FALSE(LevelEditor::AdoptSavedCopy(files, record));
+
+    NewLevelData edited = small.record;
+    edited.allDiskData[0].rotation = 33.0f;
+    std::ofstream(small.data / "levels" / "tiny.json", std::ios::trunc)
+        << LevelAsset::Write(LevelEditorFiles::WithListsFromDisks(edited));
+    EXPECT_TRUE(LevelEditor::AdoptSavedCopy(files, record));
+    EXPECT_EQ(record.allDiskData, edited.allDiskData);
+}
+
+// The lists are written so that reading them gives the very disks they came from, for
+// times and turns that have no short decimal form.
+TEST(LevelEditorFiles, ListsWrittenFromTheDisksReadBackToTheSameDisks) {
+    const std::vector<NewDiskData> disks = {
+        {1, 0, 0, 0, 180, 0.0f, 0.0f, 0.0f},
+        {2, 3, 1, 60, 170, 210.0f, 0.0f, 4.364f},
+        {10, 0, 0, 0, 360, -12.5f, 1.5f, 0.1f},
+        {1, 1, 2, 35, 150, 359.99f, -0.25f, 123.456789f},
+        {3, 2, 1, 5, 5, 1.0e-3f, 1.0e-6f, 1.0e-4f},
+        {1, 0, 0, 0, 90, 1234567.0f, 0.0f, 16777.217f},
+    };
+    NewLevelData level;
+    level.Name = "Rounding";
+    level.allDiskData = disks;
+    NewLevelData written = LevelEditorFiles::WithListsFromDisks(level);
+    EXPECT_EQ(written.allDiskData, disks);
+    ASSERT_TRUE(written.SetData()) << written.allTimeStampData;
+    ASSERT_EQ(written.allDiskData.size(), disks.size());
+    for (size_t i = 0; i < disks.size(); ++i) {
+        EXPECT_EQ(written.allDiskData[i], disks[i])
+            << "disk " << i << " from " << written.allTimeStampData;
+    }
+    EXPECT_EQ(written.allTimeStampData.find('e'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orbitune::testing
