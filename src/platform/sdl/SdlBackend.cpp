@@ -210,220 +210,220 @@ int SdlBackend::maxMultisampling() const {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     return std::max(0, static_cast<int>(most));
+}
 
-    glm::ivec2 SdlBackend::gameWindowSize() const {
-        glm::ivec2 size = windowSize();
-        if (_options.gameWidth > 0) {
-            size.x = std::min(size.x, _options.gameWidth);
-        }
-        return size;
+glm::ivec2 SdlBackend::gameWindowSize() const {
+    glm::ivec2 size = windowSize();
+    if (_options.gameWidth > 0) {
+        size.x = std::min(size.x, _options.gameWidth);
     }
+    return size;
+}
 
-    glm::ivec2 SdlBackend::gameDrawableSize() const {
-        glm::ivec2 pixels = drawableSize();
-        const glm::ivec2 window = windowSize();
-        if (_options.gameWidth > 0 && window.x > 0) {
-            pixels.x = std::min(pixels.x, _options.gameWidth * pixels.x / window.x);
-        }
-        return pixels;
+glm::ivec2 SdlBackend::gameDrawableSize() const {
+    glm::ivec2 pixels = drawableSize();
+    const glm::ivec2 window = windowSize();
+    if (_options.gameWidth > 0 && window.x > 0) {
+        pixels.x = std::min(pixels.x, _options.gameWidth * pixels.x / window.x);
     }
+    return pixels;
+}
 
-    void SdlBackend::UpdateSwapInterval() {
-        const int target = _engine.time().targetFrameRate();
-        if (target == _swapTarget) {
+void SdlBackend::UpdateSwapInterval() {
+    const int target = _engine.time().targetFrameRate();
+    if (target == _swapTarget) {
+        return;
+    }
+    _swapTarget = target;
+    // Vsync paces the frames; a target frame rate below the display's is kept by sleeping.
+    if (_options.vsync && SDL_GL_SetSwapInterval(-1) != 0) {
+        SDL_GL_SetSwapInterval(1);
+    } else if (!_options.vsync) {
+        SDL_GL_SetSwapInterval(0);
+    }
+}
+
+void SdlBackend::HandleEvent(const void* sdlEvent) {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
+    if (_overlay && event.type != SDL_QUIT && _overlay->HandleEvent(event)) {
+        return;
+    }
+    switch (event.type) {
+        case SDL_QUIT:
+            _quit = true;
+            _engine.RequestQuit();
             return;
-        }
-        _swapTarget = target;
-        // Vsync paces the frames; a target frame rate below the display's is kept by sleeping.
-        if (_options.vsync && SDL_GL_SetSwapInterval(-1) != 0) {
-            SDL_GL_SetSwapInterval(1);
-        } else if (!_options.vsync) {
-            SDL_GL_SetSwapInterval(0);
-        }
-    }
-
-    void SdlBackend::HandleEvent(const void* sdlEvent) {
-        const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
-        if (_overlay && event.type != SDL_QUIT && _overlay->HandleEvent(event)) {
-            return;
-        }
-        switch (event.type) {
-            case SDL_QUIT:
-                _quit = true;
-                _engine.RequestQuit();
-                return;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                    onApplicationFocus.Invoke(true);
-                } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    onApplicationFocus.Invoke(false);
-                }
-                return;
-            case SDL_APP_WILLENTERBACKGROUND:
-                onApplicationFocus.Invoke(false);
-                return;
-            case SDL_APP_DIDENTERFOREGROUND:
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 onApplicationFocus.Invoke(true);
-                return;
-            case SDL_DROPFILE:
-                if (event.drop.file) {
-                    const std::string path = event.drop.file;
-                    SDL_free(event.drop.file);
-                    onFileDropped.Invoke(path);
-                }
-                return;
-            case SDL_CONTROLLERDEVICEADDED:
-                if (_device) {
-                    _device->AddController(event.cdevice.which);
-                }
-                return;
-            case SDL_CONTROLLERDEVICEREMOVED:
-                if (_device) {
-                    _device->RemoveController(event.cdevice.which);
-                }
-                return;
-            default:
-                _input.Handle(event, gameWindowSize());
-                return;
-        }
-    }
-
-    void SdlBackend::PollEvents() {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            HandleEvent(&event);
-        }
-    }
-
-    void SdlBackend::Draw() {
-        if (!_renderer) {
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                onApplicationFocus.Invoke(false);
+            }
             return;
-        }
-        const glm::ivec2 window = drawableSize();
-        const glm::ivec2 size = gameDrawableSize();
-        if (_device) {
-            const double now = SdlDevice::Now();
-            _renderer->shake = _device->cue().Shake(now, size.y);
-            _renderer->flash = _device->cue().Flash(now);
-        }
-        if (_samples == 0) {
-            _msaaTarget.reset();
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
-        } else {
-            if (!_msaaTarget || _msaaTarget->width() != size.x || _msaaTarget->height() != size.y) {
-                _msaaTarget = std::make_unique<RenderTarget>(size.x, size.y, _samples);
-            }
-            _msaaTarget->Bind();
-            _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
-            if (size != window) {
-                // The copy covers the game's part only.
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-                glClear(GL_COLOR_BUFFER_BIT);
-            }
-            _msaaTarget->CopyTo(0);
-        }
-        if (_overlay) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            _overlay->EndFrame(window.x, window.y);
-        }
-    }
-
-    void SdlBackend::SetMsaaSamples(int requested) {
-        _options.msaaSamples = requested;
-        if (_context) {
-            _samples = Multisampling::Choose(requested);
-            _msaaTarget.reset();
-        }
-    }
-
-    void SdlBackend::Pace(std::uint64_t frameStart) {
-        const int target = _engine.time().targetFrameRate();
-        if (target <= 0) {
+        case SDL_APP_WILLENTERBACKGROUND:
+            onApplicationFocus.Invoke(false);
             return;
-        }
-        const double period = 1.0 / target;
-        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-        const double spent =
-            static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-        // Sleep a little short and let vsync (if any) take the rest.
-        const double wait = period - spent - 0.001;
-        if (wait > 0.0) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-        }
-    }
-
-    bool SdlBackend::RunFrame() {
-        if (!_window || _quit) {
-            return false;
-        }
-        const std::uint64_t now = SDL_GetPerformanceCounter();
-        const double frameSeconds = _lastCounter == 0
-                                        ? kFirstFrameSeconds
-                                        : static_cast<double>(now - _lastCounter) /
-                                              static_cast<double>(SDL_GetPerformanceFrequency());
-        _lastCounter = now;
-
-        PollEvents();
-        if (_quit) {
-            return false;
-        }
-        UpdateSwapInterval();
-        _input.Apply(_engine.input());
-        if (AudioDevice* audio = _engine.Get<AudioDevice>()) {
-            audio->Advance(frameSeconds);
-        }
-        if (_overlay) {
-            _overlay->BeginFrame();
-        }
-        _engine.RunFrame(frameSeconds);  // draws at its render step
-        SDL_GL_SwapWindow(_window);
-        ++_framesRun;
-        if (_engine.quitRequested()) {
-            return false;
-        }
-        if (_options.frames && _framesRun >= *_options.frames) {
-            return false;
-        }
-        Pace(now);
-        return true;
-    }
-
-    int SdlBackend::Run() {
-        while (RunFrame()) {
-        }
-        if (_options.screenshot && !CaptureFramePng(*_options.screenshot)) {
-            return 1;
-        }
-        return 0;
-    }
-
-    bool SdlBackend::CaptureFramePng(const std::string& path) {
-        if (!_renderer) {
-            Log::Error("Cannot write " + path + ": no window");
-            return false;
-        }
-        const glm::ivec2 size = drawableSize();
-        const glm::ivec2 game = gameDrawableSize();
-        std::vector<std::uint8_t> pixels;
-        {
-            RenderTarget target(size.x, size.y, _samples);
-            target.Bind();
-            _renderer->Draw(_engine.scene(), game.x, game.y, 0.0f);
-            if (_overlay) {
-                _overlay->Redraw(size.x, size.y);
+        case SDL_APP_DIDENTERFOREGROUND:
+            onApplicationFocus.Invoke(true);
+            return;
+        case SDL_DROPFILE:
+            if (event.drop.file) {
+                const std::string path = event.drop.file;
+                SDL_free(event.drop.file);
+                onFileDropped.Invoke(path);
             }
-            pixels = target.ReadPixels();
-        }
+            return;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (_device) {
+                _device->AddController(event.cdevice.which);
+            }
+            return;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (_device) {
+                _device->RemoveController(event.cdevice.which);
+            }
+            return;
+        default:
+            _input.Handle(event, gameWindowSize());
+            return;
+    }
+}
+
+void SdlBackend::PollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(&event);
+    }
+}
+
+void SdlBackend::Draw() {
+    if (!_renderer) {
+        return;
+    }
+    const glm::ivec2 window = drawableSize();
+    const glm::ivec2 size = gameDrawableSize();
+    if (_device) {
+        const double now = SdlDevice::Now();
+        _renderer->shake = _device->cue().Shake(now, size.y);
+        _renderer->flash = _device->cue().Flash(now);
+    }
+    if (_samples == 0) {
+        _msaaTarget.reset();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        std::string error;
-        if (!WritePng(path, size.x, size.y, pixels, error)) {
-            Log::Error(error);
-            return false;
+        _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
+    } else {
+        if (!_msaaTarget || _msaaTarget->width() != size.x || _msaaTarget->height() != size.y) {
+            _msaaTarget = std::make_unique<RenderTarget>(size.x, size.y, _samples);
         }
-        Log::Info("Screenshot written to " + path);
-        return true;
+        _msaaTarget->Bind();
+        _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
+        if (size != window) {
+            // The copy covers the game's part only.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        _msaaTarget->CopyTo(0);
     }
+    if (_overlay) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        _overlay->EndFrame(window.x, window.y);
+    }
+}
+
+void SdlBackend::SetMsaaSamples(int requested) {
+    _options.msaaSamples = requested;
+    if (_context) {
+        _samples = Multisampling::Choose(requested);
+        _msaaTarget.reset();
+    }
+}
+
+void SdlBackend::Pace(std::uint64_t frameStart) {
+    const int target = _engine.time().targetFrameRate();
+    if (target <= 0) {
+        return;
+    }
+    const double period = 1.0 / target;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+    // Sleep a little short and let vsync (if any) take the rest.
+    const double wait = period - spent - 0.001;
+    if (wait > 0.0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+}
+
+bool SdlBackend::RunFrame() {
+    if (!_window || _quit) {
+        return false;
+    }
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double frameSeconds = _lastCounter == 0
+                                    ? kFirstFrameSeconds
+                                    : static_cast<double>(now - _lastCounter) /
+                                          static_cast<double>(SDL_GetPerformanceFrequency());
+    _lastCounter = now;
+
+    PollEvents();
+    if (_quit) {
+        return false;
+    }
+    UpdateSwapInterval();
+    _input.Apply(_engine.input());
+    if (AudioDevice* audio = _engine.Get<AudioDevice>()) {
+        audio->Advance(frameSeconds);
+    }
+    if (_overlay) {
+        _overlay->BeginFrame();
+    }
+    _engine.RunFrame(frameSeconds);  // draws at its render step
+    SDL_GL_SwapWindow(_window);
+    ++_framesRun;
+    if (_engine.quitRequested()) {
+        return false;
+    }
+    if (_options.frames && _framesRun >= *_options.frames) {
+        return false;
+    }
+    Pace(now);
+    return true;
+}
+
+int SdlBackend::Run() {
+    while (RunFrame()) {
+    }
+    if (_options.screenshot && !CaptureFramePng(*_options.screenshot)) {
+        return 1;
+    }
+    return 0;
+}
+
+bool SdlBackend::CaptureFramePng(const std::string& path) {
+    if (!_renderer) {
+        Log::Error("Cannot write " + path + ": no window");
+        return false;
+    }
+    const glm::ivec2 size = drawableSize();
+    const glm::ivec2 game = gameDrawableSize();
+    std::vector<std::uint8_t> pixels;
+    {
+        RenderTarget target(size.x, size.y, _samples);
+        target.Bind();
+        _renderer->Draw(_engine.scene(), game.x, game.y, 0.0f);
+        if (_overlay) {
+            _overlay->Redraw(size.x, size.y);
+        }
+        pixels = target.ReadPixels();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::string error;
+    if (!WritePng(path, size.x, size.y, pixels, error)) {
+        Log::Error(error);
+        return false;
+    }
+    Log::Info("Screenshot written to " + path);
+    return true;
+}
 
 }  // namespace orbitune
