@@ -191,7 +191,10 @@ void PushService::Send(const httplib::Request& request, httplib::Response& respo
     size_t recipients = 0;
     {
         std::lock_guard lock(_mutex);
-        message["id"] = "m" + std::to_string(++_lastMessage);
+        // Appended rather than "m" + ...: GCC 12 at -O3 reports a false -Wrestrict there.
+        std::string id(1, 'm');
+        id += std::to_string(++_lastMessage);
+        message["id"] = id;
         for (const std::string& token : _subscribers[topic]) {
             std::deque<Queued>& queue = _queues[token];
             json copy = message;
