@@ -1,3 +1,7 @@
+#include "content/PlayerSongLibrary.h"
+#include "data/PrefKeys.h"
+#include "platform/PlayerPrefs.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -205,6 +209,16 @@ TEST_P(AutoplaySongFile, TheBotFinishesALevelMadeFromAnMp3) {
     std::smatch health;
     ASSERT_TRUE(std::regex_search(summaries[0], health, std::regex(R"(health=(\d+))")));
     EXPECT_GE(std::stoi(health[1]), 5) << summaries[0];
+    // The player's song keeps its best like any other, under its own name.
+    std::smatch score;
+    ASSERT_TRUE(std::regex_search(summaries[0], score, std::regex(R"( score=(\d+))")));
+    const std::vector<orbitune::NewLevelData> kept = orbitune::PlayerSongLibrary(dataDir).LoadAll();
+    ASSERT_EQ(kept.size(), 1u);
+    {
+        orbitune::PlayerPrefs prefs((dataDir / "prefs.sqlite3").string());
+        EXPECT_EQ(prefs.GetInt(orbitune::PrefKeys::SongBest(kept[0].Name), -1),
+                  std::stoi(score[1]));
+    }
 
     CommandOutput again = RunGameKeepingData(arguments + " --frames 5", dataDir);
     EXPECT_TRUE(AnyLineHas(again, "kept from before"));
