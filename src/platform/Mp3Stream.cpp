@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -92,13 +93,42 @@ int Mp3Stream::Read(std::span<std::int16_t> out, size_t& values) {
 }
 
 bool Mp3Stream::Seek(std::int64_t frame) {
-    if (!_scanned) {
-        // The whole stream's frame index, so every later seek goes straight to its frame.
-        mpg123_scan(_handle);
-        _scanned = true;
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    mpg123_getformat(_handle, &rate, &channels, &encoding);
+    if (rate >= 32000) {
+        if (!_scanned) {
+            // The whole stream's frame index, so every later seek goes straight to its frame.
+            mpg123_scan(_handle);
+            _scanned = true;
+        }
+        const off_t landed = mpg123_seek(_handle, static_cast<off_t>(frame), SEEK_SET);
+        return landed >= 0 && static_cast<std::int64_t>(landed) == frame;
     }
-    const off_t landed = mpg123_seek(_handle, static_cast<off_t>(frame), SEEK_SET);
-    return landed >= 0 && static_cast<std::int64_t>(landed) == frame;
+    // MPEG 2 and 2.5 (below 32 kHz): libmpg123's seek there can leave a sample a step off
+    // the reading from the start, so the stream is read on to the frame (from its start
+    // for a frame behind). Those streams are small and quick to decode.
+    if (frame < static_cast<std::int64_t>(mpg123_tell(_handle))) {
+        mpg123_close(_handle);
+        _position.offset = 0;
+        if (mpg123_open_handle(_handle, &_position) != MPG123_OK) {
+            return false;
+        }
+    }
+    std::vector<std::int16_t> skipped(4096 * static_cast<size_t>(std::max(channels, 1)));
+    while (static_cast<std::int64_t>(mpg123_tell(_handle)) < frame) {
+        const auto left = static_cast<size_t>(frame - mpg123_tell(_handle)) *
+                          static_cast<size_t>(std::max(channels, 1));
+        size_t values = 0;
+        const int code =
+            Read(std::span<std::int16_t>(skipped).first(std::min(left, skipped.size())), values);
+        if ((code != MPG123_OK && code != MPG123_NEW_FORMAT) ||
+            (code == MPG123_OK && values == 0)) {
+            break;
+        }
+    }
+    return static_cast<std::int64_t>(mpg123_tell(_handle)) == frame;
 }
 
 }  // namespace orbitune

@@ -44,8 +44,9 @@ struct StreamCase {
 const StreamCase kStreams[] = {
     {"44.1 kHz stereo, 128 kbps", 7.3, {44100, 2, 128, true}},
     {"48 kHz stereo, 192 kbps", 4.1, {48000, 2, 192, true}},
-    // Low bit rates keep a frame's bit reservoir in several frames before it.
-    {"22.05 kHz mono, 32 kbps", 6.0, {22050, 1, 32, true}},
+    // Low bit rates keep a frame's bit reservoir in several frames before it (frames this
+    // small have no room for the LAME tag).
+    {"22.05 kHz mono, 32 kbps", 6.0, {22050, 1, 32, false}},
     {"no LAME tag", 3.2, {44100, 2, 128, false}},
 };
 
