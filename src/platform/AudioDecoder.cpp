@@ -136,6 +136,75 @@ int ReadAll(Mp3Stream& stream, long rate, int channels, const std::atomic<bool>*
     }
 }
 
+DecodeResult Compressed(const std::string& name, long rate, int channels, std::int64_t frames,
+                        std::span<const std::uint8_t> bytes) {
+    auto mp3 = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    auto clip =
+        std::make_shared<AudioClip>(name, static_cast<int>(rate), channels, frames, std::move(mp3));
+    return DecodeResult{std::move(clip), {}};
+}
+
+// The length of a stream that is plainly whole, from its frames' headers alone (a hundred
+// times quicker than decoding them): every frame reads to the end in one format, the bytes
+// do not end inside a frame, the frames hold at least what its LAME tag promises (then
+// that is its exact length; untagged, every frame's samples are), and it is within the cap.
+// 0 for anything else, which the decode then examines.
+std::int64_t WholeStreamFrames(std::span<const std::uint8_t> bytes, long rate, int channels,
+                               std::int64_t promised, const DecodeLimits& limits,
+                               const std::atomic<bool>* cancel) {
+    // The decoder's own delay before the encoder's, in samples (layer III).
+    constexpr std::int64_t DecoderDelay = 529;
+    Mp3Stream stream;
+    std::string error;
+    if (!stream.Open(bytes, error)) {
+        return 0;
+    }
+    mpg123_handle* handle = stream.handle();
+    long firstRate = 0;
+    int firstChannels = 0;
+    int encoding = 0;
+    // Reading the format parses the first frame.
+    if (mpg123_getformat(handle, &firstRate, &firstChannels, &encoding) != MPG123_OK ||
+        firstRate != rate || firstChannels != channels) {
+        return 0;
+    }
+    std::int64_t mpegFrames = 1;
+    while (true) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            return 0;
+        }
+        const int code = mpg123_framebyframe_next(handle);
+        if (code == MPG123_DONE) {
+            break;
+        }
+        if (code != MPG123_OK && code != MPG123_NEW_FORMAT) {
+            return 0;
+        }
+        long frameRate = 0;
+        int frameChannels = 0;
+        mpg123_getformat(handle, &frameRate, &frameChannels, &encoding);
+        if (frameRate != rate || frameChannels != channels) {
+            return 0;
+        }
+        ++mpegFrames;
+    }
+    if (EndsInsideFrame(handle, bytes, rate)) {
+        return 0;
+    }
+    const std::int64_t samples = mpegFrames * mpg123_spf(handle);
+    std::int64_t frames = samples;
+    if (promised > 0) {
+        long encoderDelay = 0;
+        mpg123_getstate(handle, MPG123_ENC_DELAY, &encoderDelay, nullptr);
+        if (samples - encoderDelay - DecoderDelay < promised) {
+            return 0;
+        }
+        frames = promised;
+    }
+    const std::int64_t most = limits.MaxFrames(rate);
+    return frames <= 0 || (most >= 0 && frames > most) ? 0 : frames;
+}
+
 DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string& name,
                           const std::atomic<bool>* cancel, const DecodeLimits& limits,
                           ClipStorage storage) {
@@ -157,8 +226,16 @@ DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string
     }
 
     const std::int64_t promised = PromisedFrames(handle);
-    std::vector<int16_t> pcm;
     const bool keepPcm = storage == ClipStorage::Decoded;
+    if (!keepPcm) {
+        if (const std::int64_t whole =
+                WholeStreamFrames(bytes, rate, channels, promised, limits, cancel);
+            whole > 0) {
+            return Compressed(name, rate, channels, whole, bytes);
+        }
+        // Not plainly whole: the decode says exactly what is wrong (or that it is fine).
+    }
+    std::vector<int16_t> pcm;
     if (keepPcm) {
         // Room for the whole clip, so the decode does not copy it while growing.
         const std::int64_t expected =
@@ -193,10 +270,7 @@ DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string
                                          Seconds(decoded, rate)));
     }
     if (!keepPcm) {
-        auto mp3 = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
-        auto clip = std::make_shared<AudioClip>(name, static_cast<int>(rate), channels, decoded,
-                                                std::move(mp3));
-        return DecodeResult{std::move(clip), {}};
+        return Compressed(name, rate, channels, decoded, bytes);
     }
     pcm.shrink_to_fit();
     auto clip = std::make_shared<AudioClip>(name, static_cast<int>(rate), channels, std::move(pcm));

@@ -212,19 +212,57 @@ TEST(AudioClipReaderTest, TheSongClockIsTheSameForBothStorages) {
     EXPECT_GT(frames, 200);
 }
 
-// A compressed clip is checked as a decoded one is: the same refusals, word for word.
-TEST(AudioClipReaderTest, BadStreamsAreRefusedAlikeForBothStorages) {
+// Where a frame starts at or before `from`.
+size_t FrameStartBefore(const std::vector<uint8_t>& mp3, size_t from) {
+    for (size_t i = from; i > 0; --i) {
+        if (mp3[i] == 0xFF && (mp3[i + 1] & 0xE0) == 0xE0) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// A compressed clip is checked as a decoded one is: the same refusals, word for word, and
+// the same length for what is accepted (a whole stream's is known from its frames' headers).
+TEST(AudioClipReaderTest, StreamsAreCheckedAlikeForBothStorages) {
     const std::vector<uint8_t> tagged = EncodeSineMp3(1.0);
-    std::vector<uint8_t> half(tagged.begin(), tagged.begin() + tagged.size() / 2);
-    std::vector<uint8_t> text = {'<', 'h', 't', 'm', 'l', '>'};
-    const std::vector<uint8_t> inputs[] = {{}, text, half, tagged};
+    const std::vector<uint8_t> tagless = EncodeSineMp3(1.3, {44100, 2, 128, false});
+    auto cut = [](const std::vector<uint8_t>& bytes, size_t size) {
+        return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size));
+    };
+    std::vector<uint8_t> glued = tagged;
+    glued.insert(glued.end(), tagless.begin(), tagless.end());
+    std::vector<uint8_t> damaged = tagged;
+    for (size_t i = damaged.size() / 3; i < damaged.size() / 3 + 3000; ++i) {
+        damaged[i] ^= 0x5A;
+    }
+    const std::vector<uint8_t> text = {'<', 'h', 't', 'm', 'l', '>'};
+    const std::vector<uint8_t> inputs[] = {
+        {},
+        text,
+        tagged,
+        tagless,
+        glued,
+        damaged,
+        cut(tagged, tagged.size() / 2),
+        cut(tagged, tagged.size() - 100),
+        // A whole frame short: only the tag tells.
+        cut(tagged, FrameStartBefore(tagged, tagged.size() - 10)),
+        cut(tagless, FrameStartBefore(tagless, tagless.size() / 2)),
+        cut(tagless, tagless.size() / 2 + 200),
+    };
     for (const auto& bytes : inputs) {
         for (const DecodeLimits limits : {DecodeLimits{}, DecodeLimits{0.5}}) {
             const DecodeResult decoded = AudioDecoder::DecodeMp3(bytes, "s.mp3", limits);
             const DecodeResult compressed =
                 AudioDecoder::DecodeMp3(bytes, "s.mp3", limits, ClipStorage::Compressed);
-            EXPECT_EQ(compressed.ok(), decoded.ok());
+            SCOPED_TRACE(::testing::Message()
+                         << bytes.size() << " bytes, cap " << limits.maxSeconds);
+            ASSERT_EQ(compressed.ok(), decoded.ok()) << decoded.error << " | " << compressed.error;
             EXPECT_EQ(compressed.error, decoded.error);
+            if (decoded.ok()) {
+                EXPECT_EQ(compressed.clip->samples(), decoded.clip->samples());
+            }
         }
     }
 }
