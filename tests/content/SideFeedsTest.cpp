@@ -76,17 +76,15 @@ class SideFeedsTest : public ::testing::Test {
         disks = feeds->AddComponent<DiskDataLoader>();
         particles = feeds->AddComponent<SongParticleLoader>();
         particles->audioSource = song;
-        backend.RunUntil(
-            [&] {
-                const bool particlesDone = particles->hasParticleData() ||
-                                           HasLine(LogLevel::Warning, "Error") ||
-                                           log.ContainsPrefix("ParticleTimes.json");
-                const bool disksDone = disks->dynamicDiskData.has_value() ||
-                                       HasLine(LogLevel::Info, "Error") ||
-                                       log.ContainsPrefix("DiskData.json");
-                return particlesDone && disksDone;
-            },
-            1200);
+        backend.RunUntilWithin([&] {
+            const bool particlesDone = particles->hasParticleData() ||
+                                       HasLine(LogLevel::Warning, "Error") ||
+                                       log.ContainsPrefix("ParticleTimes.json");
+            const bool disksDone = disks->dynamicDiskData.has_value() ||
+                                   HasLine(LogLevel::Info, "Error") ||
+                                   log.ContainsPrefix("DiskData.json");
+            return particlesDone && disksDone;
+        });
     }
 
     void SetUpLevelOf(int music) {

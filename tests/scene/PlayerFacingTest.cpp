@@ -88,7 +88,12 @@ class PlayerFacingTest : public ::testing::Test {
     }
 
     bool Shown(Screen screen) const { return scene->view->IsShown(screen); }
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
+    // Without a count: bounded by real time, for the downloads and decodes on their
+    // threads. With one: at most that many game frames.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 0) {
+        if (maxFrames == 0) {
+            return backend->RunUntilWithin(condition);
+        }
         for (int i = 0; i < maxFrames; ++i) {
             backend->RunFrame();
             if (condition()) {
@@ -286,7 +291,7 @@ TEST_F(FailedDownloadTest, TheSplashSaysTheSongFailedAndTheRetryLoadsIt) {
     ASSERT_TRUE(Click("SplashScreen/Content/LoadFailed/Retry_Button"));
     backend->RunFrames(2);
     EXPECT_FALSE(failed->activeInHierarchy());
-    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }, 6000));
+    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
     ASSERT_NE(scene->song->clip(), nullptr);
     EXPECT_GT(scene->song->clip()->length(), 30.0);
     EXPECT_EQ(scene->levelGenerator->currentLevelData->Name,

@@ -50,15 +50,8 @@ class HouseAdsTest : public ::testing::Test {
         return engine.scene().CreateObject(name, parent ? &parent->transform() : nullptr);
     }
     // Frames until the condition holds, with a little real time for the HTTP threads.
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (condition()) {
-                return true;
-            }
-            backend.RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
+    bool RunUntil(const std::function<bool()>& condition) {
+        return condition() || backend.RunUntilWithin(condition);
     }
 };
 

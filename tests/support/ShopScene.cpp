@@ -79,6 +79,9 @@ void ShopScene::Launch(bool fresh) {
 }
 
 bool ShopScene::RunUntil(const std::function<bool()>& condition, int maxFrames) {
+    if (maxFrames == 0) {
+        return backend->RunUntilWithin(condition);
+    }
     for (int i = 0; i < maxFrames; ++i) {
         backend->RunFrame();
         if (condition()) {

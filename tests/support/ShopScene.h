@@ -42,8 +42,9 @@ class ShopScene : public ::testing::Test {
     void Shutdown();
 
     bool Shown(Screen screen) const { return scene->view->IsShown(screen); }
-    // Frames with a little real time each, for downloads and decodes on their threads.
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 3000);
+    // Without a count: frames until the condition holds, bounded by real time, for
+    // downloads and decodes on their threads. With one: at most that many game frames.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 0);
     UiClickResult Click(std::string_view path);
     UiClickResult Click(GameObject* object);
     GameObject* Find(std::string_view path) const { return scene->layout.Find(path); }

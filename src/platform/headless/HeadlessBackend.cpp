@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
+#include <thread>
+
 namespace orbitune {
 
 void HeadlessBackend::At(std::int64_t frame, std::function<void(Input&)> action) {
@@ -51,6 +53,23 @@ bool HeadlessBackend::RunUntil(const std::function<bool()>& condition, int maxFr
         if (condition()) {
             return true;
         }
+    }
+    return condition();
+}
+
+bool HeadlessBackend::RunUntilWithin(const std::function<bool()>& condition,
+                                     std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!_engine.quitRequested()) {
+        RunFrame();
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        // Leaves the core to the threads doing the work.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return condition();
 }

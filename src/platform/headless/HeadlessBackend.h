@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <vector>
@@ -35,6 +36,12 @@ class HeadlessBackend {
     // Runs until the condition holds (checked after each frame) or maxFrames pass;
     // returns whether it held.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames);
+    // For work done on another thread (a download, a decode, the ad network): runs frames
+    // until the condition holds, pausing briefly after each frame while it does not, for
+    // at most `limit` of real time. Headless frames cost next to nothing, so a frame count
+    // says nothing about how long a loaded machine takes to finish that work.
+    bool RunUntilWithin(const std::function<bool()>& condition,
+                        std::chrono::milliseconds limit = std::chrono::seconds(30));
 
   private:
     Engine& _engine;

@@ -10,9 +10,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/video/VideoPlayer.h"
 
-#include <chrono>
-#include <thread>
-
 namespace orbitune::testing {
 namespace {
 
@@ -49,12 +46,9 @@ class VideoPictureTest : public RenderTest {
         frame.reset();
         RenderTest::TearDown();
     }
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames && !condition(); ++i) {
-            backend.RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return condition();
+    // The video decodes on its own thread.
+    bool RunUntil(const std::function<bool()>& condition) {
+        return condition() || backend.RunUntilWithin(condition);
     }
     Picture Draw() {
         target->Bind();

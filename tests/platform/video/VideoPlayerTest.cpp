@@ -54,12 +54,9 @@ class VideoPlayerTest : public ::testing::Test {
     }
     ~VideoPlayerTest() override { engine.Shutdown(); }
 
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 4000) {
-        for (int i = 0; i < maxFrames && !condition(); ++i) {
-            backend.RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
+    // The video decodes on its own thread.
+    bool RunUntil(const std::function<bool()>& condition) {
+        return condition() || backend.RunUntilWithin(condition);
     }
 };
 
