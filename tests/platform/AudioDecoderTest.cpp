@@ -294,7 +294,9 @@ TEST(AudioDecoderTest, ARoutineAwaitsTheDecodeAcrossFrames) {
     AudioDecoder decoder;
     auto* waiter = engine.scene().CreateObject("loader")->AddComponent<DecodeWaiter>();
     waiter->StartCoroutine(waiter->Load(decoder, EncodeSineMp3(2.0)));
-    for (int frame = 0; frame < 2000 && waiter->doneOnFrame < 0; ++frame) {
+    // The decode runs on the decoder's thread: bounded by real time, not frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waiter->doneOnFrame < 0 && std::chrono::steady_clock::now() < deadline) {
         engine.RunFrame(1.0 / 60.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -96,7 +96,7 @@ class SceneFlowTest : public ::testing::Test {
     // through its own buttons.
     void DismissHouseAd() {
         // A network ad closes by itself at its end, headless.
-        ASSERT_TRUE(RunUntil([&] { return !services->adNetwork().shownAd(); }, 6000));
+        ASSERT_TRUE(RunUntil([&] { return !services->adNetwork().shownAd(); }));
         InterstitialAd* house = scene->houseAds.interstitial;
         if (!house->isShown()) {
             return;
@@ -118,10 +118,6 @@ class SceneFlowTest : public ::testing::Test {
         // presses again; so does the test.
         UiClickResult result;
         for (int attempt = 0; attempt < 3 && !result; ++attempt) {
-            for (int i = 0; i < 6000 && services->adNetwork().shownAd(); ++i) {
-                backend->RunFrame();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
             DismissHouseAd();
             result = UiClick::ClickButton(*backend, *button);
             if (!services->adNetwork().shownAd()) {
@@ -186,9 +182,8 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
     ASSERT_NE(scene->song->clip(), nullptr);
     EXPECT_GT(scene->song->clip()->length(), 30.0);
     // The song's end asked for an interstitial 2 s of real time later; it closes itself.
-    for (int i = 0; i < 4000 && services->adNetwork().shownAd(); ++i) {
-        backend->RunFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (services->adNetwork().shownAd()) {
+        RunUntil([&] { return !services->adNetwork().shownAd(); });
     }
     backend->RunFrame();
     UiClickResult secondPlay = Click("PlayScreen/Content/Play_Button");
