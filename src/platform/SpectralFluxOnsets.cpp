@@ -19,6 +19,7 @@ constexpr double BandsPerOctave = 24.0;
 constexpr double Compression = 0.001;
 constexpr double HfcWeight = 0.3;
 constexpr double ReferencePercentile = 0.95;
+constexpr double StrongestShare = 0.1;
 constexpr double PeakHalfWidthSeconds = 0.03;
 constexpr double MeanBeforeSeconds = 0.1;
 constexpr double MeanAfterSeconds = 0.07;
@@ -126,7 +127,9 @@ void Normalise(std::vector<double>& function) {
     const auto at =
         static_cast<size_t>(ReferencePercentile * static_cast<double>(peaks.size() - 1));
     std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(at), peaks.end());
-    const double reference = peaks[at];
+    // A clip with few onsets has mostly small peaks: the strongest one keeps them small.
+    const double strongest = *std::max_element(peaks.begin(), peaks.end());
+    const double reference = std::max(peaks[at], StrongestShare * strongest);
     if (reference <= 0.0) {
         return;
     }

@@ -102,6 +102,11 @@ int Usage(const std::string& problem) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        std::fprintf(stderr, "orbitune-level: %s is not a file\n", path.c_str());
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         std::fprintf(stderr, "orbitune-level: %s cannot be opened\n", path.c_str());
