@@ -407,7 +407,7 @@ OnsetOptions MusicLevelDesignerDetection() {
     // onset functions, at this threshold.
     OnsetOptions options;
     options.method = BandFluxMethod;
-    options.threshold = 0.35f;
+    options.threshold = 0.9f;
     return options;
 }
 

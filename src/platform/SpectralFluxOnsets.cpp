@@ -17,12 +17,16 @@ constexpr double BandsPerOctave = 24.0;
 // log10(1 + c * magnitude): with so small a c the bands stay nearly linear, which keeps
 // the loudest sounds ahead of the quiet ones.
 constexpr double Compression = 0.001;
+// Kicks and basses below, everything else above: each side is scaled on its own, so a
+// kick right after a snare still stands out.
+constexpr double SplitHz = 250.0;
+// Each band rises over the same band this many frames before: soft attacks count whole.
+constexpr int Lag = 2;
+constexpr double FluxWeight = 0.7;
 constexpr double HfcWeight = 0.3;
 constexpr double ReferencePercentile = 0.95;
 constexpr double StrongestShare = 0.1;
 constexpr double PeakHalfWidthSeconds = 0.03;
-constexpr double MeanBeforeSeconds = 0.1;
-constexpr double MeanAfterSeconds = 0.07;
 
 struct PvocDeleter {
     void operator()(aubio_pvoc_t* p) const { del_aubio_pvoc(p); }
@@ -42,21 +46,24 @@ struct Band {
     int low = 0;
     int centre = 0;
     int high = 0;
+    double hz = 0.0;  // the centre's frequency
 };
 
 std::vector<Band> LogBands(int rate, double highestHz) {
     const double top = std::min(highestHz, rate * 0.475);
     std::vector<int> edges;
+    std::vector<double> edgeHz;
     for (double hz = LowestHz; hz <= top; hz *= std::pow(2.0, 1.0 / BandsPerOctave)) {
         const int bin = static_cast<int>(std::lround(hz * SpectralFluxOnsets::WindowSize / rate));
         // Low bands narrower than a bin are one band.
         if (edges.empty() || bin > edges.back()) {
             edges.push_back(bin);
+            edgeHz.push_back(hz);
         }
     }
     std::vector<Band> bands;
     for (size_t i = 0; i + 2 < edges.size(); ++i) {
-        bands.push_back({edges[i], edges[i + 1], edges[i + 2]});
+        bands.push_back({edges[i], edges[i + 1], edges[i + 2], edgeHz[i + 1]});
     }
     return bands;
 }
@@ -74,16 +81,17 @@ double BandSum(const Band& band, const smpl_t* magnitude) {
     return sum;
 }
 
-// The rise of each band over the loudest of it and its two neighbours a frame before.
-double Flux(const std::vector<double>& now, const std::vector<double>& before) {
+// The rise of bands [from, to) over the loudest of each band and its two neighbours in an
+// earlier frame.
+double Flux(const std::vector<double>& now, const std::vector<double>& before, size_t from,
+            size_t to) {
     double sum = 0.0;
-    const size_t n = now.size();
-    for (size_t b = 0; b < n; ++b) {
+    for (size_t b = from; b < to; ++b) {
         double reference = before[b];
         if (b > 0) {
             reference = std::max(reference, before[b - 1]);
         }
-        if (b + 1 < n) {
+        if (b + 1 < before.size()) {
             reference = std::max(reference, before[b + 1]);
         }
         sum += std::max(0.0, now[b] - reference);
@@ -144,6 +152,12 @@ struct DetectionFunction {
     double hopSeconds = 0.0;
 };
 
+size_t FirstBandFrom(const std::vector<Band>& bands, double hz) {
+    return static_cast<size_t>(
+        std::find_if(bands.begin(), bands.end(), [hz](const Band& b) { return b.hz >= hz; }) -
+        bands.begin());
+}
+
 DetectionFunction Compute(const AudioClip& clip, const FluxOnsetSettings& settings) {
     DetectionFunction out;
     const int rate = clip.frequency();
@@ -151,6 +165,7 @@ DetectionFunction Compute(const AudioClip& clip, const FluxOnsetSettings& settin
         static_cast<uint_t>(std::max(1L, std::lround(rate * SpectralFluxOnsets::HopSeconds)));
     out.hopSeconds = static_cast<double>(hopSize) / rate;
     const std::vector<Band> bands = LogBands(rate, settings.highestHz);
+    const size_t split = FirstBandFrom(bands, SplitHz);
     std::unique_ptr<aubio_pvoc_t, PvocDeleter> pvoc(
         new_aubio_pvoc(SpectralFluxOnsets::WindowSize, hopSize));
     std::unique_ptr<aubio_specdesc_t, SpecdescDeleter> hfc(
@@ -162,27 +177,32 @@ DetectionFunction Compute(const AudioClip& clip, const FluxOnsetSettings& settin
         return out;
     }
     std::vector<float> interleaved(static_cast<size_t>(hopSize) * clip.channels());
-    std::vector<double> before(bands.size(), 0.0);
-    std::vector<double> now(bands.size(), 0.0);
-    std::vector<double> flux;
+    // The last Lag + 1 frames' bands, the newest at frame % (Lag + 1).
+    std::vector<std::vector<double>> frames(Lag + 1, std::vector<double>(bands.size(), 0.0));
+    std::vector<double> low;
+    std::vector<double> high;
     std::vector<double> highFrequency;
-    for (int64_t first = 0; first < clip.samples(); first += hopSize) {
+    for (int64_t first = 0, frame = 0; first < clip.samples(); first += hopSize, ++frame) {
         MonoHop(clip, first, interleaved, *hop);
         aubio_pvoc_do(pvoc.get(), hop.get(), spectrum.get());
+        std::vector<double>& now = frames[static_cast<size_t>(frame % (Lag + 1))];
         for (size_t b = 0; b < bands.size(); ++b) {
             now[b] = std::log10(1.0 + Compression * BandSum(bands[b], spectrum->norm));
         }
-        flux.push_back(flux.empty() ? 0.0 : Flux(now, before));
-        std::swap(now, before);
+        const std::vector<double>& before = frames[static_cast<size_t>((frame + 1) % (Lag + 1))];
+        const bool started = frame >= Lag;
+        low.push_back(started ? Flux(now, before, 0, split) : 0.0);
+        high.push_back(started ? Flux(now, before, split, bands.size()) : 0.0);
         aubio_specdesc_do(hfc.get(), spectrum.get(), hfcOut.get());
         highFrequency.push_back(hfcOut->data[0]);
         out.silent.push_back(LevelDb(*hop) < settings.silenceDb);
     }
-    Normalise(flux);
+    Normalise(low);
+    Normalise(high);
     Normalise(highFrequency);
-    out.values.resize(flux.size());
-    for (size_t t = 0; t < flux.size(); ++t) {
-        out.values[t] = (1.0 - HfcWeight) * flux[t] + HfcWeight * highFrequency[t];
+    out.values.resize(low.size());
+    for (size_t t = 0; t < low.size(); ++t) {
+        out.values[t] = FluxWeight * (low[t] + high[t]) + HfcWeight * highFrequency[t];
     }
     return out;
 }
@@ -199,17 +219,6 @@ bool IsLocalMaximum(const std::vector<double>& f, int t, int halfWidth) {
         }
     }
     return true;
-}
-
-double LocalMean(const std::vector<double>& f, int t, int before, int after) {
-    const int n = static_cast<int>(f.size());
-    const int from = std::max(0, t - before);
-    const int to = std::min(n - 1, t + after);
-    double sum = 0.0;
-    for (int k = from; k <= to; ++k) {
-        sum += f[k];
-    }
-    return sum / (to - from + 1);
 }
 
 // Where between frames t - 1 and t + 1 the peak of a parabola through them lies.
@@ -232,8 +241,6 @@ std::vector<FluxOnset> SpectralFluxOnsets::Detect(const AudioClip& clip,
     const DetectionFunction f = Compute(clip, settings);
     const double hop = f.hopSeconds;
     const int halfWidth = Frames(PeakHalfWidthSeconds, hop);
-    const int meanBefore = Frames(MeanBeforeSeconds, hop);
-    const int meanAfter = Frames(MeanAfterSeconds, hop);
     const int gap = Frames(settings.minimumGapMs / 1000.0, hop);
     // Frame t ends at its hop's last sample, so its window is centred half a window minus
     // a hop before the frame's time.
@@ -241,8 +248,8 @@ std::vector<FluxOnset> SpectralFluxOnsets::Detect(const AudioClip& clip,
     int last = -gap - 1;
     for (int t = 1; t < static_cast<int>(f.values.size()); ++t) {
         const double value = f.values[t];
-        if (f.silent[t] || t - last <= gap || !IsLocalMaximum(f.values, t, halfWidth) ||
-            value < LocalMean(f.values, t, meanBefore, meanAfter) + settings.threshold) {
+        if (f.silent[t] || t - last <= gap || value < settings.threshold ||
+            !IsLocalMaximum(f.values, t, halfWidth)) {
             continue;
         }
         const double time = (t + SubFrameOffset(f.values, t)) * hop - delay;

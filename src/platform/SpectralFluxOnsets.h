@@ -12,20 +12,23 @@ struct FluxOnset {
 };
 
 struct FluxOnsetSettings {
-    // How far the detection function must rise over its local mean, in units of the clip's
-    // strong onsets (the 95th percentile of its peaks).
-    float threshold = 0.35f;
+    // The least peak of the detection function that is an onset, in units of the clip's
+    // strong onsets (about 1.7 where the low, the high and the high-frequency parts all
+    // have one).
+    float threshold = 0.9f;
     float minimumGapMs = 40.0f;  // onsets closer than this are one
     float silenceDb = -50.0f;    // quieter frames have no onsets
     float highestHz = 16000.0f;  // the top of the highest band
 };
 
 // Onsets of the mono mix where the spectrum rises: the positive change of the magnitude on
-// log-spaced bands, each compared with the loudest of its neighbours in the frame before so
-// a vibrato or a glide does not count, fused with the high-frequency content that marks
-// drum hits. Peaks are picked against a moving mean, at least a gap apart, refined between
-// frames and moved back by the analysis window's delay. The magnitudes are barely
-// compressed, so the loud parts (drums, the melody) outweigh quiet arpeggios and pads.
+// log-spaced bands, each compared with the loudest of its neighbours two frames before so
+// a vibrato or a glide does not count, summed below and above 250 Hz, each sum scaled by
+// the clip's strong onsets, and fused with the high-frequency content that marks drum
+// hits. Peaks over the threshold that are the highest within 30 ms and at least a gap
+// apart are onsets, refined between frames and moved back by the analysis window's delay.
+// The magnitudes are barely compressed, so the loud parts (drums, the melody) outweigh
+// quiet arpeggios and pads.
 class SpectralFluxOnsets {
   public:
     static constexpr int WindowSize = 2048;

@@ -233,13 +233,13 @@ TEST_F(LevelToolTest, FromMp3FindsTheComposedOnsetsAndMakesAPlayableLevel) {
         ASSERT_TRUE(made) << made.error;
         const OnsetScore score = OnsetAnalyzer::Score(made.analysis.onsets, Truth(song), 0.05);
         RecordProperty(std::string(song) + "_F", std::to_string(score.f()));
-        // The floor measured on these songs (F 0.75 to 0.94): arpeggios and chord stabs,
-        // which the truth leaves out, keep precision down in glass-horizon and ring-runner,
-        // and ion-drift's ghost snares under its hats and legato lead keep its recall low.
-        EXPECT_GE(score.recall(), 0.6);
-        EXPECT_GE(score.precision(), 0.64);
-        EXPECT_GE(score.f(), 0.74)
-            << "precision " << score.precision() << " recall " << score.recall();
+        // Measured: F 0.80 (ion-drift) to 0.88. Arpeggios and chord stabs, which the truth
+        // leaves out, keep precision down in ring-runner; ion-drift's ghost snares under a
+        // hat on every sixteenth and its legato lead keep its recall low.
+        EXPECT_GE(score.recall(), 0.65);
+        EXPECT_GE(score.precision(), 0.75);
+        EXPECT_GE(score.f(), 0.8) << "precision " << score.precision() << " recall "
+                                  << score.recall();
         ExpectPlayable(*made.level, made.analysis.length);
     }
 }
