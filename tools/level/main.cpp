@@ -59,9 +59,10 @@ Commands:
         --truth scores the onset detector against known onset times (lists "kick",
         "snare" and "lead" in seconds) and prints precision, recall and F within 50 ms.
         --onset-method NAME, --onset-threshold X, --onset-lowpass HZ and --onset-gap MS
-        (the shortest time between two onsets) change the detector
-        (an aubio onset function: specflux, hfc, complex, energy, phase, wphase, specdiff,
-        kl, mkl); --onsets-out FILE writes the detected onset times, one per line.
+        (the shortest time between two onsets) change the detector (bandflux, the
+        default: the spectral flux below and above 250 Hz with the high-frequency content;
+        or an aubio onset function: specflux, hfc, complex, energy, phase, wphase,
+        specdiff, kl, mkl); --onsets-out FILE writes the detected onset times, one per line.
   --help
         show this text.
 
