@@ -491,6 +491,12 @@ bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
                    Clock::now() - shown >= std::chrono::milliseconds(800);
         },
         std::chrono::seconds(10));
+    // At the fifth finished song the store's review sheet asks for a rating: not now. It
+    // lies over the offer, so it goes first.
+    GameObject* sheet = UiClick::Find(_engine->scene(), "ReviewSheet/Sheet");
+    if (sheet && sheet->activeInHierarchy()) {
+        UiClick::ClickButton(backend, _engine->scene(), "ReviewSheet/Sheet/Card/NotNow_Button");
+    }
     GameObject* offer = _scene->layout.Find("FreeRewardPopUp/Content/Offer");
     if (offer && offer->activeInHierarchy()) {
         // Until its card has scaled in: the game's time stands still under an ad, so the
@@ -499,11 +505,6 @@ bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
         DismissHouseAd(backend);
         backend.RunFrames(30);
         Click(backend, "FreeRewardPopUp/Content/Offer/Card/Close_Button");
-    }
-    // At the fifth finished song the store's review sheet asks for a rating: not now.
-    GameObject* sheet = UiClick::Find(_engine->scene(), "ReviewSheet/Sheet");
-    if (sheet && sheet->activeInHierarchy()) {
-        UiClick::ClickButton(backend, _engine->scene(), "ReviewSheet/Sheet/Card/NotNow_Button");
     }
     return true;
 }
