@@ -19,10 +19,9 @@
 
 namespace orbitune::testing {
 
-// The gameplay test scene with what a player meets around it: the interface built from
-// assets/ui/layout.json (screens, pop-ups, panels, wired into UIManager and
-// ViewController), the start-up loader with its song and preview players, a real HTTP
-// client, a reachability report pinned online or offline, and the settings.
+// The gameplay test scene as a player meets it: the start-up loader brings the current
+// song to the play screen, and the tests press the buttons of the screens and pop-ups
+// built from assets/ui/layout.json.
 class FlowScene {
   public:
     struct Options {
@@ -33,7 +32,6 @@ class FlowScene {
     };
 
     FlowScene(Options options, const std::string& storeName);
-    ~FlowScene();
     FlowScene(const FlowScene&) = delete;
     FlowScene& operator=(const FlowScene&) = delete;
 
@@ -59,12 +57,10 @@ class FlowScene {
     }
 
     GameplayScene game;
-    Settings settings;
-    Reachability reachability;
-    HttpClient http;
+    Reachability& reachability;
     Loader* loader = nullptr;
     AudioSource* preview = nullptr;
-    UiLayout layout;
+    const UiLayout& layout;
 };
 
 // Builds a FlowScene for each test, named after it (its store file too).
@@ -76,6 +72,9 @@ class FlowFixture : public ::testing::Test {
     FlowScene& Build(FlowScene::Options options);
     // One packed song "Song" of the given length with a few disks.
     FlowScene& BuildWithPackedSong(double clipSeconds = 10.0, bool online = true);
+    static FlowScene::Options PackedSong(double clipSeconds = 10.0, bool online = true);
+    // A restart: a new game on the store the current one leaves.
+    FlowScene& Relaunch(FlowScene::Options options);
 };
 
 }  // namespace orbitune::testing
