@@ -111,7 +111,7 @@ class LoaderTest : public FlowFixture {
             level.Audio_Link = audioLinks[i];
             level.Clip_Link = "previews/clip.mp3";
             level.Image_Link = "pictures/cover.png";
-            options.gameplay.levels.push_back(std::move(level));
+            options.levels.push_back(std::move(level));
         }
         return Build(std::move(options));
     }
@@ -205,7 +205,7 @@ TEST_F(LoaderTest, ASongThatCannotBeLoadedIsLoggedAndTheGameStaysOnTheSplash) {
 TEST_F(LoaderTest, APackedSongLoadsWithoutAnyRequest) {
     FlowScene::Options options;
     options.contentBase = server.Url("/");
-    options.gameplay.levels.push_back(FlowScene::PackedLevel("Packed", 3.0, 1.0f, {}));
+    options.levels.push_back(FlowScene::PackedLevel("Packed", 3.0, 1.0f, {}));
     FlowScene& f = Build(std::move(options));
     ASSERT_TRUE(f.RunUntilShown(Screen::PlayScreen, 30));
     EXPECT_EQ(f.game.song->clip(), f.game.catalogue->allLevelData[0].audioClip);
@@ -220,7 +220,7 @@ TEST_F(LoaderTest, TheLevelPreparationShowsItsProgressOnTheSplash) {
     }
     FlowScene::Options options;
     options.contentBase = server.Url("/");
-    options.gameplay.levels.push_back(FlowScene::PackedLevel("Long", 30.0, 1.0f, disks));
+    options.levels.push_back(FlowScene::PackedLevel("Long", 30.0, 1.0f, disks));
     FlowScene& f = Build(std::move(options));
     auto* progress = f.Get<SplashProgress>("SplashScreen/Content");
     ASSERT_NE(progress, nullptr);

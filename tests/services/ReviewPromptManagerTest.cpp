@@ -23,8 +23,8 @@ class ReviewPromptTest : public FlowFixture {
     FlowScene& BuildWithReview(bool failingRequests = false) {
         FlowScene::Options options;
         for (int i = 0; i < 2; ++i) {
-            options.gameplay.levels.push_back(FlowScene::PackedLevel(
-                "Song " + std::to_string(i), 10.0, 1.0f, {GameplayScene::DiskRecord(2.0f)}));
+            options.levels.push_back(FlowScene::PackedLevel("Song " + std::to_string(i), 10.0, 1.0f,
+                                                            {GameplayScene::DiskRecord(2.0f)}));
         }
         FlowScene& f = Build(std::move(options));
         service = std::make_unique<review::ReviewService>(
@@ -123,7 +123,7 @@ TEST_F(ReviewPromptTest, AFailingRequestEndsSilentlyAndTheGameNeverAsksAgain) {
 
 TEST_F(ReviewPromptTest, AStoredAnswerIsKeptAtTheNextLaunch) {
     FlowScene::Options options;
-    options.gameplay.levels.push_back(FlowScene::PackedLevel("Song", 10.0, 1.0f, {}));
+    options.levels.push_back(FlowScene::PackedLevel("Song", 10.0, 1.0f, {}));
     FlowScene& first = Build(options);
     WritePref(first.prefs(), PrefKeys::IsReviewGiven, "yes");
     WritePref(first.prefs(), PrefKeys::ReviewTime, 7);

@@ -6,12 +6,9 @@ namespace orbitune::testing {
 
 namespace {
 
-GameplaySceneOptions WithStartupLoad(FlowScene::Options options) {
-    GameplaySceneOptions gameplay = std::move(options.gameplay);
-    gameplay.startupLoad = true;
-    gameplay.online = options.online;
-    gameplay.contentBase = std::move(options.contentBase);
-    return gameplay;
+GameplaySceneOptions WithStartupLoad(GameplaySceneOptions options) {
+    options.startupLoad = true;
+    return options;
 }
 
 }  // namespace
@@ -62,7 +59,7 @@ FlowScene& FlowFixture::Build(FlowScene::Options options) {
 FlowScene::Options FlowFixture::PackedSong(double clipSeconds, bool online) {
     FlowScene::Options options;
     options.online = online;
-    options.gameplay.levels.push_back(
+    options.levels.push_back(
         FlowScene::PackedLevel("Song", clipSeconds, 1.0f,
                                {GameplayScene::DiskRecord(2.0f), GameplayScene::DiskRecord(3.0f),
                                 GameplayScene::DiskRecord(4.0f)}));
@@ -74,7 +71,7 @@ FlowScene& FlowFixture::Relaunch(FlowScene::Options options) {
     flow->prefs().Close();
     std::filesystem::copy_file(flow->game.storePath, kept,
                                std::filesystem::copy_options::overwrite_existing);
-    options.gameplay.storeFrom = kept;
+    options.storeFrom = kept;
     Build(std::move(options));
     std::filesystem::remove(kept);
     return *flow;

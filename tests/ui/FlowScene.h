@@ -24,12 +24,8 @@ namespace orbitune::testing {
 // built from assets/ui/layout.json.
 class FlowScene {
   public:
-    struct Options {
-        GameplaySceneOptions gameplay;
-        bool online = true;
-        // Content base for relative links (a loopback server's URL in the HTTP tests).
-        std::string contentBase;
-    };
+    // The start-up load is always on.
+    using Options = GameplaySceneOptions;
 
     FlowScene(Options options, const std::string& storeName);
     FlowScene(const FlowScene&) = delete;

@@ -33,7 +33,7 @@ class AdOverlayTest : public FlowFixture {
   protected:
     FlowScene& BuildWithOverlay() {
         FlowScene::Options options;
-        options.gameplay.levels.push_back(FlowScene::PackedLevel(
+        options.levels.push_back(FlowScene::PackedLevel(
             "Song", 30.0, 1.0f,
             {GameplayScene::DiskRecord(2.0f), GameplayScene::DiskRecord(3.0f)}));
         FlowScene& f = Build(std::move(options));
