@@ -65,6 +65,12 @@ class NetworkAdManagerTest : public GameplayFixture {
         scene->RunFrames(static_cast<int>(seconds / scene->backend.frameSeconds() + 0.5));
     }
     double GameTime() { return scene->engine.time().time(); }
+    // The play screen's free-diamonds button, pressable at the start.
+    Button* FreeDiamondsButton() {
+        Button* button = scene->ui->Free_Diamonds_Button;
+        EXPECT_TRUE(button && button->interactable);
+        return button;
+    }
     int Diamonds() { return scene->prefs.GetInt("Diamond"); }
 
     // Waits for a rewarded ad that can be shown (after a close the old handle stays
@@ -100,9 +106,8 @@ class NetworkAdManagerTest : public GameplayFixture {
 };
 
 TEST_F(NetworkAdManagerTest, AWatchedVideoForIndexOnePaysFiftyDiamondsOnce) {
-    Button* button = scene->ui->Free_Diamonds_Button;
+    Button* button = FreeDiamondsButton();
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->interactable);
     LogCapture log;
     scene->prefs.SetInt("Diamond", 30);
     WatchRewarded(1, log);
@@ -117,9 +122,8 @@ TEST_F(NetworkAdManagerTest, AWatchedVideoForIndexOnePaysFiftyDiamondsOnce) {
 }
 
 TEST_F(NetworkAdManagerTest, ClosingTheVideoBeforeThePayoutGrantsNothingAndStillReloads) {
-    Button* button = scene->ui->Free_Diamonds_Button;
+    Button* button = FreeDiamondsButton();
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->interactable);
     LogCapture log;
     scene->prefs.SetInt("Diamond", 30);
     network().ScriptShow(AdFormat::Rewarded, ShowOutcome::CloseBeforePayout());

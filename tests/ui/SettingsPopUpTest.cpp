@@ -1,5 +1,4 @@
 #include "data/PlayerSettings.h"
-#include "gameplay/PlayerSetup.h"
 #include "platform/AudioSource.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
@@ -11,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <random>
 
 namespace orbitune::testing {
