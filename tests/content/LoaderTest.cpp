@@ -17,7 +17,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace orbitune::testing {
@@ -118,15 +117,7 @@ class LoaderTest : public FlowFixture {
 
     // Frames with a little real time each, for the network's threads.
     bool RunUntil(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            flow->RunFrames(1);
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
+        return flow->RunUntilDone(condition, limit);
     }
 };
 

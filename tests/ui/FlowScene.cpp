@@ -1,6 +1,7 @@
 #include "ui/FlowScene.h"
 
 #include <filesystem>
+#include <thread>
 
 namespace orbitune::testing {
 
@@ -30,6 +31,18 @@ NewLevelData FlowScene::PackedLevel(std::string name, double clipSeconds, float 
 
 bool FlowScene::RunUntilShown(Screen screen, int maxFrames) {
     return game.backend.RunUntil([&] { return IsShown(screen); }, maxFrames);
+}
+
+bool FlowScene::RunUntilDone(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        game.backend.RunFrame();
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 bool FlowScene::IsShown(Screen screen) const {

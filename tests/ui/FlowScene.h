@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +43,10 @@ class FlowScene {
     void RunFrames(int count) { game.backend.RunFrames(count); }
     // Runs frames until the screen is shown (at most maxFrames); whether it was.
     bool RunUntilShown(Screen screen, int maxFrames = 600);
+    // Frames with a little real time each, for work on other threads (downloads, decodes),
+    // until `condition` holds or `limit` has passed; whether it held.
+    bool RunUntilDone(const std::function<bool()>& condition,
+                      std::chrono::seconds limit = std::chrono::seconds(20));
     bool IsShown(Screen screen) const;
     bool PopUpShown(PopUp popUp) const;
     // Clicks a button of the layout by its path below the canvas, through the pointer.

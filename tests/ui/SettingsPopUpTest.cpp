@@ -75,8 +75,8 @@ class SettingsPopUpTest : public FlowFixture {
         EXPECT_FALSE(flow->PopUpShown(PopUp::SettingsPopUp));
         ASSERT_TRUE(flow->Click(std::string(kCalibration) + "Ready/Start_Button"));
         // The click track decodes on the decoder's thread.
-        ASSERT_TRUE(flow->backend().RunUntil(
-            [&] { return Calibration()->stage() == CalibrationPanel::Stage::Collecting; }, 600));
+        ASSERT_TRUE(flow->RunUntilDone(
+            [&] { return Calibration()->stage() == CalibrationPanel::Stage::Collecting; }));
     }
 
     // Runs frames until the click track will read `at` or later in the next frame, then
