@@ -74,125 +74,6 @@ std::string ReadFile(const fs::path& file) {
     return text.str();
 }
 
-// The real game in a real window on an X server of its own: the play screen comes up,
-// the Play button is clicked where it shows, a drag steers the ball and the run shows.
-TEST(WindowTest, TheGameOpensAWindowTakesRealClicksAndStartsARun) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import"}) {
-        if (!OnPath(tool)) {
-            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-        }
-    }
-    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "window-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const WindowPoint play = CentreInWindow("PlayScreen/Content/Play_Button");
-    const WindowPoint closeOffer =
-        CentreInWindow("FreeRewardPopUp/Content/Offer/Card/Close_Button");
-    const fs::path log = dir / "game.log";
-    const fs::path shot = dir / "window.png";
-
-    // The steps run inside the X server's session; each wait is bounded.
-    std::ofstream script(dir / "steps.sh");
-    script << "set -u\n"
-           << "'" << ORBITUNE_EXE << "' --data-dir '" << (dir / "data").string()
-           << "' --online >/dev/null 2>'" << log.string() << "' &\n"
-           << "GAME=$!\n"
-           << "wait_for() { for i in $(seq 1 $2); do grep -q \"$1\" '" << log.string()
-           << "' && return 0; sleep 0.1; done; return 1; }\n"
-           << "WIN=\n"
-           << "for i in $(seq 1 100); do WIN=$(xdotool search --name '^Orbitune$' | head -1); "
-              "[ -n \"$WIN\" ] && break; sleep 0.1; done\n"
-           << "[ -n \"$WIN\" ] || { echo 'no window'; kill $GAME; exit 3; }\n"
-           // The play screen is up once the song's level is prepared.
-           << "wait_for 'Current Color Value is' 900 || { echo 'no play screen'; kill $GAME; "
-              "exit 4; }\n"
-           // The free-ball offer comes a moment later on a first launch; close it.
-           << "sleep 3\n"
-           << "xdotool mousemove --window $WIN " << closeOffer.x << " " << closeOffer.y
-           << " click 1\n"
-           << "sleep 1\n"
-           << "for try in 1 2 3; do\n"
-           << "  xdotool mousemove --window $WIN " << play.x << " " << play.y << " click 1\n"
-           << "  wait_for 'Sending Song Start Event' 80 && break\n"
-           << "done\n"
-           << "wait_for 'Sending Song Start Event' 1 || { echo 'no run'; kill $GAME; exit 5; }\n"
-           // Steer: press, slide right in steps, release.
-           << "xdotool mousemove --window $WIN 270 700 mousedown 1\n"
-           << "for k in $(seq 1 12); do xdotool mousemove --window $WIN $((270 + k * 12)) 700; "
-              "sleep 0.03; done\n"
-           << "xdotool mouseup 1\n"
-           << "sleep 0.5\n"
-           << "import -window \"$WIN\" '" << shot.string() << "'\n"
-           << "kill $GAME; wait $GAME\n"
-           << "exit 0\n";
-    script.close();
-
-    const std::string command = "timeout 240 xvfb-run -a -s '-screen 0 1080x1920x24' bash '" +
-                                (dir / "steps.sh").string() + "' >'" +
-                                (dir / "steps.out").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string steps = ReadFile(dir / "steps.out");
-    const std::string game = ReadFile(log);
-    ASSERT_EQ(status, 0) << steps << "\n--- game log ---\n" << game;
-    EXPECT_NE(game.find("Start Playing."), std::string::npos);
-    EXPECT_NE(game.find("Sending Song Start Event with name "), std::string::npos);
-    std::error_code error;
-    EXPECT_GT(fs::file_size(shot, error), 10000u) << steps;
-}
-
-// Leaving the game and coming back: the window loses its focus to the root window and
-// gets it back. The app-open ad the game loaded at start (not shown on the cold start)
-// comes up on the return, and once closed the next one loads without showing.
-TEST(WindowTest, ReturningToTheWindowShowsTheAppOpenAdLoadedAtStart) {
-    for (const char* tool : {"xvfb-run", "xdotool"}) {
-        if (!OnPath(tool)) {
-            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-        }
-    }
-    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "window-app-open-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path log = dir / "game.log";
-    std::ofstream script(dir / "steps.sh");
-    script << "set -u\n"
-           << "'" << ORBITUNE_EXE << "' --data-dir '" << (dir / "data").string()
-           << "' --online --set ads.loadDelaySeconds=0.2 >/dev/null 2>'" << log.string() << "' &\n"
-           << "GAME=$!\n"
-           << "wait_for() { for i in $(seq 1 $2); do grep -q \"$1\" '" << log.string()
-           << "' && return 0; sleep 0.1; done; return 1; }\n"
-           << "WIN=\n"
-           << "for i in $(seq 1 100); do WIN=$(xdotool search --name '^Orbitune$' | head -1); "
-              "[ -n \"$WIN\" ] && break; sleep 0.1; done\n"
-           << "[ -n \"$WIN\" ] || { echo 'no window'; kill $GAME; exit 3; }\n"
-           << "ROOT=$(xdotool search --maxdepth 0 --name '' | head -1)\n"
-           << "xdotool windowfocus --sync $WIN\n"
-           << "wait_for 'Current Color Value is' 900 || { echo 'no play screen'; kill $GAME; "
-              "exit 4; }\n"
-           // The first app-open ad loads a moment after the network is up.
-           << "sleep 3\n"
-           << "xdotool windowfocus --sync $ROOT\n"
-           << "wait_for 'App State is Background' 100 || { echo 'no background'; kill $GAME; "
-              "exit 5; }\n"
-           << "xdotool windowfocus --sync $WIN\n"
-           << "wait_for 'App-open ad opened.' 100 || { echo 'no app-open ad'; kill $GAME; "
-              "exit 6; }\n"
-           << "kill $GAME; wait $GAME\n"
-           << "exit 0\n";
-    script.close();
-    const std::string command = "timeout 240 xvfb-run -a -s '-screen 0 1080x1920x24' bash '" +
-                                (dir / "steps.sh").string() + "' >'" +
-                                (dir / "steps.out").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string game = ReadFile(log);
-    ASSERT_EQ(status, 0) << ReadFile(dir / "steps.out") << "\n--- game log ---\n" << game;
-    const size_t background = game.find("App State is Background");
-    const size_t foreground = game.find("App State is Foreground");
-    const size_t opened = game.find("App-open ad opened.");
-    EXPECT_LT(game.find("Initialization complete."), background);
-    EXPECT_LT(background, foreground);
-    EXPECT_LT(foreground, opened) << "no app-open ad on the cold start";
-}
-
 // Stored values a launch starts with, written to the data folder's store before the game
 // opens it. FinishCount 1 keeps the free-ball offer of a first launch away.
 void SeedStore(const fs::path& dataDir, const std::vector<std::pair<std::string, int>>& values) {
@@ -241,6 +122,7 @@ colour_at() {
   d=$(( (${7} - $4) * (${7} - $4) + (${8} - $5) * (${8} - $5) + (${9} - $6) * (${9} - $6) ))
   [ $d -lt 3600 ]
 }
+not_colour_at() { ! colour_at "$@"; }
 # until_shown TENTHS FILE CHECK...: screenshots of the window until CHECK (a command that
 # reads FILE) holds; the last one stays in FILE.
 until_shown() {
@@ -324,6 +206,114 @@ int Colours(const Texture& picture) {
         }
     }
     return count;
+}
+
+// The real game in a real window on an X server of its own: the play screen comes up,
+// the Play button is clicked where it shows, a drag steers the ball and the run shows.
+TEST(WindowTest, TheGameOpensAWindowTakesRealClicksAndStartsARun) {
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "convert"}) {
+        if (!OnPath(tool)) {
+            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+        }
+    }
+    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "window-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const WindowPoint play = CentreInWindow("PlayScreen/Content/Play_Button");
+    const WindowPoint closeOffer =
+        CentreInWindow("FreeRewardPopUp/Content/Offer/Card/Close_Button");
+    const fs::path log = dir / "game.log";
+    const fs::path shot = dir / "window.png";
+    const std::string offer = (dir / "offer.png").string();
+
+    std::ostringstream script;
+    script << "launch '" << log.string() << "' --data-dir '" << (dir / "data").string()
+           << "' --online || exit 3\n"
+           // The play screen is up once the song's level is prepared.
+           << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 4; }\n"
+           // The free-ball offer comes a moment later on a first launch: once its close
+           // button shows, close it.
+           << "until_shown 600 '" << offer << "' colour_at '" << offer << "' " << closeOffer.x
+           << " " << closeOffer.y << " 255 255 255 || { stop; exit 6; }\n"
+           << "xdotool mousemove --window $WIN " << closeOffer.x << " " << closeOffer.y
+           << " click 1\n"
+           << "until_shown 300 '" << offer << "' not_colour_at '" << offer << "' " << closeOffer.x
+           << " " << closeOffer.y << " 255 255 255 || { stop; exit 7; }\n"
+           << "for try in $(seq 1 20); do\n"
+           << "  xdotool mousemove --window $WIN " << play.x << " " << play.y << " click 1\n"
+           << "  wait_lines 'Sending Song Start Event' 1 30 && break\n"
+           << "done\n"
+           << "wait_lines 'Sending Song Start Event' 1 1 || { stop; exit 5; }\n"
+           // Steer: press, slide right in steps as a finger does, release.
+           << "xdotool mousemove --window $WIN 270 700 mousedown 1\n"
+           << "for k in $(seq 1 12); do xdotool mousemove --window $WIN $((270 + k * 12)) 700; "
+              "sleep 0.03; done\n"
+           << "xdotool mouseup 1\n"
+           << "sleep 0.5\n"
+           << "import -window \"$WIN\" '" << shot.string() << "'\n"
+           << "stop\nexit 0\n";
+    const int status = RunInXServer(dir, script.str());
+    const std::string steps = ReadFile(dir / "steps.out");
+    const std::string game = ReadFile(log);
+    ASSERT_EQ(status, 0) << steps << "\n--- game log ---\n" << game;
+    EXPECT_NE(game.find("Start Playing."), std::string::npos);
+    EXPECT_NE(game.find("Sending Song Start Event with name "), std::string::npos);
+    std::error_code error;
+    EXPECT_GT(fs::file_size(shot, error), 10000u) << steps;
+}
+
+// Leaving the game and coming back: the window loses its focus to the root window and
+// gets it back. The app-open ad the game loaded at start (not shown on the cold start)
+// comes up on the return, and once closed the next one loads without showing.
+TEST(WindowTest, ReturningToTheWindowShowsTheAppOpenAdLoadedAtStart) {
+    for (const char* tool : {"xvfb-run", "xdotool"}) {
+        if (!OnPath(tool)) {
+            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+        }
+    }
+    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "window-app-open-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path log = dir / "game.log";
+    std::ofstream script(dir / "steps.sh");
+    script << "set -u\n"
+           << "'" << ORBITUNE_EXE << "' --data-dir '" << (dir / "data").string()
+           << "' --online --set ads.loadDelaySeconds=0.2 >/dev/null 2>'" << log.string() << "' &\n"
+           << "GAME=$!\n"
+           << "wait_for() { for i in $(seq 1 $2); do grep -q \"$1\" '" << log.string()
+           << "' && return 0; sleep 0.1; done; return 1; }\n"
+           << "WIN=\n"
+           << "for i in $(seq 1 100); do WIN=$(xdotool search --name '^Orbitune$' | head -1); "
+              "[ -n \"$WIN\" ] && break; sleep 0.1; done\n"
+           << "[ -n \"$WIN\" ] || { echo 'no window'; kill $GAME; exit 3; }\n"
+           << "ROOT=$(xdotool search --maxdepth 0 --name '' | head -1)\n"
+           << "xdotool windowfocus --sync $WIN\n"
+           << "wait_for 'Current Color Value is' 900 || { echo 'no play screen'; kill $GAME; "
+              "exit 4; }\n"
+           // The first app-open ad loads a moment after the network is up.
+           << "wait_for 'App Open ad loaded' 600 || { echo 'no app-open ad loaded'; kill $GAME; "
+              "exit 7; }\n"
+           << "xdotool windowfocus --sync $ROOT\n"
+           << "wait_for 'App State is Background' 100 || { echo 'no background'; kill $GAME; "
+              "exit 5; }\n"
+           << "xdotool windowfocus --sync $WIN\n"
+           << "wait_for 'App-open ad opened.' 100 || { echo 'no app-open ad'; kill $GAME; "
+              "exit 6; }\n"
+           << "kill $GAME; wait $GAME\n"
+           << "exit 0\n";
+    script.close();
+    const std::string command = "timeout 240 xvfb-run -a -s '-screen 0 1080x1920x24' bash '" +
+                                (dir / "steps.sh").string() + "' >'" +
+                                (dir / "steps.out").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string game = ReadFile(log);
+    ASSERT_EQ(status, 0) << ReadFile(dir / "steps.out") << "\n--- game log ---\n" << game;
+    const size_t background = game.find("App State is Background");
+    const size_t foreground = game.find("App State is Foreground");
+    const size_t opened = game.find("App-open ad opened.");
+    EXPECT_LT(game.find("Initialization complete."), background);
+    EXPECT_LT(background, foreground);
+    EXPECT_LT(foreground, opened) << "no app-open ad on the cold start";
 }
 
 // A run in the real window with each ball skin of the shipped skins file equipped, and the
