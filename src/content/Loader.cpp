@@ -220,7 +220,8 @@ Routine Loader::DownloadSong(std::string url, std::shared_ptr<AudioClip>& clip,
         co_return;
     }
     _songRequest =
-        http->GetAudioClip(url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxSongBytes));
+        http->GetAudioClip(url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxSongBytes),
+                           ClipStorage::Compressed);
     _songRequestName = url;
     const HttpRequest<HttpContent<AudioClip>> request = _songRequest;
     HttpContent<AudioClip> result = co_await request;
@@ -258,7 +259,8 @@ Routine Loader::DecodePackedClip(const NewLevelData& record, std::shared_ptr<Aud
     }
     const DecodeLimits* limits = engine().Get<DecodeLimits>();
     DecodeResult decoded = co_await decoder->DecodeMp3Async(
-        std::move(bytes), engine().dispatcher(), file.string(), limits ? *limits : DecodeLimits{});
+        std::move(bytes), engine().dispatcher(), file.string(), limits ? *limits : DecodeLimits{},
+        ClipStorage::Compressed);
     if (!decoded.ok()) {
         error = decoded.error;
         co_return;
@@ -289,8 +291,10 @@ Routine Loader::LoadClip(int index) {
         Log::Info(ClipLoadingError + (http ? error : std::string("there is no HTTP client")));
         co_return;
     }
+    // A player's own song is its own preview: kept compressed like every song.
     _clipRequest = http->GetAudioClip(
-        url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxPreviewBytes));
+        url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxPreviewBytes),
+        ClipStorage::Compressed);
     const HttpRequest<HttpContent<AudioClip>> request = _clipRequest;
     HttpContent<AudioClip> result = co_await request;
     const HttpResponse& response = result.response;

@@ -94,6 +94,7 @@ const HudElement kElements[] = {
     {"GamePlayScreen/Content/Score_Text", Screen::GamePlayScreen},
     {"GamePlayScreen/Content/Pause_Button/Icon", Screen::GamePlayScreen},
     {"PlayScreen/Content/SongTitle", Screen::PlayScreen},
+    {"PlayScreen/Content/SongBest", Screen::PlayScreen},
 };
 
 // The worst an element was seen at, over the frames looked at.
@@ -280,7 +281,7 @@ class HudContrastTest : public ::testing::TestWithParam<int> {
     }
 
     // The HUD's elements measured at the moment the frames have reached.
-    void Look(const HudElement* first, const HudElement* last) {
+    void Look(Screen screen) {
         Moment moment;
         moment.full = Render();
         scene->layout.canvas->SetEnabled(false);
@@ -295,7 +296,13 @@ class HudContrastTest : public ::testing::TestWithParam<int> {
         }
         moment.ui = Render();
         std::vector<Graphic*> measured;
-        for (const HudElement* element = first; element != last; ++element) {
+        std::vector<const HudElement*> elements;
+        for (const HudElement& element : kElements) {
+            if (element.screen == screen) {
+                elements.push_back(&element);
+            }
+        }
+        for (const HudElement* element : elements) {
             GameObject* object = scene->layout.Find(element->path);
             ASSERT_NE(object, nullptr) << element->path;
             Graphic* graphic = object->GetComponent<Graphic>();
@@ -312,7 +319,7 @@ class HudContrastTest : public ::testing::TestWithParam<int> {
         for (Camera* camera : cameras) {
             camera->SetEnabled(true);
         }
-        for (const HudElement* element = first; element != last; ++element) {
+        for (const HudElement* element : elements) {
             GameObject* object = scene->layout.Find(element->path);
             if (!object->activeInHierarchy()) {
                 continue;
@@ -366,10 +373,9 @@ TEST_P(HudContrastTest, HudLabelsAndIconsKeepTheirContrastOverTheScene) {
         ASSERT_TRUE(UiClick::ClickButton(*backend, *close));
         backend->RunFrames(30);
     }
-    const HudElement* playScreen = std::end(kElements) - 1;
     for (int i = 0; i < 6; ++i) {
         backend->RunFrames(10);
-        Look(playScreen, std::end(kElements));
+        Look(Screen::PlayScreen);
     }
     Button* play = scene->layout.FindButton("PlayScreen/Content/Play_Button");
     ASSERT_NE(play, nullptr);
@@ -392,7 +398,7 @@ TEST_P(HudContrastTest, HudLabelsAndIconsKeepTheirContrastOverTheScene) {
             sinceJudgement = 0;
         }
         if (sinceJudgement++ < 60 || frame % 10 == 0) {
-            Look(std::begin(kElements), playScreen);
+            Look(Screen::GamePlayScreen);
         }
     }
     ASSERT_GE(bot.tally().colorChanges, 1) << "the run did not get past its first colour change";
