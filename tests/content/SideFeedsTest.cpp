@@ -21,10 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orbitune {
@@ -84,9 +86,15 @@ class SideFeedsTest : public ::testing::Test {
                 const bool disksDone = disks->dynamicDiskData.has_value() ||
                                        HasLine(LogLevel::Info, "Error") ||
                                        log.ContainsPrefix("DiskData.json");
-                return particlesDone && disksDone;
+                if (particlesDone && disksDone) {
+                    return true;
+                }
+                // The answers come on the HTTP client's thread: give it real time, however
+                // fast the frames run.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return false;
             },
-            1200);
+            20000);
     }
 
     void SetUpLevelOf(int music) {
