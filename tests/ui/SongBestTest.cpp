@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,17 +22,18 @@ constexpr int DisksPerSong = 12;
 class SongBestTest : public FlowFixture {
   protected:
     // Two packed songs of twelve disks each, half a second apart: seven obstacles met lose a run.
-    FlowScene& BuildGame() {
+    static FlowScene::Options TwoSongs() {
         FlowScene::Options options;
         for (const char* name : {"Song 0", "Song 1"}) {
             std::vector<NewDiskData> disks;
             for (int i = 0; i < DisksPerSong; ++i) {
                 disks.push_back(GameplayScene::DiskRecord(2.0f + 0.5f * static_cast<float>(i)));
             }
-            options.gameplay.levels.push_back(FlowScene::PackedLevel(name, 9.0, 1.0f, disks));
+            options.levels.push_back(FlowScene::PackedLevel(name, 9.0, 1.0f, disks));
         }
-        return ReachPlayScreen(Build(std::move(options)));
+        return options;
     }
+    FlowScene& BuildGame() { return ReachPlayScreen(Build(TwoSongs())); }
 
     static FlowScene& ReachPlayScreen(FlowScene& f) {
         EXPECT_TRUE(f.RunUntilShown(Screen::PlayScreen));
@@ -133,16 +133,7 @@ TEST_F(SongBestTest, EachSongKeepsItsBestAndOnlyABeatenBestIsMarked) {
 
     // A restart: a new game on the same store file.
     ASSERT_EQ(flow->prefs().GetInt(PrefKeys::Music.name), 0);
-    const std::filesystem::path kept = flow->game.storePath.string() + ".kept";
-    flow->prefs().Close();
-    std::filesystem::copy_file(flow->game.storePath, kept,
-                               std::filesystem::copy_options::overwrite_existing);
-    BuildGame();
-    flow->prefs().Close();
-    std::filesystem::copy_file(kept, flow->game.storePath,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove(kept);
-    flow->prefs().Open(flow->game.storePath.string());
+    ReachPlayScreen(Relaunch(TwoSongs()));
     flow->RunFrames(1);
     EXPECT_EQ(Label("PlayScreen/Content/SongBest"), "BEST 8");
     ASSERT_EQ(PlayRun(9), Screen::GameFinishScreen);
