@@ -338,14 +338,13 @@ TEST(WindowTest, EachBallSkinShowsInARunAndTheSplashSaysADownloadFailed) {
 
     std::ostringstream steps;
     for (size_t k = 0; k < skins.skins.size(); ++k) {
-        const fs::path data = dir / ("data-" + std::to_string(k));
+        const fs::path data = dir / fmt::format("data-{}", k);
         const int ball = static_cast<int>(k);
         SeedStore(data, {{PrefKeys::CurrentBall.name, ball},
                          {PrefKeys::BallOwned(ball), 1},
                          {PrefKeys::FinishCount.name, 1}});
-        const std::string n = std::to_string(k);
-        const std::string shot = (dir / ("skin-" + n + ".png")).string();
-        steps << "launch '" << (dir / ("game-" + n + ".log")).string() << "' --data-dir '"
+        const std::string shot = (dir / fmt::format("skin-{}.png", k)).string();
+        steps << "launch '" << (dir / fmt::format("game-{}.log", k)).string() << "' --data-dir '"
               << data.string() << "' --online || exit 3\n"
               << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 4; }\n"
               // The play screen takes clicks once it is up; a click lost to a busy start is
@@ -376,7 +375,7 @@ TEST(WindowTest, EachBallSkinShowsInARunAndTheSplashSaysADownloadFailed) {
 
     std::vector<std::vector<std::array<int, 3>>> balls;
     for (size_t k = 0; k < skins.skins.size(); ++k) {
-        const fs::path file = dir / ("skin-" + std::to_string(k) + ".png");
+        const fs::path file = dir / fmt::format("skin-{}.png", k);
         const std::shared_ptr<Texture> picture = ReadPicture(file);
         ASSERT_NE(picture, nullptr) << file;
         ASSERT_EQ(picture->Width(), WindowWidth);

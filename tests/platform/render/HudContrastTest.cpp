@@ -23,6 +23,7 @@
 #include "themes/ThemeAssets.h"
 #include "ui/ViewController.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,8 +216,7 @@ Measure MeasureElement(const GameObject& element, const Moment& moment) {
 class HudContrastTest : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        dataDir =
-            fs::path(ORBITUNE_TEST_BINARY_DIR) / ("hud-contrast-" + std::to_string(GetParam()));
+        dataDir = fs::path(ORBITUNE_TEST_BINARY_DIR) / fmt::format("hud-contrast-{}", GetParam());
         fs::remove_all(dataDir);
         for (const auto& entry : fs::directory_iterator(ORBITUNE_TEST_BINARY_DIR)) {
             if (entry.path().filename().string().starts_with(PicturePrefix())) {
@@ -348,7 +348,7 @@ class HudContrastTest : public ::testing::TestWithParam<int> {
     }
 
     // The pictures of the worst moments are kept in the build folder under this prefix.
-    std::string PicturePrefix() const { return "hud-contrast-" + std::to_string(GetParam()) + "-"; }
+    std::string PicturePrefix() const { return fmt::format("hud-contrast-{}-", GetParam()); }
 
     fs::path dataDir;
     Settings settings;
@@ -402,6 +402,10 @@ TEST_P(HudContrastTest, HudLabelsAndIconsKeepTheirContrastOverTheScene) {
         }
     }
     ASSERT_GE(bot.tally().colorChanges, 1) << "the run did not get past its first colour change";
+    // The frames looked at did put a bright ring behind the white labels: bare, they would
+    // not have been readable there, so what passes below passes by the labels' own look.
+    EXPECT_LT(worsts["GamePlayScreen/Content/Score_Text"].bare, MinimumContrast);
+    EXPECT_LT(worsts["GamePlayScreen/Content/Health/healthText"].bare, MinimumContrast);
 
     for (const HudElement& element : kElements) {
         const Worst& worst = worsts[element.path];
@@ -425,7 +429,7 @@ int ColourSetCount() {
 
 INSTANTIATE_TEST_SUITE_P(EveryColourSet, HudContrastTest, ::testing::Range(0, ColourSetCount()),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return "Set" + std::to_string(info.param);
+                             return fmt::format("Set{}", info.param);
                          });
 
 }  // namespace
