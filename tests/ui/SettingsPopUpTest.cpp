@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 namespace orbitune::testing {
 namespace {
@@ -83,9 +85,15 @@ class SettingsPopUpTest : public FlowFixture {
         ASSERT_TRUE(flow->PopUpShown(PopUp::CalibrationPopUp));
         EXPECT_FALSE(flow->PopUpShown(PopUp::SettingsPopUp));
         ASSERT_TRUE(flow->Click(std::string(kCalibration) + "Ready/Start_Button"));
-        // The click track decodes on the decoder's thread.
-        ASSERT_TRUE(flow->backend().RunUntil(
-            [&] { return Calibration()->stage() == CalibrationPanel::Stage::Collecting; }, 600));
+        // The click track decodes on the decoder's thread: wait for it in real time, a frame
+        // count runs out early when that thread is slow.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Calibration()->stage() != CalibrationPanel::Stage::Collecting &&
+               std::chrono::steady_clock::now() < deadline) {
+            flow->RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(Calibration()->stage(), CalibrationPanel::Stage::Collecting);
     }
 
     // Runs frames until the click track will read `at` or later in the next frame, then
