@@ -28,10 +28,6 @@ const char* const SongLoadingError = "Error in Song loading ";
 const char* const ClipLoadingError = "Error in loading Clip ";
 
 // The body limit a setting gives one kind of download; 0 leaves the client's own.
-std::int64_t LimitFor(const Settings* settings, const char* key) {
-    return settings ? settings->GetInt64(key, 0) : 0;
-}
-
 bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -219,8 +215,8 @@ Routine Loader::DownloadSong(std::string url, std::shared_ptr<AudioClip>& clip,
         error = "there is no HTTP client to download " + url;
         co_return;
     }
-    _songRequest =
-        http->GetAudioClip(url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxSongBytes));
+    _songRequest = http->GetAudioClip(
+        url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxSongBytes));
     _songRequestName = url;
     const HttpRequest<HttpContent<AudioClip>> request = _songRequest;
     HttpContent<AudioClip> result = co_await request;
@@ -290,7 +286,7 @@ Routine Loader::LoadClip(int index) {
         co_return;
     }
     _clipRequest = http->GetAudioClip(
-        url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxPreviewBytes));
+        url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxPreviewBytes));
     const HttpRequest<HttpContent<AudioClip>> request = _clipRequest;
     HttpContent<AudioClip> result = co_await request;
     const HttpResponse& response = result.response;
@@ -332,7 +328,7 @@ Routine Loader::GetImage(std::string url, RawImage* target) {
         co_return;
     }
     const HttpRequest<HttpContent<Texture>> request = http->GetTexture(
-        resolved, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxPictureBytes));
+        resolved, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxPictureBytes));
     HttpContent<Texture> result = co_await request;
     if (result.response.HasError()) {
         Log::Info(result.response.error);

@@ -21,10 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orbitune {
@@ -181,6 +184,29 @@ TEST_F(SideFeedsTest, ASongWithoutTimesSeesItsWindowOnlyJustAfterZero) {
     FrameAt(0.005);
     EXPECT_TRUE(particles->isParticleOn());
     EXPECT_TRUE(log.Contains("Difference is 0"));
+}
+
+// A feed server whose bodies never end: each feed stops at the feed limit, reported like
+// any connection failure, and nothing is read from it.
+TEST_F(SideFeedsTest, AnEndlessFeedStopsAtTheFeedLimit) {
+    auto endless = std::make_shared<test::EndlessTally>();
+    server.server().Get("/db/(.*)", test::EndlessBody(endless));
+    settings.Set(SettingKeys::HttpMaxFeedBytes, 65536);
+    Build();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (endless->hungUp.load() < 2 && std::chrono::steady_clock::now() < deadline) {
+        backend.RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    backend.RunFrames(2);
+    EXPECT_EQ(endless->hungUp.load(), 2) << "the client hung up on both";
+    for (const char* feed : {"DiskData.json", "ParticleTimes.json"}) {
+        EXPECT_TRUE(log.ContainsPrefix(std::string(feed) +
+                                       ": Response is larger than the limit of 65536 bytes"))
+            << feed;
+    }
+    EXPECT_FALSE(disks->dynamicDiskData.has_value());
+    EXPECT_FALSE(particles->hasParticleData());
 }
 
 struct FeedFailure {
