@@ -4,6 +4,8 @@
 #include "platform/Engine.h"
 #include "platform/Scene.h"
 
+#include <algorithm>
+
 namespace orbitune {
 
 GameObject::GameObject(Scene& scene, std::string objectName)
@@ -70,6 +72,20 @@ void GameObject::PropagateActivation(bool nowActive) {
             child.PropagateActivation(nowActive);
         }
     }
+}
+
+void GameObject::RemoveComponent(Component* component) {
+    auto it = std::find_if(_components.begin(), _components.end(),
+                           [component](const auto& c) { return c.get() == component; });
+    if (it == _components.end()) {
+        return;
+    }
+    std::unique_ptr<Component> removed = std::move(*it);
+    _components.erase(it);
+    if (!removed->_destroyed) {
+        _scene->TearDown(*removed);
+    }
+    _scene->Bury(std::move(removed));
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, std::uint8_t steps) {

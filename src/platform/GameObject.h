@@ -108,6 +108,11 @@ class GameObject {
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
 
+    // Takes a component off this object at once: it gets its disable and destroy steps,
+    // leaves every frame step, and no look-up finds it again. Its memory lasts until the
+    // end of the frame, so a component may remove itself from inside one of its steps.
+    void RemoveComponent(Component* component);
+
   private:
     friend class Transform;
     friend class Scene;

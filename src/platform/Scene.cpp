@@ -269,24 +269,10 @@ void Scene::Free(GameObject* object) {
     while (object->transform().childCount() > 0) {
         Free(&object->transform().GetChild(object->transform().childCount() - 1)->gameObject());
     }
-    Engine& eng = *_engine;
     for (auto& c : object->_components) {
-        if (c->_destroyed) {
-            continue;
+        if (!c->_destroyed) {
+            TearDown(*c);
         }
-        if (c->_enabledStepDone) {
-            c->_enabledStepDone = false;
-            c->OnDisable();
-        }
-        Dismiss(c.get());
-        eng.routines().StopAllOwnedBy(*c);
-        eng.delayedCalls().CancelAll(*c);
-        eng.tweens().KillAllOwnedBy(*c);
-        if (c->_awoken) {
-            c->OnDestroy();
-        }
-        c->_destroyed = true;
-        Unregister(c.get());
     }
     object->transform().DetachFromParent();
     auto it = std::find_if(_objects.begin(), _objects.end(),
@@ -294,6 +280,27 @@ void Scene::Free(GameObject* object) {
     if (it != _objects.end()) {
         _objects.erase(it);
     }
+}
+
+void Scene::TearDown(Component& c) {
+    Engine& eng = *_engine;
+    if (c._enabledStepDone) {
+        c._enabledStepDone = false;
+        c.OnDisable();
+    }
+    Dismiss(&c);
+    eng.routines().StopAllOwnedBy(c);
+    eng.delayedCalls().CancelAll(c);
+    eng.tweens().KillAllOwnedBy(c);
+    if (c._awoken) {
+        c.OnDestroy();
+    }
+    c._destroyed = true;
+    Unregister(&c);
+}
+
+void Scene::Bury(std::unique_ptr<Component> component) {
+    _removedComponents.push_back(std::move(component));
 }
 
 void Scene::FlushDestroyed() {
@@ -308,6 +315,7 @@ void Scene::FlushDestroyed() {
             }
         }
     }
+    _removedComponents.clear();
     if (_hasDeadComponents) {
         std::erase(_components, nullptr);
         _hasDeadComponents = false;

@@ -134,12 +134,17 @@ class Scene {
     GameObject* CopyHierarchy(const GameObject& original, Transform* parent, CloneMap& map,
                               std::vector<std::pair<Component*, Component*>>& copies);
     void Free(GameObject* object);
+    // The disable and destroy steps of a component leaving the scene.
+    void TearDown(Component& component);
+    // Kept until the end of the frame (GameObject::RemoveComponent).
+    void Bury(std::unique_ptr<Component> component);
     static void RestoreActiveFlags(const GameObject& original, GameObject& copy);
 
     Engine* _engine;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;
     std::vector<GameObject*> _pendingDestroy;
+    std::vector<std::unique_ptr<Component>> _removedComponents;
     bool _hasDeadComponents = false;
     std::uint64_t _componentsVersion = 0;
     std::uint64_t _lastOrder = 0;

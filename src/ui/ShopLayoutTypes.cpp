@@ -19,6 +19,7 @@
 #include "ui/MovementAnimation.h"
 #include "ui/MusicButton.h"
 #include "ui/PlayButtonAnimation.h"
+#include "ui/PsdImporter.h"
 #include "ui/ScaleUpAnimation.h"
 #include "ui/ScreenRatioController.h"
 #include "ui/Shop.h"
@@ -200,6 +201,7 @@ void RegisterAnimations(UiLayoutBuilder& builder) {
             }
         });
     builder.RegisterComponent<VectorAnimationImage>("VectorAnimationImage", nullptr);
+    builder.RegisterComponent<PsdImporter>("PsdImporter", nullptr);
     builder.RegisterComponent<ScreenRatioController>(
         "ScreenRatioController", [](ScreenRatioController& ratio, Context& ctx) {
             ratio.currentRatio = static_cast<int32_t>(ctx.Number("currentRatio", 0));

@@ -6,12 +6,14 @@
 #include "platform/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "ui/CheckConnectionPanel.h"
 #include "ui/DiamondTexts.h"
 #include "ui/FinishPanel.h"
 #include "ui/PausePanel.h"
 #include "ui/PausePanelCountDownText.h"
+#include "ui/PsdImporter.h"
 #include "ui/RewardFailedToLoadPanel.h"
 #include "ui/RewardPanel.h"
 #include "ui/SaveProblemNotice.h"
@@ -41,6 +43,15 @@ std::optional<Screen> ParseScreen(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+// The node's path as the layout writes it, from below the canvas.
+std::string PathBelow(const GameObject& root, const GameObject& node) {
+    std::string path;
+    for (const Transform* t = &node.transform(); t && t != &root.transform(); t = t->parent()) {
+        path = path.empty() ? t->gameObject().name : t->gameObject().name + "/" + path;
+    }
+    return path;
 }
 
 std::optional<PopUp> ParsePopUp(std::string_view name) {
@@ -157,8 +168,19 @@ UiLayout UiLayoutBuilder::Finish(UiTree tree) {
 
 void UiLayoutBuilder::CheckTree(const json& document, GameObject& root) {
     CollectScreens(root);
+    CheckLayersAreImported(root);
     if (document.contains("bindings")) {
         ApplyBindings(document["bindings"], root, UiLayoutTargets{});
+    }
+}
+
+// A sprite renderer is drawn only once a PsdImporter has made it an image.
+void UiLayoutBuilder::CheckLayersAreImported(GameObject& root) {
+    for (SpriteRenderer* layer : root.GetComponentsInChildren<SpriteRenderer>(true)) {
+        if (!layer->gameObject().GetComponentInParent<PsdImporter>()) {
+            Error(PathBelow(root, layer->gameObject()),
+                  "a spriteRenderer needs a PsdImporter on its node or above, or it never shows");
+        }
     }
 }
 

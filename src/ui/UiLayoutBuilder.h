@@ -51,6 +51,7 @@ class UiLayoutBuilder : public UiLayoutLoader {
     void RegisterGameComponents();
     void RegisterFlowActions();
     void CollectScreens(GameObject& root);
+    void CheckLayersAreImported(GameObject& root);
     void ApplyBindings(const nlohmann::json& bindings, GameObject& root,
                        const UiLayoutTargets& targets);
     UiLayout Finish(UiTree tree);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace orbitune;
@@ -229,6 +230,45 @@ TEST_F(EngineTest, SecondManagerInstanceDestroysItsOwnObject) {
     EXPECT_EQ(Manager::Instance, m1);
     engine.scene().DestroyImmediate(first);
     EXPECT_EQ(Manager::Instance, nullptr);
+}
+
+// Removes itself in its first Update; the rest of the step still runs on live memory.
+class SelfRemover : public Recorder {
+  public:
+    using Recorder::Recorder;
+    void Update() override {
+        Recorder::Update();
+        gameObject().RemoveComponent(this);
+        Note("still here");
+    }
+};
+
+TEST_F(EngineTest, ARemovedComponentTakesItsLastStepsAndIsFoundNoMore) {
+    GameObject* object = Make("object");
+    auto* gone = object->AddComponent<Recorder>(journal, "gone");
+    auto* stays = object->AddComponent<Recorder>(journal, "stays");
+    int frames = 0;
+    gone->StartCoroutine(CountFrames(frames));
+    engine.RunFrame(0.016);
+    journal.clear();
+    object->RemoveComponent(gone);
+    EXPECT_EQ(journal, (std::vector<std::string>{"gone:OnDisable", "gone:OnDestroy"}));
+    EXPECT_EQ(object->GetComponent<Recorder>(), stays);
+    EXPECT_EQ(engine.scene().FindObjectsOfType<Recorder>(), std::vector<Recorder*>{stays});
+    journal.clear();
+    const int framesBefore = frames;
+    engine.RunFrame(0.016);
+    EXPECT_EQ(frames, framesBefore) << "its routines stopped";
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"stays:FixedUpdate", "stays:Update", "stays:LateUpdate"}));
+
+    object->AddComponent<SelfRemover>(journal, "self");
+    journal.clear();
+    engine.RunFrame(0.016);
+    engine.RunFrame(0.016);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "self:Update"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "self:still here"), 1);
+    EXPECT_EQ(object->components().size(), 1u);
 }
 
 TEST_F(EngineTest, NestedRoutinesAsyncOpsAndErrors) {

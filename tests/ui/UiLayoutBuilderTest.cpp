@@ -4,6 +4,9 @@
 #include "platform/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/SpriteRenderer.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
 #include "ui/ViewController.h"
@@ -177,6 +180,13 @@ TEST(UiLayoutFile, ABrokenFileIsRefusedWithTheReasonAndLeavesNothingBehind) {
              NodeAt(d, "PlayScreen/Content")["children"].push_back({{"name", "Title"}});
          },
          "PlayScreen/Content: two children are named \"Title\""},
+        {"a layer that no importer shows",
+         [](json& d) {
+             NodeAt(d, "PlayScreen/Content")["children"].push_back(
+                 {{"name", "Layer"}, {"spriteRenderer", {{"sprite", "ui/ring"}}}});
+         },
+         "PlayScreen/Content/Layer: a spriteRenderer needs a PsdImporter on its node or above, or "
+         "it never shows"},
         {"a rectangle number that is text",
          [](json& d) {
              NodeAt(d, "PlayScreen/Content/Title")["rect"]["size"] = {"wide", 10};
@@ -200,6 +210,34 @@ TEST(UiLayoutFile, ABrokenFileIsRefusedWithTheReasonAndLeavesNothingBehind) {
         EXPECT_TRUE(m.view->allPanels.empty());
         EXPECT_EQ(m.ui->Score_Text, nullptr);
     }
+}
+
+// A designer's exported layer group, written in layer units, as it shows once imported.
+TEST(UiLayoutFile, ALayerGroupInTheLayoutShowsAsImagesInLayerOrderAndCanvasUnits) {
+    Managers m;
+    json document = LayoutDocument();
+    NodeAt(document, "SplashScreen/Content")["children"].push_back(json::parse(R"({
+      "name": "Emblem", "components": [{"type": "PsdImporter"}], "children": [
+        {"name": "Glow", "rect": {"pos": [0, 1], "size": [4, 4]},
+         "spriteRenderer": {"sprite": "ui/circle", "sortingOrder": 1}},
+        {"name": "Ring", "rect": {"size": [3, 3]},
+         "spriteRenderer": {"sprite": "ui/ring", "color": "#FFD700", "sortingOrder": 0}}]})"));
+    UiLayout layout = m.Build(document);
+    ASSERT_TRUE(layout.ok()) << layout.errors.front();
+    m.engine.RunFrame(1.0 / 60.0);
+
+    Transform& emblem = *layout.root->transform().Find("SplashScreen/Content/Emblem");
+    ASSERT_EQ(emblem.childCount(), 2);
+    GameObject& bottom = emblem.GetChild(0)->gameObject();
+    GameObject& top = emblem.GetChild(1)->gameObject();
+    EXPECT_EQ(bottom.name, "Ring");
+    EXPECT_EQ(top.name, "Glow");
+    EXPECT_TRUE(m.engine.scene().FindObjectsOfType<SpriteRenderer>(true).empty());
+    ASSERT_NE(bottom.GetComponent<Image>(), nullptr);
+    EXPECT_EQ(bottom.GetComponent<Image>()->sprite, "ui/ring");
+    EXPECT_EQ(bottom.GetComponent<Image>()->color, Color::FromHex("#FFD700"));
+    EXPECT_EQ(top.GetComponent<RectTransform>()->anchoredPosition, glm::vec2(0.0f, 75.0f));
+    EXPECT_EQ(top.GetComponent<RectTransform>()->rectSize(), glm::vec2(300.0f, 300.0f));
 }
 
 TEST(UiLayoutFile, TextThatIsNotJsonOrAMissingFileIsRefused) {

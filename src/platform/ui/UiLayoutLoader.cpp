@@ -13,6 +13,7 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiInput.h"
 
@@ -32,8 +33,8 @@ namespace {
 
 // Keys a node may carry; "comment" is free text for the file's readers.
 const std::set<std::string, std::less<>> kNodeKeys{
-    "name",   "active", "tag",  "rect",   "image",      "rawImage", "text",
-    "button", "scroll", "mask", "layout", "components", "children", "comment"};
+    "name",   "active", "tag",    "rect",       "image",    "rawImage",       "text",   "button",
+    "scroll", "mask",   "layout", "components", "children", "spriteRenderer", "comment"};
 
 bool CheckKeys(const json& object, const std::set<std::string, std::less<>>& allowed,
                std::string& unknown) {
@@ -416,6 +417,9 @@ void UiLayoutLoader::AddControls(GameObject& object, const json& spec, const std
     if (auto it = spec.find("text"); it != spec.end()) {
         ApplyText(object, *it, path);
     }
+    if (auto it = spec.find("spriteRenderer"); it != spec.end()) {
+        ApplySpriteRenderer(object, *it, path);
+    }
     if (isButton) {
         ApplyButton(object, spec["button"], path);
     }
@@ -628,6 +632,44 @@ void UiLayoutLoader::ApplyRawImage(GameObject& object, const json& spec, const s
         error("unknown key " + Quoted(unknown));
     }
     ReadGraphic(spec, *object.AddComponent<RawImage>(), false, error);
+}
+
+void UiLayoutLoader::ApplySpriteRenderer(GameObject& object, const json& spec,
+                                         const std::string& path) {
+    auto error = [&](const std::string& what) { Error(path, "spriteRenderer." + what); };
+    std::string unknown;
+    if (!spec.is_object()) {
+        Error(path, "\"spriteRenderer\" must be an object");
+        return;
+    }
+    if (!CheckKeys(spec, {"sprite", "color", "sortingOrder"}, unknown)) {
+        error("unknown key " + Quoted(unknown));
+    }
+    auto* layer = object.AddComponent<SpriteRenderer>();
+    auto sprite = spec.find("sprite");
+    if (sprite != spec.end() && sprite->is_string() &&
+        _sprites.contains(sprite->get<std::string>())) {
+        layer->sprite = sprite->get<std::string>();
+    } else {
+        error("sprite " + (sprite == spec.end() ? std::string("(missing)") : sprite->dump()) +
+              " is not a sprite of the layout");
+    }
+    if (auto it = spec.find("color"); it != spec.end()) {
+        std::optional<Color> color =
+            it->is_string() ? Color::FromHex(it->get<std::string>()) : std::nullopt;
+        if (color) {
+            layer->color = *color;
+        } else {
+            error("color " + it->dump() + " must be \"#RRGGBB\" or \"#RRGGBBAA\"");
+        }
+    }
+    if (auto it = spec.find("sortingOrder"); it != spec.end()) {
+        if (it->is_number_integer()) {
+            layer->sortingOrder = it->get<int>();
+        } else {
+            error("sortingOrder must be a whole number");
+        }
+    }
 }
 
 void UiLayoutLoader::ApplyText(GameObject& object, const json& spec, const std::string& path) {

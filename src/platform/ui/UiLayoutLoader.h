@@ -35,8 +35,9 @@ struct UiTree {
 
 // Builds an interface from a layout document: a tree of nodes, each an object with its
 // rectangle ("rect"), its controls ("image", "rawImage", "text", "button", "scroll",
-// "mask", "layout") and the components registered by type ("components"), under one
-// canvas. What the components and click actions are is the registering code's business.
+// "mask", "layout", "spriteRenderer") and the components registered by type
+// ("components"), under one canvas. What the components and click actions are is the registering
+// code's business.
 //
 // The whole document is checked before anything is shown: unknown keys, component types,
 // actions and sprites, unreadable colours and numbers, and paths that lead nowhere or to
@@ -151,6 +152,8 @@ class UiLayoutLoader {
                     const std::string& path);
     void ApplyRawImage(GameObject& object, const nlohmann::json& spec, const std::string& path);
     void ApplyText(GameObject& object, const nlohmann::json& spec, const std::string& path);
+    void ApplySpriteRenderer(GameObject& object, const nlohmann::json& spec,
+                             const std::string& path);
     void ApplyButton(GameObject& object, const nlohmann::json& spec, const std::string& path);
     void ApplyLayout(GameObject& object, const nlohmann::json& spec, const std::string& path);
     void LinkScroll(const PendingLink& link);

@@ -9,9 +9,13 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiModel.h"
 #include "platform/ui/VectorAnimationPlayer.h"
+#include "ui/PsdImporter.h"
+
+#include <tuple>
 
 namespace orbitune::testing {
 namespace {
@@ -81,6 +85,34 @@ TEST_F(UiRendererTest, ImagesCoverTheirRectanglesInOrderAndRadialFillsFromTheTop
     EXPECT_TRUE(SameColour(At(picture, 160, 160), green)) << "a quarter from the top, clockwise";
     EXPECT_TRUE(SameColour(At(picture, 96, 160), red)) << "top left is not filled yet";
     EXPECT_TRUE(SameColour(At(picture, 160, 96), red)) << "nor bottom right";
+}
+
+// Two overlapping layers in layer units: found red first, but green's lower sorting order
+// puts it below once imported (drawn as found, green would cover red).
+TEST_F(UiRendererTest, ImportedLayersDrawInTheirSortingOrderAtCanvasScale) {
+    const Color red(1.0f, 0.0f, 0.0f);
+    const Color green(0.0f, 1.0f, 0.0f);
+    GameObject* group = engine.scene().CreateObject("Group", &canvas->transform());
+    group->AddComponent<RectTransform>();
+    for (const auto& [name, colour, x, order] :
+         {std::tuple{"Red", red, -0.4f, 1}, std::tuple{"Green", green, 0.4f, 0}}) {
+        GameObject* layer = engine.scene().CreateObject(name, &group->transform());
+        auto* rect = layer->AddComponent<RectTransform>();
+        rect->anchoredPosition = {x, 0.0f};
+        rect->sizeDelta = {1.2f, 1.2f};
+        auto* sprite = layer->AddComponent<SpriteRenderer>();
+        sprite->color = colour;
+        sprite->sortingOrder = order;
+    }
+    group->AddComponent<PsdImporter>();
+    engine.RunFrame(1.0 / 60.0);
+
+    const Picture picture = DrawFrame();
+    EXPECT_TRUE(SameColour(At(picture, 128, 128), red)) << "the higher order on top";
+    EXPECT_TRUE(SameColour(At(picture, 70, 128), red));
+    EXPECT_TRUE(SameColour(At(picture, 190, 128), green));
+    EXPECT_TRUE(SameColour(At(picture, 128, 180), background)) << "75 units per layer unit";
+    EXPECT_TRUE(SameColour(At(picture, 230, 128), background));
 }
 
 TEST_F(UiRendererTest, TextShowsInsideItsRectangleAndMasksClip) {

@@ -4,6 +4,7 @@
 #include "platform/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayoutLoader.h"
 
@@ -88,6 +89,42 @@ TEST(UiLayoutLoader, RefusesWhatNoOneRegisteredAndLeavesNothingBehind) {
         EXPECT_EQ(tree.errors.front(), c.error);
         EXPECT_TRUE(log.Contains("UI layout test.json: " + c.error));
         EXPECT_EQ(s.engine.scene().Find("Canvas"), nullptr);
+    }
+}
+
+// A layer of an exported picture: its sprite, tint and place in the stack, checked like
+// an image.
+TEST(UiLayoutLoader, ReadsSpriteRenderersAndRefusesBrokenOnes) {
+    const std::string head = R"({"sprites": {"dot": {}}, "root": {"name": "Canvas", "children": [)";
+    {
+        LoaderScene s;
+        UiTree tree = s.loader.Load(
+            head + R"({"name": "L", "spriteRenderer": {"sprite": "dot", "color": "#FF000080",
+                       "sortingOrder": -2}}]}})",
+            "test.json");
+        ASSERT_TRUE(tree.ok()) << tree.errors.front();
+        auto* layer = tree.root->transform().Find("L")->gameObject().GetComponent<SpriteRenderer>();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->sprite, "dot");
+        EXPECT_EQ(layer->color, Color::FromHex("#FF000080"));
+        EXPECT_EQ(layer->sortingOrder, -2);
+    }
+    const std::pair<std::string, std::string> refused[] = {
+        {R"({"sprite": "nope"})", "spriteRenderer.sprite \"nope\" is not a sprite of the layout"},
+        {R"({"sortingOrder": 1})", "spriteRenderer.sprite (missing) is not a sprite of the layout"},
+        {R"({"sprite": "dot", "sortingOrder": 1.5})",
+         "spriteRenderer.sortingOrder must be a whole number"},
+        {R"({"sprite": "dot", "color": "red"})",
+         "spriteRenderer.color \"red\" must be \"#RRGGBB\" or \"#RRGGBBAA\""},
+        {R"({"sprite": "dot", "order": 1})", "spriteRenderer.unknown key \"order\""},
+    };
+    for (const auto& [entry, error] : refused) {
+        SCOPED_TRACE(entry);
+        LoaderScene s;
+        UiTree tree = s.loader.Load(head + R"({"name": "L", "spriteRenderer": )" + entry + "}]}}",
+                                    "test.json");
+        EXPECT_EQ(tree.root, nullptr);
+        EXPECT_EQ(tree.errors, std::vector<std::string>{"L: " + error});
     }
 }
 
