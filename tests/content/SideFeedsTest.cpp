@@ -24,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -79,17 +80,25 @@ class SideFeedsTest : public ::testing::Test {
         disks = feeds->AddComponent<DiskDataLoader>();
         particles = feeds->AddComponent<SongParticleLoader>();
         particles->audioSource = song;
-        backend.RunUntil(
-            [&] {
-                const bool particlesDone = particles->hasParticleData() ||
-                                           HasLine(LogLevel::Warning, "Error") ||
-                                           log.ContainsPrefix("ParticleTimes.json");
-                const bool disksDone = disks->dynamicDiskData.has_value() ||
-                                       HasLine(LogLevel::Info, "Error") ||
-                                       log.ContainsPrefix("DiskData.json");
-                return particlesDone && disksDone;
-            },
-            1200);
+        RunInRealTimeUntil([&] {
+            const bool particlesDone = particles->hasParticleData() ||
+                                       HasLine(LogLevel::Warning, "Error") ||
+                                       log.ContainsPrefix("ParticleTimes.json");
+            const bool disksDone = disks->dynamicDiskData.has_value() ||
+                                   HasLine(LogLevel::Info, "Error") ||
+                                   log.ContainsPrefix("DiskData.json");
+            return particlesDone && disksDone;
+        });
+    }
+
+    // Frames with a little real time each, for the HTTP client's threads: a frame count
+    // alone runs out early on a busy machine.
+    void RunInRealTimeUntil(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+            backend.RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     void SetUpLevelOf(int music) {
@@ -193,12 +202,7 @@ TEST_F(SideFeedsTest, AnEndlessFeedStopsAtTheFeedLimit) {
     server.server().Get("/db/(.*)", test::EndlessBody(endless));
     settings.Set(SettingKeys::HttpMaxFeedBytes, 65536);
     Build();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (endless->hungUp.load() < 2 && std::chrono::steady_clock::now() < deadline) {
-        backend.RunFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    backend.RunFrames(2);
+    RunInRealTimeUntil([&] { return endless->hungUp.load() == 2; });
     EXPECT_EQ(endless->hungUp.load(), 2) << "the client hung up on both";
     for (const char* feed : {"DiskData.json", "ParticleTimes.json"}) {
         EXPECT_TRUE(log.ContainsPrefix(std::string(feed) +
