@@ -418,7 +418,8 @@ void GameApp::DismissHouseAd(HeadlessBackend& backend) {
 }
 
 bool GameApp::WaitInRealTime(HeadlessBackend& backend, const std::function<bool()>& condition,
-                             std::chrono::seconds limit) {
+                             std::chrono::seconds limit,
+                             const std::function<bool()>& waitingOnThreads) {
     const auto until = Clock::now() + limit;
     while (!condition()) {
         if (Clock::now() >= until) {
@@ -426,7 +427,9 @@ bool GameApp::WaitInRealTime(HeadlessBackend& backend, const std::function<bool(
         }
         backend.RunFrame();
         // Downloads and decodes run on their own threads; frames meanwhile cost little.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!waitingOnThreads || waitingOnThreads()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     return true;
 }
@@ -468,29 +471,29 @@ bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
     bool failed = false;
     // A download ends on its own (the HTTP client bounds stalled and crawling servers);
     // the limit only guards against a hang.
+    // Frames run at full speed except while the song downloads or decodes: the level's
+    // preparation (one record a frame) is the game's own work.
     bool ready = WaitInRealTime(
         backend,
         [&] {
             failed = log.ContainsPrefix("Error in Song loading ");
             return failed || view.IsShown(Screen::PlayScreen);
         },
-        kSplashLimit);
+        kSplashLimit, [&] { return _scene->loader && _scene->loader->isLoadingSong(); });
     if (!ready || failed) {
         std::fprintf(stderr, "orbitune: run %d could not start: the song did not load (%s)\n", run,
                      failed ? "download failed" : "timed out on the splash screen");
         return false;
     }
     // The free-reward offer may come up a moment after the play screen (its check waits
-    // 500 ms of real time); close it.
-    const auto shown = Clock::now();
-    const int64_t shownFrame = backend.framesRun();
-    WaitInRealTime(
-        backend,
-        [&] {
-            return backend.framesRun() - shownFrame >= 45 &&
-                   Clock::now() - shown >= std::chrono::milliseconds(800);
-        },
-        std::chrono::seconds(10));
+    // 500 ms of the engine's unscaled clock: 30 frames headless); close it.
+    backend.RunFrames(45);
+    // At the fifth finished song the store's review sheet asks for a rating: not now. It
+    // lies over the offer, so it goes first.
+    GameObject* sheet = UiClick::Find(_engine->scene(), "ReviewSheet/Sheet");
+    if (sheet && sheet->activeInHierarchy()) {
+        UiClick::ClickButton(backend, _engine->scene(), "ReviewSheet/Sheet/Card/NotNow_Button");
+    }
     GameObject* offer = _scene->layout.Find("FreeRewardPopUp/Content/Offer");
     if (offer && offer->activeInHierarchy()) {
         // Until its card has scaled in: the game's time stands still under an ad, so the
@@ -499,11 +502,6 @@ bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
         DismissHouseAd(backend);
         backend.RunFrames(30);
         Click(backend, "FreeRewardPopUp/Content/Offer/Card/Close_Button");
-    }
-    // At the fifth finished song the store's review sheet asks for a rating: not now.
-    GameObject* sheet = UiClick::Find(_engine->scene(), "ReviewSheet/Sheet");
-    if (sheet && sheet->activeInHierarchy()) {
-        UiClick::ClickButton(backend, _engine->scene(), "ReviewSheet/Sheet/Card/NotNow_Button");
     }
     return true;
 }

@@ -70,8 +70,11 @@ class GameApp {
     // Skips and closes a house interstitial through its buttons.
     void DismissHouseAd(HeadlessBackend& backend);
     // Runs frames until `condition` holds or `limit` of real time has passed.
+    // Runs frames until `condition` holds, within `limit` of real time; sleeps a moment
+    // after each frame, or only while `waitingOnThreads` (when given) holds.
     bool WaitInRealTime(HeadlessBackend& backend, const std::function<bool()>& condition,
-                        std::chrono::seconds limit);
+                        std::chrono::seconds limit,
+                        const std::function<bool()>& waitingOnThreads = {});
     bool WaitFor(HeadlessBackend& backend, const std::function<bool()>& condition, int maxFrames);
     std::string Summary(int song, const std::string& result, const AutoplayBot& bot,
                         long long frames, long long wallMs) const;

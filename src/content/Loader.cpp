@@ -215,8 +215,9 @@ Routine Loader::DownloadSong(std::string url, std::shared_ptr<AudioClip>& clip,
         error = "there is no HTTP client to download " + url;
         co_return;
     }
-    _songRequest = http->GetAudioClip(
-        url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxSongBytes));
+    _songRequest =
+        http->GetAudioClip(url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxSongBytes),
+                           ClipStorage::Compressed);
     _songRequestName = url;
     const HttpRequest<HttpContent<AudioClip>> request = _songRequest;
     HttpContent<AudioClip> result = co_await request;
@@ -254,7 +255,8 @@ Routine Loader::DecodePackedClip(const NewLevelData& record, std::shared_ptr<Aud
     }
     const DecodeLimits* limits = engine().Get<DecodeLimits>();
     DecodeResult decoded = co_await decoder->DecodeMp3Async(
-        std::move(bytes), engine().dispatcher(), file.string(), limits ? *limits : DecodeLimits{});
+        std::move(bytes), engine().dispatcher(), file.string(), limits ? *limits : DecodeLimits{},
+        ClipStorage::Compressed);
     if (!decoded.ok()) {
         error = decoded.error;
         co_return;
@@ -285,8 +287,10 @@ Routine Loader::LoadClip(int index) {
         Log::Info(ClipLoadingError + (http ? error : std::string("there is no HTTP client")));
         co_return;
     }
+    // A player's own song is its own preview: kept compressed like every song.
     _clipRequest = http->GetAudioClip(
-        url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxPreviewBytes));
+        url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxPreviewBytes),
+        ClipStorage::Compressed);
     const HttpRequest<HttpContent<AudioClip>> request = _clipRequest;
     HttpContent<AudioClip> result = co_await request;
     const HttpResponse& response = result.response;

@@ -436,8 +436,9 @@ MusicLevelResult MusicLevelDesigner::FromMp3(std::span<const uint8_t> bytes,
                                              const MusicLevelOptions& options) {
     MusicLevelResult result;
     auto started = std::chrono::steady_clock::now();
-    DecodeResult decoded =
-        AudioDecoder::DecodeMp3(bytes, std::string(sourceName), options.decodeLimits);
+    // The analysis reads the song once, in order: it is decoded as it goes.
+    DecodeResult decoded = AudioDecoder::DecodeMp3(bytes, std::string(sourceName),
+                                                   options.decodeLimits, ClipStorage::Compressed);
     result.decodeSeconds = SecondsSince(started);
     if (!decoded.ok()) {
         result.error = decoded.error;

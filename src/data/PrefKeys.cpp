@@ -27,6 +27,16 @@ std::string SongOwned(int position) {
     return std::to_string(static_cast<int64_t>(position) + SongKeyOffset);
 }
 
+std::string SongBest(std::string_view songName) {
+    if (songName.empty()) {
+        Log::Error("A song without a name has no best-score key");
+        return "";
+    }
+    std::string key(SongBestPrefix);
+    key.append(songName);
+    return key;
+}
+
 }  // namespace PrefKeys
 
 int32_t ReadPref(const PlayerPrefs& prefs, const IntKey& key) {

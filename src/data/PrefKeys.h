@@ -56,6 +56,13 @@ std::string BallOwned(int ball);
 // position + 50. A negative position is refused like a bad ball index.
 std::string SongOwned(int position);
 
+// The best score of one song, by its name (names are unique in the catalogue, the
+// player's own songs included, and stay with a song when the catalogue is reordered):
+// "best." and the name. No other key of the game starts so; "HighScore" stays the best
+// of all songs. An empty name is refused like a bad ball index.
+inline constexpr std::string_view SongBestPrefix = "best.";
+std::string SongBest(std::string_view songName);
+
 }  // namespace PrefKeys
 
 // Reads and writes a fixed key with its own absent value.

@@ -1,5 +1,6 @@
 #include "gameplay/GameManager.h"
 
+#include "content/SongsDataUpdater.h"
 #include "data/PrefKeys.h"
 #include "gameplay/AudioManager.h"
 #include "gameplay/Pipe.h"
@@ -107,6 +108,38 @@ void GameManager::Update() {
     }
 }
 
+std::string GameManager::CurrentSongBestKey() {
+    SongsDataUpdater* catalogue = SongsDataUpdater::Instance;
+    const NewLevelData* song = catalogue ? catalogue->GetCurrentSongData() : nullptr;
+    return song ? PrefKeys::SongBest(song->Name) : std::string();
+}
+
+int32_t GameManager::SongBest() const {
+    const PlayerPrefs* prefs = Prefs();
+    const std::string key = CurrentSongBestKey();
+    return prefs && !key.empty() ? prefs->GetInt(key, 0) : 0;
+}
+
+void GameManager::StartSongBestRun() {
+    _runSongBestKey = CurrentSongBestKey();
+    _bestAtRunStart = SongBest();
+    _runBeatSongBest = false;
+}
+
+void GameManager::RecordSongBest() {
+    if (!_bestAtRunStart) {
+        StartSongBestRun();
+    }
+    PlayerPrefs* prefs = Prefs();
+    if (!prefs || _runSongBestKey.empty() || score <= *_bestAtRunStart) {
+        return;
+    }
+    _runBeatSongBest = true;
+    if (score > prefs->GetInt(_runSongBestKey, 0)) {
+        prefs->SetInt(_runSongBestKey, score);
+    }
+}
+
 void GameManager::IncreaseScore() {
     if (RunHud* hud = engine().Get<RunHud>()) {
         hud->ShowPerfect();
@@ -161,6 +194,7 @@ void GameManager::OnGameOver() {
     run.PauseSong();
     run.ShowTrail(false);
     run.SetSteering(false);
+    RecordSongBest();
     run.SwitchScreen(Screen::GameOverScreen);
     if (hud) {
         hud->HideMiss();

@@ -3,6 +3,8 @@
 #include "platform/Component.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace orbitune {
 
@@ -58,6 +60,17 @@ class GameManager : public Component {
     // a run.
     void ResetRunState();
 
+    // The current song's best score, kept per song beside "HighScore" (which stays the
+    // best of all songs); 0 for a song never scored.
+    int32_t SongBest() const;
+    // At a run's start: the best this run has to beat.
+    void StartSongBestRun();
+    // At a run's end, lost or finished: a score above the best the run started from is
+    // stored. A continue after a loss and the finish that follows are one run.
+    void RecordSongBest();
+    // Whether the run that ended last beat its song's best (equalling it is not enough).
+    bool runBeatSongBest() const { return _runBeatSongBest; }
+
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -66,6 +79,11 @@ class GameManager : public Component {
   private:
     PlayerPrefs* Prefs() const;
     void Vibrate(int milliseconds) const;
+    static std::string CurrentSongBestKey();
+
+    std::string _runSongBestKey;
+    std::optional<int32_t> _bestAtRunStart;
+    bool _runBeatSongBest = false;
 };
 
 }  // namespace orbitune

@@ -164,6 +164,7 @@ void SongManager::EndSong() {
         return;
     }
     run.ShowTrail(false);
+    game->RecordSongBest();
 
     PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
     const int32_t reward = prefs ? ReadPref(*prefs, PrefKeys::Reward) : PrefKeys::Reward.absent;

@@ -1,5 +1,7 @@
 #include "platform/AudioDecoder.h"
 
+#include "platform/Mp3Stream.h"
+
 #include <mpg123.h>
 
 #include <algorithm>
@@ -15,42 +17,6 @@
 namespace orbitune {
 
 namespace {
-
-// The bytes of one stream, read by mpg123 through its reader callbacks. A seekable
-// reader lets mpg123 read the LAME tag and the ID3v1 tag at the end.
-struct MemoryStream {
-    std::span<const std::uint8_t> bytes;
-    std::int64_t position = 0;
-};
-
-mpg123_ssize_t ReadMemory(void* handle, void* buffer, size_t count) {
-    auto* stream = static_cast<MemoryStream*>(handle);
-    auto size = static_cast<std::int64_t>(stream->bytes.size());
-    std::int64_t available = std::max<std::int64_t>(0, size - stream->position);
-    auto n = std::min<std::int64_t>(available, static_cast<std::int64_t>(count));
-    if (n > 0) {
-        std::memcpy(buffer, stream->bytes.data() + stream->position, static_cast<size_t>(n));
-        stream->position += n;
-    }
-    return static_cast<mpg123_ssize_t>(n);
-}
-
-off_t SeekMemory(void* handle, off_t offset, int whence) {
-    auto* stream = static_cast<MemoryStream*>(handle);
-    std::int64_t base = 0;
-    if (whence == SEEK_CUR) {
-        base = stream->position;
-    } else if (whence == SEEK_END) {
-        base = static_cast<std::int64_t>(stream->bytes.size());
-    }
-    std::int64_t target = base + offset;
-    if (target < 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    stream->position = target;
-    return static_cast<off_t>(target);
-}
 
 // Four bytes that form a plausible MPEG audio frame header of the given rate.
 bool LooksLikeFrameHeader(std::span<const std::uint8_t> bytes, long rate) {
@@ -80,39 +46,6 @@ std::string Named(const std::string& name, const std::string& reason) {
 
 DecodeResult Failure(const std::string& name, const std::string& reason) {
     return DecodeResult{nullptr, Named(name, reason)};
-}
-
-struct HandleDeleter {
-    void operator()(mpg123_handle* handle) const {
-        mpg123_close(handle);
-        mpg123_delete(handle);
-    }
-};
-using Mpg123Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
-
-Mpg123Handle OpenDecoder(MemoryStream& stream, std::string& error) {
-    int code = MPG123_OK;
-    Mpg123Handle handle(mpg123_new(nullptr, &code));
-    if (!handle) {
-        error = fmt::format("cannot start the MP3 decoder ({})", mpg123_plain_strerror(code));
-        return nullptr;
-    }
-    mpg123_param(handle.get(), MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_NO_FRANKENSTEIN,
-                 0.0);
-    // 16-bit output at the stream's own rate and channel count.
-    mpg123_format_none(handle.get());
-    const long* rates = nullptr;
-    size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i) {
-        mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    }
-    if (mpg123_replace_reader_handle(handle.get(), ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
-        mpg123_open_handle(handle.get(), &stream) != MPG123_OK) {
-        error = fmt::format("cannot open the MP3 stream ({})", mpg123_strerror(handle.get()));
-        return nullptr;
-    }
-    return handle;
 }
 
 // The length in frames the stream's LAME tag promises, or -1 when it has none (then
@@ -146,46 +79,51 @@ std::string Seconds(std::int64_t frames, long rate) {
     return fmt::format("{:.2f} s", static_cast<double>(frames) / static_cast<double>(rate));
 }
 
-// Room for the whole clip, so the decode does not copy it while growing. The promise
-// of a tag (or the estimate from the byte count) is capped by what the bytes can hold:
-// no MPEG audio layer carries more than 16 frames of sound per byte.
-void ReserveFor(std::vector<int16_t>& pcm, mpg123_handle* handle, std::int64_t promised,
-                int channels, size_t byteCount, std::int64_t maxFrames) {
+// The frames the stream is expected to hold: the promise of its tag, or the estimate from
+// the byte count, capped by what the bytes can hold (no MPEG audio layer carries more than
+// 16 frames of sound per byte) and by the decode's cap.
+std::int64_t ExpectedFrames(mpg123_handle* handle, std::int64_t promised, size_t byteCount,
+                            std::int64_t maxFrames) {
     std::int64_t frames =
         promised > 0 ? promised : static_cast<std::int64_t>(mpg123_length(handle));
     frames = std::min<std::int64_t>(frames, static_cast<std::int64_t>(byteCount) * 16);
     if (maxFrames >= 0) {
         frames = std::min<std::int64_t>(frames, maxFrames + 32 * 1024);  // one read past the cap
     }
-    if (frames > 0) {
-        pcm.reserve(static_cast<size_t>(frames * channels));
-    }
+    return frames;
 }
 
-// Decodes every frame into `pcm`. Returns mpg123's last code; a change of rate or
-// channels and a cancellation are reported in `damage`.
-int ReadAll(mpg123_handle* handle, long rate, int channels, const std::atomic<bool>* cancel,
-            const DecodeLimits& limits, std::vector<int16_t>& pcm, std::string& damage) {
+// Decodes every frame, into `pcm` when it is given (otherwise the frames are only
+// counted, into `frames`). Returns mpg123's last code; a change of rate or channels and a
+// cancellation are reported in `damage`.
+int ReadAll(Mp3Stream& stream, long rate, int channels, const std::atomic<bool>* cancel,
+            const DecodeLimits& limits, std::vector<int16_t>* pcm, std::int64_t& frames,
+            std::string& damage) {
     std::vector<int16_t> buffer(32 * 1024);
+    frames = 0;
     while (true) {
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
             damage = "MP3 decode cancelled";
             return MPG123_ERR;
         }
-        if (!limits.Allows(static_cast<std::int64_t>(pcm.size()) / channels, rate)) {
+        if (!limits.Allows(frames, rate)) {
             damage = limits.Refusal();
             return MPG123_ERR;
         }
-        size_t done = 0;
-        int code = mpg123_read(handle, reinterpret_cast<unsigned char*>(buffer.data()),
-                               buffer.size() * sizeof(int16_t), &done);
-        pcm.insert(pcm.end(), buffer.begin(),
-                   buffer.begin() + static_cast<std::ptrdiff_t>(done / sizeof(int16_t)));
+        size_t values = 0;
+        int code = stream.Read(buffer, values);
+        if (pcm != nullptr) {
+            pcm->insert(pcm->end(), buffer.begin(),
+                        buffer.begin() + static_cast<std::ptrdiff_t>(values));
+            frames = static_cast<std::int64_t>(pcm->size()) / channels;
+        } else {
+            frames += static_cast<std::int64_t>(values) / channels;
+        }
         if (code == MPG123_NEW_FORMAT) {
             long newRate = 0;
             int newChannels = 0;
             int encoding = 0;
-            mpg123_getformat(handle, &newRate, &newChannels, &encoding);
+            mpg123_getformat(stream.handle(), &newRate, &newChannels, &encoding);
             if (newRate != rate || newChannels != channels) {
                 damage = "MP3 stream changes its format midway";
                 return MPG123_ERR;
@@ -198,40 +136,127 @@ int ReadAll(mpg123_handle* handle, long rate, int channels, const std::atomic<bo
     }
 }
 
+DecodeResult Compressed(const std::string& name, long rate, int channels, std::int64_t frames,
+                        std::span<const std::uint8_t> bytes) {
+    auto mp3 = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    auto clip =
+        std::make_shared<AudioClip>(name, static_cast<int>(rate), channels, frames, std::move(mp3));
+    return DecodeResult{std::move(clip), {}};
+}
+
+// The length of a stream that is plainly whole, from its frames' headers alone (a hundred
+// times quicker than decoding them): every frame reads to the end in one format, the bytes
+// do not end inside a frame, the frames hold at least what its LAME tag promises (then
+// that is its exact length; untagged, every frame's samples are), and it is within the cap.
+// 0 for anything else, which the decode then examines.
+std::int64_t WholeStreamFrames(std::span<const std::uint8_t> bytes, long rate, int channels,
+                               std::int64_t promised, const DecodeLimits& limits,
+                               const std::atomic<bool>* cancel) {
+    // The decoder's own delay before the encoder's, in samples (layer III).
+    constexpr std::int64_t DecoderDelay = 529;
+    Mp3Stream stream;
+    std::string error;
+    if (!stream.Open(bytes, error)) {
+        return 0;
+    }
+    mpg123_handle* handle = stream.handle();
+    long firstRate = 0;
+    int firstChannels = 0;
+    int encoding = 0;
+    // Reading the format parses the first frame.
+    if (mpg123_getformat(handle, &firstRate, &firstChannels, &encoding) != MPG123_OK ||
+        firstRate != rate || firstChannels != channels) {
+        return 0;
+    }
+    std::int64_t mpegFrames = 1;
+    while (true) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            return 0;
+        }
+        const int code = mpg123_framebyframe_next(handle);
+        if (code == MPG123_DONE) {
+            break;
+        }
+        if (code != MPG123_OK && code != MPG123_NEW_FORMAT) {
+            return 0;
+        }
+        long frameRate = 0;
+        int frameChannels = 0;
+        mpg123_getformat(handle, &frameRate, &frameChannels, &encoding);
+        if (frameRate != rate || frameChannels != channels) {
+            return 0;
+        }
+        ++mpegFrames;
+    }
+    if (EndsInsideFrame(handle, bytes, rate)) {
+        return 0;
+    }
+    const std::int64_t samples = mpegFrames * mpg123_spf(handle);
+    std::int64_t frames = samples;
+    if (promised > 0) {
+        long encoderDelay = 0;
+        mpg123_getstate(handle, MPG123_ENC_DELAY, &encoderDelay, nullptr);
+        if (samples - encoderDelay - DecoderDelay < promised) {
+            return 0;
+        }
+        frames = promised;
+    }
+    const std::int64_t most = limits.MaxFrames(rate);
+    return frames <= 0 || (most >= 0 && frames > most) ? 0 : frames;
+}
+
 DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string& name,
-                          const std::atomic<bool>* cancel, const DecodeLimits& limits) {
+                          const std::atomic<bool>* cancel, const DecodeLimits& limits,
+                          ClipStorage storage) {
     if (bytes.empty()) {
         return Failure(name, "MP3 stream is empty");
     }
-    MemoryStream stream{bytes, 0};
+    Mp3Stream stream;
     std::string error;
-    Mpg123Handle handle = OpenDecoder(stream, error);
-    if (!handle) {
+    if (!stream.Open(bytes, error)) {
         return Failure(name, error);
     }
+    mpg123_handle* handle = stream.handle();
 
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK) {
+    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK) {
         return Failure(name, "not an MP3 stream");
     }
 
-    const std::int64_t promised = PromisedFrames(handle.get());
+    const std::int64_t promised = PromisedFrames(handle);
+    const bool keepPcm = storage == ClipStorage::Decoded;
+    if (!keepPcm) {
+        if (const std::int64_t whole =
+                WholeStreamFrames(bytes, rate, channels, promised, limits, cancel);
+            whole > 0) {
+            return Compressed(name, rate, channels, whole, bytes);
+        }
+        // Not plainly whole: the decode says exactly what is wrong (or that it is fine).
+    }
     std::vector<int16_t> pcm;
-    ReserveFor(pcm, handle.get(), promised, channels, bytes.size(), limits.MaxFrames(rate));
+    if (keepPcm) {
+        // Room for the whole clip, so the decode does not copy it while growing.
+        const std::int64_t expected =
+            ExpectedFrames(handle, promised, bytes.size(), limits.MaxFrames(rate));
+        if (expected > 0) {
+            pcm.reserve(static_cast<size_t>(expected * channels));
+        }
+    }
     std::string damage;
-    int code = ReadAll(handle.get(), rate, channels, cancel, limits, pcm, damage);
+    std::int64_t decoded = 0;
+    int code =
+        ReadAll(stream, rate, channels, cancel, limits, keepPcm ? &pcm : nullptr, decoded, damage);
     if (!damage.empty()) {
         return Failure(name, damage);
     }
-    const auto decoded = static_cast<std::int64_t>(pcm.size()) / channels;
     if (code != MPG123_DONE) {
         if (decoded == 0) {
             return Failure(name, "not an MP3 stream");
         }
         return Failure(name, fmt::format("damaged MP3 stream after {} ({})", Seconds(decoded, rate),
-                                         mpg123_strerror(handle.get())));
+                                         mpg123_strerror(handle)));
     }
     if (decoded == 0) {
         return Failure(name, "not an MP3 stream");
@@ -240,9 +265,12 @@ DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string
         return Failure(name, fmt::format("incomplete MP3 stream ({} of {})", Seconds(decoded, rate),
                                          Seconds(promised, rate)));
     }
-    if (EndsInsideFrame(handle.get(), bytes, rate)) {
+    if (EndsInsideFrame(handle, bytes, rate)) {
         return Failure(name, fmt::format("truncated MP3 stream (ends inside a frame after {})",
                                          Seconds(decoded, rate)));
+    }
+    if (!keepPcm) {
+        return Compressed(name, rate, channels, decoded, bytes);
     }
     pcm.shrink_to_fit();
     auto clip = std::make_shared<AudioClip>(name, static_cast<int>(rate), channels, std::move(pcm));
@@ -268,21 +296,23 @@ std::string DecodeLimits::Refusal() const {
 }
 
 DecodeResult AudioDecoder::DecodeMp3(std::span<const std::uint8_t> bytes, const std::string& name,
-                                     DecodeLimits limits) {
-    return Decode(bytes, name, nullptr, limits);
+                                     DecodeLimits limits, ClipStorage storage) {
+    return Decode(bytes, name, nullptr, limits, storage);
 }
 
 DecodeResult AudioDecoder::Decode(std::span<const std::uint8_t> bytes, const std::string& name,
-                                  const std::atomic<bool>* cancel, DecodeLimits limits) {
+                                  const std::atomic<bool>* cancel, DecodeLimits limits,
+                                  ClipStorage storage) {
     try {
-        return DecodeStream(bytes, name, cancel, limits);
+        return DecodeStream(bytes, name, cancel, limits, storage);
     } catch (const std::exception& e) {
         // Running out of memory for a huge stream, say: a failure like any other.
         return Failure(name, fmt::format("cannot decode the MP3 stream ({})", e.what()));
     }
 }
 
-DecodeResult AudioDecoder::LoadMp3File(const std::string& path, DecodeLimits limits) {
+DecodeResult AudioDecoder::LoadMp3File(const std::string& path, DecodeLimits limits,
+                                       ClipStorage storage) {
     const std::string name = std::filesystem::path(path).filename().string();
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
@@ -294,16 +324,17 @@ DecodeResult AudioDecoder::LoadMp3File(const std::string& path, DecodeLimits lim
                  static_cast<std::streamsize>(bytes.size()))) {
         return Failure(name, fmt::format("cannot read {}", path));
     }
-    return DecodeMp3(bytes, name, limits);
+    return DecodeMp3(bytes, name, limits, storage);
 }
 
 AsyncOp<DecodeResult> AudioDecoder::DecodeMp3Async(std::vector<std::uint8_t> bytes,
                                                    MainThreadDispatcher& dispatcher,
-                                                   std::string name, DecodeLimits limits) {
+                                                   std::string name, DecodeLimits limits,
+                                                   ClipStorage storage) {
     AsyncOp<DecodeResult> op;
     {
         std::lock_guard lock(_mutex);
-        _jobs.push_back(Job{std::move(bytes), std::move(name), &dispatcher, op, limits});
+        _jobs.push_back(Job{std::move(bytes), std::move(name), &dispatcher, op, limits, storage});
         if (!_worker.joinable()) {
             _worker = std::thread([this] { RunWorker(); });
         }
@@ -341,7 +372,7 @@ void AudioDecoder::RunWorker() {
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
-        Deliver(job, Decode(job.bytes, job.name, &_cancel, job.limits));
+        Deliver(job, Decode(job.bytes, job.name, &_cancel, job.limits, job.storage));
     }
 }
 

@@ -41,7 +41,9 @@ struct DecodeLimits {
 
 // MP3 decoding with libmpg123, gapless (the LAME tag's delay and padding are removed,
 // so a clip's length is exact). Output keeps the stream's rate and channel count as
-// 16-bit PCM.
+// 16-bit PCM. A clip asked for as ClipStorage::Compressed is decoded and checked whole
+// like any other, then keeps the MP3's bytes instead of the PCM and is decoded again as
+// it is read (a five-minute song is 53 MB of PCM and under 5 MB of MP3).
 //
 // A stream is rejected, with the reason in the error, when it is:
 //   - empty;
@@ -67,15 +69,18 @@ class AudioDecoder {
 
     // Any thread. `name` names the clip and the stream in errors (a file name or URL).
     static DecodeResult DecodeMp3(std::span<const std::uint8_t> bytes, const std::string& name,
-                                  DecodeLimits limits = {});
+                                  DecodeLimits limits = {},
+                                  ClipStorage storage = ClipStorage::Decoded);
     // Reads and decodes an MP3 file (packed clips); the clip is named after the file.
-    static DecodeResult LoadMp3File(const std::string& path, DecodeLimits limits = {});
+    static DecodeResult LoadMp3File(const std::string& path, DecodeLimits limits = {},
+                                    ClipStorage storage = ClipStorage::Decoded);
 
     // Main thread. Decodes on this decoder's worker thread, one job after another; the
     // op becomes done on the main thread when `dispatcher` next drains after the decode.
     AsyncOp<DecodeResult> DecodeMp3Async(std::vector<std::uint8_t> bytes,
                                          MainThreadDispatcher& dispatcher, std::string name = "",
-                                         DecodeLimits limits = {});
+                                         DecodeLimits limits = {},
+                                         ClipStorage storage = ClipStorage::Decoded);
 
   private:
     struct Job {
@@ -84,10 +89,12 @@ class AudioDecoder {
         MainThreadDispatcher* dispatcher = nullptr;
         AsyncOp<DecodeResult> op;
         DecodeLimits limits;
+        ClipStorage storage = ClipStorage::Decoded;
     };
 
     static DecodeResult Decode(std::span<const std::uint8_t> bytes, const std::string& name,
-                               const std::atomic<bool>* cancel, DecodeLimits limits);
+                               const std::atomic<bool>* cancel, DecodeLimits limits,
+                               ClipStorage storage);
     void RunWorker();
     static void Deliver(const Job& job, DecodeResult result);
 

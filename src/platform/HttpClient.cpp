@@ -189,13 +189,14 @@ HttpRequest<HttpContent<Texture>> HttpClient::GetTexture(std::string url, std::i
         maxBytes);
 }
 
-HttpRequest<HttpContent<AudioClip>> HttpClient::GetAudioClip(std::string url,
-                                                             std::int64_t maxBytes) {
+HttpRequest<HttpContent<AudioClip>> HttpClient::GetAudioClip(std::string url, std::int64_t maxBytes,
+                                                             ClipStorage storage) {
     DecodeLimits limits = _options.decodeLimits;
     return GetConverted<AudioClip>(
         std::move(url),
-        [limits](const HttpResponse& response, std::string& error) {
-            DecodeResult decoded = AudioDecoder::DecodeMp3(response.Bytes(), response.url, limits);
+        [limits, storage](const HttpResponse& response, std::string& error) {
+            DecodeResult decoded =
+                AudioDecoder::DecodeMp3(response.Bytes(), response.url, limits, storage);
             error = std::move(decoded.error);
             return decoded.clip;
         },

@@ -142,8 +142,9 @@ class HttpClient {
     HttpRequest<HttpResponse> Get(std::string url, std::int64_t maxBytes = 0);
     // The body decoded as a picture (RGBA8).
     HttpRequest<HttpContent<Texture>> GetTexture(std::string url, std::int64_t maxBytes = 0);
-    // The body decoded as an MP3 audio clip, named after the URL.
-    HttpRequest<HttpContent<AudioClip>> GetAudioClip(std::string url, std::int64_t maxBytes = 0);
+    // The body decoded as an MP3 audio clip, named after the URL, kept as `storage` says.
+    HttpRequest<HttpContent<AudioClip>> GetAudioClip(std::string url, std::int64_t maxBytes = 0,
+                                                     ClipStorage storage = ClipStorage::Decoded);
     // The body converted by `convert` on the conversion thread.
     template <class T>
     HttpRequest<HttpContent<T>> GetConverted(std::string url, HttpConverter<T> convert,

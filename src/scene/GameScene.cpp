@@ -371,7 +371,9 @@ void GameScene::BuildPlatform() {
     lane = laneObject->AddComponent<Lane>();
     // Room for the longest level of the catalogue; a longer one arriving later grows the
     // pool during its preparation.
-    const int poolSize = std::max(_tuning.poolSize, static_cast<int>(_longestLevel));
+    const int poolSize = _options.poolSize
+                             ? *_options.poolSize
+                             : std::max(_tuning.poolSize, static_cast<int>(_longestLevel));
     for (int i = 0; i < poolSize; ++i) {
         GameObject* diskObject = Make("Disk" + std::to_string(i), flying);
         diskObject->SetActive(false);

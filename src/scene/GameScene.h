@@ -55,6 +55,9 @@ struct GameSceneOptions {
     std::optional<std::vector<NewLevelData>> levels;
     // Changes to the tuning read from the assets, made before anything is built.
     std::function<void(SceneTuning&)> tune;
+    // Exactly this many disks in the pool, whatever the longest level (a small scene for
+    // tests; a longer level grows the pool as it is prepared).
+    std::optional<int> poolSize;
     // Parts that may be left out.
     bool soundClips = true;  // false: every sound slot silent, nothing decoded
     bool houseAds = true;    // the house banner, interstitial and feed view

@@ -124,6 +124,7 @@ void UIManager::OnPlay_Button() {
     SetShown(Score_Text, true);
     if (GameManager::instance) {
         GameManager::instance->ResetHealth();
+        GameManager::instance->StartSongBestRun();
     }
     SetShown(healthText, true);
     run.SetPipeMoving(true);

@@ -19,6 +19,7 @@
 #include "ui/SaveProblemNotice.h"
 #include "ui/SettingsLayoutTypes.h"
 #include "ui/ShopLayoutTypes.h"
+#include "ui/SongBestText.h"
 #include "ui/SongName.h"
 #include "ui/SplashProgress.h"
 #include "ui/UIManager.h"
@@ -344,6 +345,13 @@ void UiLayoutBuilder::RegisterGameComponents() {
         if (!ctx.node().GetComponent<Text>()) {
             ctx.Error("SongName needs a text on its node");
         }
+    });
+    RegisterComponent<SongBestText>("SongBestText", [](SongBestText& best, Context& ctx) {
+        if (!ctx.node().GetComponent<Text>()) {
+            ctx.Error("SongBestText needs a text on its node");
+        }
+        best.runScoreText = ctx.ComponentAt<Text>("runScoreText", false);
+        best.newBestMark = ctx.Object("newBestMark", false);
     });
     RegisterComponent<DiamondTexts>("DiamondTexts", [](DiamondTexts&, Context& ctx) {
         if (!ctx.node().GetComponent<Text>()) {

@@ -20,7 +20,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace orbitune::testing {
@@ -116,22 +115,14 @@ class LoaderTest : public FlowFixture {
             level.Audio_Link = audioLinks[i];
             level.Clip_Link = "previews/clip.mp3";
             level.Image_Link = "pictures/cover.png";
-            options.gameplay.levels.push_back(std::move(level));
+            options.levels.push_back(std::move(level));
         }
         return Build(std::move(options));
     }
 
     // Frames with a little real time each, for the network's threads.
     bool RunUntil(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            flow->RunFrames(1);
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
+        return flow->RunUntilDone(condition, limit);
     }
 };
 
@@ -210,7 +201,7 @@ TEST_F(LoaderTest, ASongThatCannotBeLoadedIsLoggedAndTheGameStaysOnTheSplash) {
 TEST_F(LoaderTest, APackedSongLoadsWithoutAnyRequest) {
     FlowScene::Options options;
     options.contentBase = server.Url("/");
-    options.gameplay.levels.push_back(FlowScene::PackedLevel("Packed", 3.0, 1.0f, {}));
+    options.levels.push_back(FlowScene::PackedLevel("Packed", 3.0, 1.0f, {}));
     FlowScene& f = Build(std::move(options));
     ASSERT_TRUE(f.RunUntilShown(Screen::PlayScreen, 30));
     EXPECT_EQ(f.game.song->clip(), f.game.catalogue->allLevelData[0].audioClip);
@@ -225,7 +216,7 @@ TEST_F(LoaderTest, TheLevelPreparationShowsItsProgressOnTheSplash) {
     }
     FlowScene::Options options;
     options.contentBase = server.Url("/");
-    options.gameplay.levels.push_back(FlowScene::PackedLevel("Long", 30.0, 1.0f, disks));
+    options.levels.push_back(FlowScene::PackedLevel("Long", 30.0, 1.0f, disks));
     FlowScene& f = Build(std::move(options));
     auto* progress = f.Get<SplashProgress>("SplashScreen/Content");
     ASSERT_NE(progress, nullptr);

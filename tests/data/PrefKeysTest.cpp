@@ -138,5 +138,44 @@ TEST_F(PrefKeysTest, IndicesOutsideTheirFamilyGetNoKey) {
     EXPECT_EQ(prefs.GetInt("50"), 1);
 }
 
+// Song names are whatever the catalogue and the player's files say, game key names
+// included: each best lands on a key of its own and leaves the game's key alone.
+TEST_F(PrefKeysTest, SongBestKeysNeverMeetTheGamesKeys) {
+    const struct {
+        const char* song;
+        const char* key;
+    } cases[] = {
+        {"Glass Horizon", "best.Glass Horizon"},
+        {"HighScore", "best.HighScore"},
+        {"Music", "best.Music"},
+        {"50", "best.50"},
+        {"player.musicVolume", "best.player.musicVolume"},
+        {"Caf\xc3\xa9 / \"Live\" (2)", "best.Caf\xc3\xa9 / \"Live\" (2)"},
+    };
+    {
+        PlayerPrefs prefs(file());
+        WritePref(prefs, PrefKeys::HighScore, 5);
+        WritePref(prefs, PrefKeys::Music, 2);
+        prefs.SetInt("50", 1);
+        int best = 100;
+        for (const auto& c : cases) {
+            EXPECT_EQ(PrefKeys::SongBest(c.song), c.key);
+            prefs.SetInt(PrefKeys::SongBest(c.song), ++best);
+        }
+    }
+    PlayerPrefs prefs(file());
+    EXPECT_EQ(ReadPref(prefs, PrefKeys::HighScore), 5);
+    EXPECT_EQ(ReadPref(prefs, PrefKeys::Music), 2);
+    EXPECT_EQ(prefs.GetInt("50"), 1);
+    EXPECT_EQ(prefs.GetFloat("player.musicVolume", -1.0f), -1.0f);
+    int best = 100;
+    for (const auto& c : cases) {
+        EXPECT_EQ(prefs.GetInt(PrefKeys::SongBest(c.song)), ++best) << c.song;
+    }
+    LogCapture log;
+    EXPECT_EQ(PrefKeys::SongBest(""), "");
+    EXPECT_EQ(log.Entries().size(), 1u);
+}
+
 }  // namespace
 }  // namespace orbitune

@@ -8,6 +8,7 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Renderer.h"
 #include "support/GameplayFixture.h"
+#include "themes/ColorSelector.h"
 #include "themes/PipeMaterialChanger.h"
 #include "ui/UIManager.h"
 
@@ -48,7 +49,11 @@ TEST_F(DiskCollisionControlTest, AColourChangeRecoloursTheBallAndThePipe) {
     // The pipe sweeps toward the new ball colour.
     scene->RunFrames(60);
     auto pipe = scene->pipeChanger->pipeMesh->material();
-    EXPECT_FLOAT_EQ(pipe->GetColor(PipeMaterialChanger::kColorA).r, 0.3f);
+    const Color target = scene->selector->GetPlayerColorByIndex(3);
+    const Color swept = pipe->GetColor(PipeMaterialChanger::kColorA);
+    EXPECT_FLOAT_EQ(swept.r, target.r);
+    EXPECT_FLOAT_EQ(swept.g, target.g);
+    EXPECT_FLOAT_EQ(swept.b, target.b);
 }
 
 // A hit scores and restarts the perfect image; a miss after it hides the perfect image

@@ -228,18 +228,21 @@ TEST_F(GameManagerTest, TheHighScoreFollowsTheScore) {
 TEST_F(GameManagerTest, ChangeBallShowsTheStoredSkinAndLeavesTheLastChild) {
     scene->RunFrame();
     Transform& ball = scene->ball->transform();
+    const int skins = static_cast<int>(scene->skins.size());
+    ASSERT_GE(skins, 2);
+    ASSERT_EQ(ball.childCount(), skins + 1);
     scene->prefs.SetInt("CurrentBall", 1);
     scene->game->ChangeBall();
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < skins; ++k) {
         EXPECT_EQ(ball.GetChild(k)->gameObject().activeSelf(), k == 1) << k;
     }
-    ball.GetChild(3)->gameObject().SetActive(false);
-    scene->prefs.SetInt("CurrentBall", 3);
+    ball.GetChild(skins)->gameObject().SetActive(false);
+    scene->prefs.SetInt("CurrentBall", skins);
     scene->game->ChangeBall();
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < skins; ++k) {
         EXPECT_FALSE(ball.GetChild(k)->gameObject().activeSelf()) << k;
     }
-    EXPECT_FALSE(ball.GetChild(3)->gameObject().activeSelf());
+    EXPECT_FALSE(ball.GetChild(skins)->gameObject().activeSelf());
 }
 
 TEST_F(GameManagerTest, TheResetStartsIdleAndTheDeviceIsSetUp) {

@@ -192,8 +192,7 @@ TEST_F(DebugTraceTest, EveryReleaseAppendsItsDiskToTheDebugTrace) {
                                {GameplayScene::DiskRecord(0.6f), GameplayScene::DiskRecord(0.9f),
                                 GameplayScene::DiskRecord(1.2f)},
                                4);
-    auto* trace =
-        s.engine.scene().CreateObject("DiskDebugText")->AddComponent<DiskDebugTextController>();
+    DiskDebugTextController* trace = s.debugTrace;
     ASSERT_EQ(DiskDebugTextController::Instance, trace);
     ASSERT_TRUE(s.LoadLevel(10.0));
     s.StartRun();

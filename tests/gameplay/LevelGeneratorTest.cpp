@@ -9,6 +9,7 @@
 #include "platform/Renderer.h"
 #include "support/GameplayFixture.h"
 #include "themes/ColorSelector.h"
+#include "themes/ColorSetData.h"
 #include "ui/UIManager.h"
 #include "ui/ViewController.h"
 
@@ -52,10 +53,19 @@ TEST_F(LevelGeneratorTest, PreparesOneRecordPerFrameAndRestoresTheColourSet) {
     EXPECT_EQ(s.songManager->noteTime, 1.25f);
 
     // Each colour changer took the next set; the run starts with the set from before.
-    EXPECT_EQ(s.NoteOf(1)->nextPlayerColor(), colorSetBefore + 1);
-    EXPECT_EQ(s.NoteOf(3)->nextPlayerColor(), colorSetBefore + 2);
+    const ColorSetData& sets = *s.selector->allColorSetData;
+    const auto ballColourOfSet = [&](int index) {
+        return sets.At(index % static_cast<int>(sets.allColorSetData.size()))->playerColor;
+    };
+    const int before = ballColourOfSet(colorSetBefore);
+    const int first = ballColourOfSet(colorSetBefore + 1);
+    const int second = ballColourOfSet(colorSetBefore + 2);
+    ASSERT_TRUE(before != first && first != second && before != second)
+        << "the sets must tell the changers apart";
+    EXPECT_EQ(s.NoteOf(1)->nextPlayerColor(), first);
+    EXPECT_EQ(s.NoteOf(3)->nextPlayerColor(), second);
     EXPECT_EQ(s.prefs.GetInt("ColorSetIndex"), colorSetBefore);
-    EXPECT_EQ(s.selector->currentColorSet->playerColor, colorSetBefore);
+    EXPECT_EQ(s.selector->currentColorSet->playerColor, before);
     EXPECT_TRUE(log.Contains("Current Color Value is " + std::to_string(colorSetBefore)));
     EXPECT_EQ(s.ActiveDisks(), 0);
 

@@ -22,6 +22,18 @@ float DiskZ(const GameplayScene& s, int poolIndex) {
     return s.pool[static_cast<size_t>(poolIndex)]->transform().localPosition().z;
 }
 
+// The flight's ends, as the scene tunes them.
+float StartZ(const GameplayScene& s) {
+    return s.songManager->noteSpawnY;
+}
+float EndZ(const GameplayScene& s) {
+    return s.songManager->NoteDespawnY();
+}
+// Where a disk is when `fraction` of its flight time has passed.
+float FlightZ(const GameplayScene& s, float fraction) {
+    return StartZ(s) + (EndZ(s) - StartZ(s)) * fraction;
+}
+
 // Flight time 2 s, released at clock 10: at the start point at 10, halfway at 11, on the
 // end point from 12 on, judged on the first frame after reaching it.
 TEST_F(NoteTest, FliesByTheSongClockAndIsJudgedTheFrameAfterArriving) {
@@ -42,14 +54,15 @@ TEST_F(NoteTest, FliesByTheSongClockAndIsJudgedTheFrameAfterArriving) {
     ASSERT_EQ(s.ActiveDisks(), 1);
     Note* note = s.NoteOf(0);
     EXPECT_EQ(note->timeInstantiated(), 10.0f);
-    EXPECT_EQ(note->startPosition, glm::vec3(0, 0, 40));
-    EXPECT_EQ(note->endPosition, glm::vec3(0, 0, 0));
+    ASSERT_GT(StartZ(s), EndZ(s));
+    EXPECT_EQ(note->startPosition, glm::vec3(0, 0, StartZ(s)));
+    EXPECT_EQ(note->endPosition, glm::vec3(0, 0, EndZ(s)));
     runTo(601);
-    EXPECT_NEAR(DiskZ(s, 0), 40.0f - 40.0f * (1.0f / 60.0f) / 2.0f, 1e-3f);
+    EXPECT_NEAR(DiskZ(s, 0), FlightZ(s, (1.0f / 60.0f) / 2.0f), 1e-3f);
     runTo(660);  // clock 11.0
-    EXPECT_NEAR(DiskZ(s, 0), 20.0f, 1e-3f);
+    EXPECT_NEAR(DiskZ(s, 0), FlightZ(s, 0.5f), 1e-3f);
     runTo(720);  // clock 12.0: on the end point, not yet judged
-    EXPECT_EQ(DiskZ(s, 0), 0.0f);
+    EXPECT_EQ(DiskZ(s, 0), EndZ(s));
     EXPECT_TRUE(note->readyToCollide());
     EXPECT_EQ(s.game->score, 0);
     runTo(721);
@@ -173,12 +186,12 @@ TEST_F(NoteTest, PauseAndResumeKeepTheDiskWhereTheClockPutsIt) {
     s.StartRun();
     s.RunFrames(60);  // clock 1.0; released at 0.5
     ASSERT_EQ(s.lane->spawnIndex, 1);
-    EXPECT_NEAR(DiskZ(s, 0), 20.0f, 1e-3f);
+    EXPECT_NEAR(DiskZ(s, 0), FlightZ(s, 0.5f), 1e-3f);
 
     s.songManager->PauseSong();
     s.RunFrames(90);
     EXPECT_EQ(s.clock(), 0.0f);
-    EXPECT_EQ(DiskZ(s, 0), 40.0f);
+    EXPECT_EQ(DiskZ(s, 0), StartZ(s));
     EXPECT_EQ(s.lane->spawnIndex, 1);
     EXPECT_TRUE(s.NoteOf(0)->isMoving());
 
@@ -186,10 +199,10 @@ TEST_F(NoteTest, PauseAndResumeKeepTheDiskWhereTheClockPutsIt) {
     s.RunFrame();
     const float clock = s.clock();
     EXPECT_NEAR(clock, 1.0f + 1.0f / 60.0f, 1e-5f);
-    EXPECT_NEAR(DiskZ(s, 0), 40.0f - 40.0f * (clock - 0.5f), 1e-3f);
+    EXPECT_NEAR(DiskZ(s, 0), FlightZ(s, clock - 0.5f), 1e-3f);
 
     s.RunFrames(29);  // clock 1.5: on the end point
-    EXPECT_EQ(DiskZ(s, 0), 0.0f);
+    EXPECT_EQ(DiskZ(s, 0), EndZ(s));
     EXPECT_EQ(s.game->score, 0);
     s.RunFrame();
     EXPECT_EQ(s.game->score, 1);
@@ -208,7 +221,7 @@ TEST_F(NoteTest, NothingMovesOrIsJudgedWhileRecovering) {
     EXPECT_TRUE(scene->NoteOf(0)->readyToCollide());
     scene->game->isRecoveringFromGameOver = false;
     scene->RunFrame();
-    EXPECT_EQ(DiskZ(*scene, 0), 0.0f);  // the clock has passed the stamp
+    EXPECT_EQ(DiskZ(*scene, 0), EndZ(*scene));  // the clock has passed the stamp
     scene->RunFrame();
     EXPECT_FALSE(scene->NoteOf(0)->readyToCollide());
 }
@@ -223,7 +236,7 @@ TEST_F(NoteTest, FliesOnPastTheBallAndReturnsToThePool) {
     Note* note = scene->NoteOf(0);
     ASSERT_FALSE(note->readyToCollide());
     const float f = 5.5f / 60.0f;
-    EXPECT_NEAR(DiskZ(*scene, 0), -60.0f * f, 1e-3f);
+    EXPECT_NEAR(DiskZ(*scene, 0), EndZ(*scene) + (Note::ReturnTargetZ - EndZ(*scene)) * f, 1e-3f);
     EXPECT_TRUE(note->isPerformedAnimation());
 
     scene->engine.time().SetTimeScale(0.0f);

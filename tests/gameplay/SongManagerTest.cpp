@@ -87,9 +87,9 @@ TEST_F(SongManagerTest, TheSongEndsAtExactlyPointNineNineNine) {
     const int64_t endFrame = s.frame();
     ASSERT_EQ(s.clock(), 0.999f);
     EXPECT_TRUE(s.game->isgameover);
-    EXPECT_EQ(Events(),
-              (std::vector<std::string>{"SongComplete", "SongCompletion 1", "SongCompletion 0.2",
-                                        "SongCompletion 0.5", "SongCompletion 0.75"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"SongStart", "SongComplete", "SongCompletion 1",
+                                                  "SongCompletion 0.2", "SongCompletion 0.5",
+                                                  "SongCompletion 0.75"}));
     EXPECT_TRUE(Shown(s.ui->star3_filled));
     EXPECT_FALSE(Shown(s.ui->star3));
     EXPECT_FLOAT_EQ(s.ui->fillerbar->fillAmount, 0.999f);
@@ -157,9 +157,9 @@ TEST_F(SongManagerTest, TheStarsFillWithTheSongAndEmptyWhileItIsStopped) {
     ASSERT_TRUE(s.LoadLevel(1.0, 1000));
     s.StartRun();
     s.RunFrames(200);  // exactly 0.2: not past the first star
-    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"SongStart"}));
     s.RunFrame();
-    EXPECT_EQ(Events(), (std::vector<std::string>{"SongCompletion 0.2"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"SongStart", "SongCompletion 0.2"}));
     EXPECT_TRUE(Shown(s.ui->star1_filled));
     EXPECT_FALSE(Shown(s.ui->star1));
     s.RunFrames(400);  // 0.601
@@ -180,9 +180,9 @@ TEST_F(SongManagerTest, TheStarsFillWithTheSongAndEmptyWhileItIsStopped) {
 
     s.songManager->ResumeSong();
     s.RunFrame();  // 0.602: both stars again, in one frame
-    EXPECT_EQ(Events(), (std::vector<std::string>{"SongCompletion 0.2", "SongCompletion 0.5",
-                                                  "SongCompletion 0", "SongCompletion 0.2",
-                                                  "SongCompletion 0.5"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"SongStart", "SongCompletion 0.2",
+                                                  "SongCompletion 0.5", "SongCompletion 0",
+                                                  "SongCompletion 0.2", "SongCompletion 0.5"}));
     s.RunFrames(150);
     EXPECT_EQ(Events().back(), "SongCompletion 0.75");
 }
@@ -192,6 +192,7 @@ TEST_F(SongManagerTest, TheStarsFillWithTheSongAndEmptyWhileItIsStopped) {
 TEST_F(SongManagerTest, EachFinishedSongPaysTheNextReward) {
     GameplayScene& s = RebuildMillisecondScene();
     ASSERT_TRUE(s.LoadLevel(1.0, 1000));
+    s.prefs.DeleteKey("Reward");
     const auto playToTheEnd = [&] {
         s.StartRun();
         return s.backend.RunUntil([&] { return s.game->isgameover; }, 1200);

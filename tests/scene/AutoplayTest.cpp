@@ -1,3 +1,7 @@
+#include "content/PlayerSongLibrary.h"
+#include "data/PrefKeys.h"
+#include "platform/PlayerPrefs.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -114,6 +118,44 @@ TEST(AutoplayRuns, ClicksThroughTheScreensFromLaunchToTheNextSong) {
     }
 }
 
+// Eight runs that spend from a fresh install: the fifth finish brings the review sheet over
+// the free-ball offer, and the bot must get past both. Every diamond is accounted for: each
+// run pays out, each purchase takes exactly its price, and the balance is what is left.
+TEST(AutoplayRuns, SpendingRunsBuySongsAndEveryDiamondIsAccountedFor) {
+    CommandOutput out = RunGame("--headless --autoplay --runs 8 --spend", "autoplay-spend");
+    EXPECT_EQ(out.status, 0) << (out.lines.empty() ? "" : out.lines.back());
+    const std::regex purchase(
+        R"(^purchase: item=(song|ball):\d+ price=(\d+) via=diamonds balance=(\d+)\n$)");
+    const std::regex summary(R"(^summary: song=\d+ result=finished .* diamonds=(\d+) .*\n$)");
+    int balance = 0;
+    int paidOut = 0;
+    int spent = 0;
+    int songsBought = 0;
+    int runs = 0;
+    for (const std::string& line : out.lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, purchase)) {
+            const int price = std::stoi(m[2]);
+            balance -= price;
+            spent += price;
+            songsBought += m[1] == "song" ? 1 : 0;
+            EXPECT_EQ(std::stoi(m[3]), balance) << line;
+        } else if (std::regex_match(line, m, summary)) {
+            const int payout = std::stoi(m[1]) - balance;
+            EXPECT_GT(payout, 0) << line;
+            EXPECT_EQ(payout % 100, 0) << line;
+            paidOut += payout;
+            balance = std::stoi(m[1]);
+            ++runs;
+        } else {
+            EXPECT_EQ(line.rfind("summary: ", 0), std::string::npos) << "not finished: " << line;
+        }
+    }
+    EXPECT_EQ(runs, 8);
+    EXPECT_GE(songsBought, 2);
+    EXPECT_EQ(balance, paidOut - spent);
+}
+
 TEST(AutoplayRuns, ARunThatCannotStartEndsTheCommandWithStatusOne) {
     // Song 0 is packed with the game; song 1 must be fetched from a server that is not there.
     CommandOutput out = RunGame("--headless --autoplay --runs 2 --content-base http://127.0.0.1:1/",
@@ -167,6 +209,16 @@ TEST_P(AutoplaySongFile, TheBotFinishesALevelMadeFromAnMp3) {
     std::smatch health;
     ASSERT_TRUE(std::regex_search(summaries[0], health, std::regex(R"(health=(\d+))")));
     EXPECT_GE(std::stoi(health[1]), 5) << summaries[0];
+    // The player's song keeps its best like any other, under its own name.
+    std::smatch score;
+    ASSERT_TRUE(std::regex_search(summaries[0], score, std::regex(R"( score=(\d+))")));
+    const std::vector<orbitune::NewLevelData> kept = orbitune::PlayerSongLibrary(dataDir).LoadAll();
+    ASSERT_EQ(kept.size(), 1u);
+    {
+        orbitune::PlayerPrefs prefs((dataDir / "prefs.sqlite3").string());
+        EXPECT_EQ(prefs.GetInt(orbitune::PrefKeys::SongBest(kept[0].Name), -1),
+                  std::stoi(score[1]));
+    }
 
     CommandOutput again = RunGameKeepingData(arguments + " --frames 5", dataDir);
     EXPECT_TRUE(AnyLineHas(again, "kept from before"));

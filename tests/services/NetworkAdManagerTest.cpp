@@ -65,6 +65,12 @@ class NetworkAdManagerTest : public GameplayFixture {
         scene->RunFrames(static_cast<int>(seconds / scene->backend.frameSeconds() + 0.5));
     }
     double GameTime() { return scene->engine.time().time(); }
+    // The play screen's free-diamonds button, pressable at the start.
+    Button* FreeDiamondsButton() {
+        Button* button = scene->ui->Free_Diamonds_Button;
+        EXPECT_TRUE(button && button->interactable);
+        return button;
+    }
     int Diamonds() { return scene->prefs.GetInt("Diamond"); }
 
     // Waits for a rewarded ad that can be shown (after a close the old handle stays
@@ -100,8 +106,8 @@ class NetworkAdManagerTest : public GameplayFixture {
 };
 
 TEST_F(NetworkAdManagerTest, AWatchedVideoForIndexOnePaysFiftyDiamondsOnce) {
-    auto* button = scene->engine.scene().CreateObject("Free_Diamonds")->AddComponent<Button>();
-    scene->ui->Free_Diamonds_Button = button;
+    Button* button = FreeDiamondsButton();
+    ASSERT_NE(button, nullptr);
     LogCapture log;
     scene->prefs.SetInt("Diamond", 30);
     WatchRewarded(1, log);
@@ -116,8 +122,8 @@ TEST_F(NetworkAdManagerTest, AWatchedVideoForIndexOnePaysFiftyDiamondsOnce) {
 }
 
 TEST_F(NetworkAdManagerTest, ClosingTheVideoBeforeThePayoutGrantsNothingAndStillReloads) {
-    auto* button = scene->engine.scene().CreateObject("Free_Diamonds")->AddComponent<Button>();
-    scene->ui->Free_Diamonds_Button = button;
+    Button* button = FreeDiamondsButton();
+    ASSERT_NE(button, nullptr);
     LogCapture log;
     scene->prefs.SetInt("Diamond", 30);
     network().ScriptShow(AdFormat::Rewarded, ShowOutcome::CloseBeforePayout());
@@ -143,8 +149,7 @@ TEST_F(NetworkAdManagerTest, SongUnlocksByRewardIndex) {
         options.levels.push_back(GameplayScene::Level(name, 0.5f, {GameplayScene::DiskRecord(1)}));
     }
     RebuildWith(std::move(options));
-    auto* loader = scene->engine.scene().CreateObject("Loader")->AddComponent<Loader>();
-    loader->isloaded = true;  // the start-up load is not part of this test
+    ASSERT_TRUE(scene->loader->isloaded);  // the start-up load is not part of this test
     for (int position : {0, 2}) {
         LogCapture log;
         scene->prefs.SetInt("Music", 1);
@@ -167,9 +172,10 @@ TEST_F(NetworkAdManagerTest, SongUnlocksByRewardIndex) {
 }
 
 TEST_F(NetworkAdManagerTest, TheOfferedBallIsGrantedAndItsPopUpClosed) {
-    GameObject* popUp = scene->engine.scene().CreateObject("FreeRewardPopUp");
-    auto* panel = popUp->AddComponent<RewardPanel>();
-    panel->mainPanel = scene->engine.scene().CreateObject("MainPanel");
+    auto* panel = scene->layout.Find("FreeRewardPopUp")->GetComponent<RewardPanel>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->mainPanel, nullptr);
+    panel->mainPanel->SetActive(true);
     panel->currentSelectedObject = "7";
     LogCapture log;
     WatchRewarded(-1, log);

@@ -23,17 +23,17 @@ class ReviewPromptTest : public FlowFixture {
     FlowScene& BuildWithReview(bool failingRequests = false) {
         FlowScene::Options options;
         for (int i = 0; i < 2; ++i) {
-            options.gameplay.levels.push_back(FlowScene::PackedLevel(
-                "Song " + std::to_string(i), 10.0, 1.0f, {GameplayScene::DiskRecord(2.0f)}));
+            options.levels.push_back(FlowScene::PackedLevel("Song " + std::to_string(i), 10.0, 1.0f,
+                                                            {GameplayScene::DiskRecord(2.0f)}));
         }
         FlowScene& f = Build(std::move(options));
         service = std::make_unique<review::ReviewService>(
             f.engine().dispatcher(), review::ReviewService::Options{failingRequests});
         f.engine().Provide<review::ReviewService>(service.get());
-        GameObject* services = f.engine().scene().CreateObject("Services");
-        manager = services->AddComponent<ReviewPromptManager>();
-        f.game.ui->ReviewPromptRequested.AddListener([this] { manager->showReviewPopUp(); });
-        sheet = f.engine().scene().CreateObject("ReviewSheet")->AddComponent<review::ReviewSheet>();
+        manager = f.engine().scene().FindObjectOfType<ReviewPromptManager>();
+        sheet = f.engine().scene().FindObjectOfType<review::ReviewSheet>();
+        EXPECT_NE(manager, nullptr);
+        EXPECT_NE(sheet, nullptr);
         EXPECT_TRUE(f.RunUntilShown(Screen::PlayScreen));
         return f;
     }
@@ -123,11 +123,11 @@ TEST_F(ReviewPromptTest, AFailingRequestEndsSilentlyAndTheGameNeverAsksAgain) {
 
 TEST_F(ReviewPromptTest, AStoredAnswerIsKeptAtTheNextLaunch) {
     FlowScene::Options options;
-    options.gameplay.levels.push_back(FlowScene::PackedLevel("Song", 10.0, 1.0f, {}));
-    FlowScene& f = Build(std::move(options));
-    WritePref(f.prefs(), PrefKeys::IsReviewGiven, "yes");
-    WritePref(f.prefs(), PrefKeys::ReviewTime, 7);
-    f.engine().scene().CreateObject("Services")->AddComponent<ReviewPromptManager>();
+    options.levels.push_back(FlowScene::PackedLevel("Song", 10.0, 1.0f, {}));
+    FlowScene& first = Build(options);
+    WritePref(first.prefs(), PrefKeys::IsReviewGiven, "yes");
+    WritePref(first.prefs(), PrefKeys::ReviewTime, 7);
+    FlowScene& f = Relaunch(std::move(options));
     EXPECT_EQ(Given(), "yes");
     EXPECT_EQ(ReadPref(f.prefs(), PrefKeys::ReviewTime), 7);
 }

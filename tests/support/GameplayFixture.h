@@ -1,6 +1,7 @@
 #pragma once
 
 // The scene's parts are included here so that tests reach every one of them.
+#include "content/Loader.h"
 #include "content/SongsDataUpdater.h"
 #include "data/NewDiskData.h"
 #include "data/NewLevelData.h"
@@ -20,10 +21,12 @@
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
+#include "platform/HttpClient.h"
 #include "platform/Image.h"
 #include "platform/Material.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PlayerPrefs.h"
+#include "platform/Reachability.h"
 #include "platform/Renderer.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
@@ -32,6 +35,7 @@
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessDevice.h"
+#include "scene/GameScene.h"
 #include "services/AnalyticsController.h"
 #include "services/NetworkAdManager.h"
 #include "themes/ColorSelector.h"
@@ -51,24 +55,53 @@ namespace orbitune::testing {
 // What a game scene is built with.
 struct GameplaySceneOptions {
     double frameSeconds = 1.0 / 60.0;
+    // Exactly this many disks in the pool, whatever the levels need.
     int poolSize = 8;
-    // Local z of the flight's spawn point and tap line: flights run from 40 to 0.
-    float noteSpawnY = 40.0f;
-    float noteTapY = 20.0f;
     std::vector<NewLevelData> levels;
+    // The start-up loader loads the current song as in the game; left out, a test loads
+    // its level itself (LoadLevel).
+    bool startupLoad = false;
+    bool online = true;
+    // Content base for relative links (a loopback server's URL in the HTTP tests).
+    std::string contentBase;
+    // A restart: the store starts as a copy of this file.
+    std::filesystem::path storeFrom;
 };
 
-// A minimal game scene on the headless backend: the song source on the headless audio
-// device, a real preferences file, the catalogue, the colour themes, the ball with three
-// skins (and a last child that is not a skin), the platform with its primary lane and a
-// pool of disks under the flying-objects parent, the pipe, particles, sound slots, the
-// run state and the interface stand-ins. Frames are counted from 1 by the backend.
-class GameplayScene {
+// The services the game reaches through the engine, for a test: the headless devices, the
+// bundled settings, a real preferences file, the ad network on a clock that moves only when
+// a test moves it, analytics kept in memory, a real HTTP client and a reachability report
+// pinned online or offline; and the headless backend, whose frames are counted from 1.
+struct TestServices {
+    TestServices(const GameplaySceneOptions& options, const std::string& storeName);
+    ~TestServices();
+    TestServices(const TestServices&) = delete;
+    TestServices& operator=(const TestServices&) = delete;
+
+    // First, so they outlive the scene.
+    HeadlessAudioDevice audioDevice;
+    HeadlessDevice device;
+    Settings settings;
+    PlayerPrefs prefs;
+    Engine engine;
+    HeadlessBackend backend;
+    std::filesystem::path storePath;
+    // Built after the engine and torn down before it.
+    ads::AdNetwork adNetwork;
+    analytics::AnalyticsClient analyticsClient;
+    Reachability reachability;
+    HttpClient http;
+
+  private:
+    void RemoveStore();
+};
+
+// The game's own scene (GameScene, with silent sound slots and no house ads) on the test
+// services; its parts are the scene's own members.
+class GameplayScene : public TestServices, public GameScene {
   public:
     explicit GameplayScene(GameplaySceneOptions options, const std::string& storeName);
     ~GameplayScene();
-    GameplayScene(const GameplayScene&) = delete;
-    GameplayScene& operator=(const GameplayScene&) = delete;
 
     // Silent mono PCM of the given length.
     static std::shared_ptr<AudioClip> SilentClip(double seconds, int frequency = 44100);
@@ -80,8 +113,7 @@ class GameplayScene {
     // Gives the song source a silent clip, loads the current song's level by its name and
     // runs frames until the preparation has shown the play screen. False if it never did.
     bool LoadLevel(double clipSeconds, int frequency = 44100);
-    // What the play button does to the pieces of this scene: counters back to the start,
-    // song from 0, steering on, full health, a run in progress.
+    // A run started by the play button.
     void StartRun();
 
     void RunFrame() { backend.RunFrame(); }
@@ -97,56 +129,9 @@ class GameplayScene {
     int ActiveDisks() const;
     Note* NoteOf(int poolIndex) const;
 
-    // The headless devices, the bundled settings and the store, first so they outlive the
-    // scene.
-    HeadlessAudioDevice audioDevice;
-    HeadlessDevice device;
-    Settings settings;
-    PlayerPrefs prefs;
-    Engine engine;
-    HeadlessBackend backend;
-    std::filesystem::path storePath;
-    // The ad network on a clock that moves only when a test moves it, and an analytics
-    // client that keeps its events in memory; both built after the engine and torn down
-    // before it.
-    ads::AdNetwork adNetwork;
-    analytics::AnalyticsClient analyticsClient;
-
     // The song events sent so far, in order: "SongStart", "SongComplete",
     // "SongCompletion 0.75", "Failed".
     std::vector<std::string> SongEvents();
-
-    SongsDataUpdater* catalogue = nullptr;
-    ColorSelector* selector = nullptr;
-    PipeMaterialChanger* pipeChanger = nullptr;
-    ParticleManager* particles = nullptr;
-    AudioManager* sounds = nullptr;
-    GameObject* ball = nullptr;
-    Player* player = nullptr;
-    std::vector<PlayerCollider*> skins;
-    GameObject* flying = nullptr;
-    Plateform* platform = nullptr;
-    Lane* lane = nullptr;
-    std::vector<Disk*> pool;
-    AudioSource* song = nullptr;
-    SongManager* songManager = nullptr;
-    LevelGenerator* levelGenerator = nullptr;
-    GameManager* game = nullptr;
-    UIManager* ui = nullptr;
-    ViewController* view = nullptr;
-    NetworkAdManager* ads = nullptr;
-    AnalyticsController* analytics = nullptr;
-
-  private:
-    void BuildThemes();
-    void BuildEffects();
-    void BuildBall();
-    void BuildPlatform(const GameplaySceneOptions& options);
-    void BuildSong(const GameplaySceneOptions& options);
-    void BuildInterface();
-    Text* AddText(const std::string& name);
-    Image* AddImage(const std::string& name, bool shown = true);
-    void RemoveStore();
 };
 
 // Builds a GameplayScene for each test; Rebuild replaces it with other options.
@@ -160,5 +145,8 @@ class GameplayFixture : public ::testing::Test {
     // One level named "Song" of the given disks, on the default frame rate.
     GameplayScene& Rebuild(float noteTime, std::vector<NewDiskData> disks, int poolSize = 8);
 };
+
+// The running test's suite and name, for its own files.
+std::string CurrentTestName();
 
 }  // namespace orbitune::testing

@@ -1,46 +1,25 @@
 #include "ui/FlowScene.h"
 
-#include "data/SettingKeys.h"
-#include "ui/UiLayoutBuilder.h"
-
 #include <filesystem>
+#include <thread>
 
 namespace orbitune::testing {
 
 namespace {
 
-std::string LayoutFile() {
-    return std::string(ORBITUNE_SOURCE_DIR) + "/assets/ui/layout.json";
+GameplaySceneOptions WithStartupLoad(GameplaySceneOptions options) {
+    options.startupLoad = true;
+    return options;
 }
 
 }  // namespace
 
 FlowScene::FlowScene(Options options, const std::string& storeName)
-    : game(std::move(options.gameplay), storeName),
-      reachability(std::chrono::milliseconds(1000),
-                   [] { return NetworkReachability::NotReachable; }),
-      http(game.engine.dispatcher()) {
-    reachability.SetForced(options.online ? ReachabilityMode::Online : ReachabilityMode::Offline);
-    settings.SetAssetsDir(std::string(ORBITUNE_SOURCE_DIR) + "/assets");
-    settings.Set(SettingKeys::ContentBaseUrl, options.contentBase);
-    Engine& e = game.engine;
-    e.Provide<Settings>(&settings);
-    e.Provide<Reachability>(&reachability);
-    e.Provide<HttpClient>(&http);
-
-    preview = e.scene().CreateObject("PreviewPlayer")->AddComponent<AudioSource>();
-    loader = e.scene().CreateObject("Loader")->AddComponent<Loader>();
-    loader->audioSource = game.song;
-    loader->audioSource_clip = preview;
-
-    UiLayoutBuilder builder(e.scene());
-    layout = builder.BuildFile(LayoutFile(), {game.view, game.ui, loader});
-    EXPECT_TRUE(layout.ok()) << (layout.errors.empty() ? "" : layout.errors.front());
-}
-
-FlowScene::~FlowScene() {
-    game.engine.Shutdown();
-}
+    : game(WithStartupLoad(std::move(options)), storeName),
+      reachability(game.reachability),
+      loader(game.loader),
+      preview(game.preview),
+      layout(game.layout) {}
 
 NewLevelData FlowScene::PackedLevel(std::string name, double clipSeconds, float noteTime,
                                     std::vector<NewDiskData> disks) {
@@ -52,6 +31,18 @@ NewLevelData FlowScene::PackedLevel(std::string name, double clipSeconds, float 
 
 bool FlowScene::RunUntilShown(Screen screen, int maxFrames) {
     return game.backend.RunUntil([&] { return IsShown(screen); }, maxFrames);
+}
+
+bool FlowScene::RunUntilDone(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        game.backend.RunFrame();
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 bool FlowScene::IsShown(Screen screen) const {
@@ -73,26 +64,34 @@ UiClickResult FlowScene::Click(std::string_view path) {
 }
 
 FlowScene& FlowFixture::Build(FlowScene::Options options) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("Flow_") + info->test_suite_name() + "_" + info->name();
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
     flow.reset();
-    flow = std::make_unique<FlowScene>(std::move(options), name);
+    flow = std::make_unique<FlowScene>(std::move(options), "Flow_" + CurrentTestName());
+    return *flow;
+}
+
+FlowScene::Options FlowFixture::PackedSong(double clipSeconds, bool online) {
+    FlowScene::Options options;
+    options.online = online;
+    options.levels.push_back(
+        FlowScene::PackedLevel("Song", clipSeconds, 1.0f,
+                               {GameplayScene::DiskRecord(2.0f), GameplayScene::DiskRecord(3.0f),
+                                GameplayScene::DiskRecord(4.0f)}));
+    return options;
+}
+
+FlowScene& FlowFixture::Relaunch(FlowScene::Options options) {
+    const std::filesystem::path kept = flow->game.storePath.string() + ".kept";
+    flow->prefs().Close();
+    std::filesystem::copy_file(flow->game.storePath, kept,
+                               std::filesystem::copy_options::overwrite_existing);
+    options.storeFrom = kept;
+    Build(std::move(options));
+    std::filesystem::remove(kept);
     return *flow;
 }
 
 FlowScene& FlowFixture::BuildWithPackedSong(double clipSeconds, bool online) {
-    FlowScene::Options options;
-    options.online = online;
-    options.gameplay.levels.push_back(
-        FlowScene::PackedLevel("Song", clipSeconds, 1.0f,
-                               {GameplayScene::DiskRecord(2.0f), GameplayScene::DiskRecord(3.0f),
-                                GameplayScene::DiskRecord(4.0f)}));
-    return Build(std::move(options));
+    return Build(PackedSong(clipSeconds, online));
 }
 
 }  // namespace orbitune::testing

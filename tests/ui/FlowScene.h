@@ -14,26 +14,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace orbitune::testing {
 
-// The gameplay test scene with what a player meets around it: the interface built from
-// assets/ui/layout.json (screens, pop-ups, panels, wired into UIManager and
-// ViewController), the start-up loader with its song and preview players, a real HTTP
-// client, a reachability report pinned online or offline, and the settings.
+// The gameplay test scene as a player meets it: the start-up loader brings the current
+// song to the play screen, and the tests press the buttons of the screens and pop-ups
+// built from assets/ui/layout.json.
 class FlowScene {
   public:
-    struct Options {
-        GameplaySceneOptions gameplay;
-        bool online = true;
-        // Content base for relative links (a loopback server's URL in the HTTP tests).
-        std::string contentBase;
-    };
+    // The start-up load is always on.
+    using Options = GameplaySceneOptions;
 
     FlowScene(Options options, const std::string& storeName);
-    ~FlowScene();
     FlowScene(const FlowScene&) = delete;
     FlowScene& operator=(const FlowScene&) = delete;
 
@@ -47,6 +43,10 @@ class FlowScene {
     void RunFrames(int count) { game.backend.RunFrames(count); }
     // Runs frames until the screen is shown (at most maxFrames); whether it was.
     bool RunUntilShown(Screen screen, int maxFrames = 600);
+    // Frames with a little real time each, for work on other threads (downloads, decodes),
+    // until `condition` holds or `limit` has passed; whether it held.
+    bool RunUntilDone(const std::function<bool()>& condition,
+                      std::chrono::seconds limit = std::chrono::seconds(20));
     bool IsShown(Screen screen) const;
     bool PopUpShown(PopUp popUp) const;
     // Clicks a button of the layout by its path below the canvas, through the pointer.
@@ -59,12 +59,10 @@ class FlowScene {
     }
 
     GameplayScene game;
-    Settings settings;
-    Reachability reachability;
-    HttpClient http;
+    Reachability& reachability;
     Loader* loader = nullptr;
     AudioSource* preview = nullptr;
-    UiLayout layout;
+    const UiLayout& layout;
 };
 
 // Builds a FlowScene for each test, named after it (its store file too).
@@ -76,6 +74,9 @@ class FlowFixture : public ::testing::Test {
     FlowScene& Build(FlowScene::Options options);
     // One packed song "Song" of the given length with a few disks.
     FlowScene& BuildWithPackedSong(double clipSeconds = 10.0, bool online = true);
+    static FlowScene::Options PackedSong(double clipSeconds = 10.0, bool online = true);
+    // A restart: a new game on the store the current one leaves.
+    FlowScene& Relaunch(FlowScene::Options options);
 };
 
 }  // namespace orbitune::testing

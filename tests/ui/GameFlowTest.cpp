@@ -27,7 +27,7 @@ class GameFlowTest : public FlowFixture {
     FlowScene& BuildLoaded(int songs = 1, double seconds = 10.0) {
         FlowScene::Options options;
         for (int i = 0; i < songs; ++i) {
-            options.gameplay.levels.push_back(FlowScene::PackedLevel(
+            options.levels.push_back(FlowScene::PackedLevel(
                 "Song " + std::to_string(i), seconds, 1.0f,
                 {GameplayScene::DiskRecord(2.0f), GameplayScene::DiskRecord(3.0f)}));
         }
@@ -248,7 +248,7 @@ TEST_F(GameFlowTest, DiamondLabelsFollowTheBalanceOnceShown) {
 TEST_F(GameFlowTest, OfflineTheConnectionNoticeHoldsTheGameAndATouchOnlyHidesItBriefly) {
     FlowScene::Options options;
     options.online = false;
-    options.gameplay.levels.push_back(FlowScene::PackedLevel("Song", 5.0, 1.0f, {}));
+    options.levels.push_back(FlowScene::PackedLevel("Song", 5.0, 1.0f, {}));
     FlowScene& f = Build(std::move(options));
     f.RunFrames(10);
     EXPECT_TRUE(f.PopUpShown(PopUp::CheckConnectionPopUp));

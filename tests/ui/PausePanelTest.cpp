@@ -63,9 +63,8 @@ TEST_F(PausePanelTest, TheBackKeyPausesAPlayingSongAndNothingElse) {
 // the song without the pause panel.
 TEST_F(PausePanelTest, TheBackKeyIsLeftToTheDebugKeysWhileTheyAreOn) {
     FlowScene& f = StartRun();
-    auto* debug =
-        f.engine().scene().CreateObject("DiskDebugText")->AddComponent<DiskDebugTextController>();
-    debug->songSource = f.game.song;
+    DiskDebugTextController* debug = f.game.debugTrace;
+    ASSERT_EQ(debug->songSource, f.game.song);
     debug->pauseDebug = true;
     f.RunFrames(1);
     f.backend().TapKey(KeyCode::Escape);

@@ -1,5 +1,4 @@
 #include "data/PlayerSettings.h"
-#include "gameplay/PlayerSetup.h"
 #include "platform/AudioSource.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
@@ -10,11 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <random>
-#include <thread>
 
 namespace orbitune::testing {
 namespace {
@@ -43,7 +39,7 @@ class SettingsPopUpTest : public FlowFixture {
         if (display) {
             scene.engine().Provide<Display>(display);
         }
-        AddPlayerSetup(scene);
+        scene.RunFrames(2);
         EXPECT_TRUE(scene.RunUntilShown(Screen::PlayScreen));
         CloseFreeBallOffer(scene);
         return scene;
@@ -55,13 +51,6 @@ class SettingsPopUpTest : public FlowFixture {
         if (scene.Find("FreeRewardPopUp/Content/Offer")->activeInHierarchy()) {
             EXPECT_TRUE(scene.Click("FreeRewardPopUp/Content/Offer/Card/Close_Button"));
         }
-    }
-
-    static void AddPlayerSetup(FlowScene& scene) {
-        PlayerSetup* setup =
-            scene.engine().scene().CreateObject("PlayerSetup")->AddComponent<PlayerSetup>();
-        setup->musicSources = {scene.game.song, scene.preview};
-        scene.RunFrames(2);
     }
 
     std::string ValueText(const std::string& row, const char* value = "Value") {
@@ -85,15 +74,9 @@ class SettingsPopUpTest : public FlowFixture {
         ASSERT_TRUE(flow->PopUpShown(PopUp::CalibrationPopUp));
         EXPECT_FALSE(flow->PopUpShown(PopUp::SettingsPopUp));
         ASSERT_TRUE(flow->Click(std::string(kCalibration) + "Ready/Start_Button"));
-        // The click track decodes on the decoder's thread: wait for it in real time, a frame
-        // count runs out early when that thread is slow.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Calibration()->stage() != CalibrationPanel::Stage::Collecting &&
-               std::chrono::steady_clock::now() < deadline) {
-            flow->RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_EQ(Calibration()->stage(), CalibrationPanel::Stage::Collecting);
+        // The click track decodes on the decoder's thread.
+        ASSERT_TRUE(flow->RunUntilDone(
+            [&] { return Calibration()->stage() == CalibrationPanel::Stage::Collecting; }));
     }
 
     // Runs frames until the click track will read `at` or later in the next frame, then
@@ -152,17 +135,8 @@ TEST_F(SettingsPopUpTest, EachControlAppliesAndStoresItsValueAndARestartKeepsThe
     EXPECT_FALSE(flow->PopUpShown(PopUp::SettingsPopUp));
 
     // A restart: a new game on the same store file.
-    const std::filesystem::path kept = flow->game.storePath.string() + ".kept";
-    flow->prefs().Close();
-    std::filesystem::copy_file(flow->game.storePath, kept,
-                               std::filesystem::copy_options::overwrite_existing);
-    BuildWithPackedSong(30.0);
-    flow->prefs().Close();
-    std::filesystem::copy_file(kept, flow->game.storePath,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove(kept);
-    flow->prefs().Open(flow->game.storePath.string());
-    AddPlayerSetup(*flow);
+    Relaunch(PackedSong(30.0));
+    flow->RunFrames(2);
     EXPECT_NEAR(flow->game.audioDevice.BusVolume(AudioBus::Music), 0.7f, 1e-6);
     EXPECT_NEAR(flow->game.songManager->audioOffsetSeconds, 0.045, 1e-9);
     ASSERT_TRUE(flow->RunUntilShown(Screen::PlayScreen));

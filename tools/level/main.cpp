@@ -54,10 +54,11 @@ Commands:
         read each level and print every problem with the list, the position and the text;
         exit status 1 when there is any.
   from-mp3 FILE.mp3 [-o OUT] [--difficulty easy|normal|hard] [--name NAME]
-                    [--truth ONSETS.json]
+                    [--disks N] [--truth ONSETS.json]
         make a playable level asset from any MP3 (to OUT, or FILE.json beside it).
         --truth scores the onset detector against known onset times (lists "kick",
         "snare" and "lead" in seconds) and prints precision, recall and F within 50 ms.
+        --disks N sets the most disks the level may have (240 unless set).
         --onset-method NAME, --onset-threshold X, --onset-lowpass HZ and --onset-gap MS
         (the shortest time between two onsets) change the detector
         (an aubio onset function: specflux, hfc, complex, energy, phase, wphase, specdiff,
@@ -124,6 +125,16 @@ bool WriteOut(const std::string& text, const std::optional<std::string>& path) {
         return false;
     }
     return true;
+}
+
+// A count of at least 1 written as digits alone.
+std::optional<int> ParseDiskCount(const std::string& text) {
+    if (text.empty() || text.size() > 6 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const int count = std::stoi(text);
+    return count >= 1 ? std::optional<int>(count) : std::nullopt;
 }
 
 std::optional<std::string> Option(const Arguments& args, const std::string& name) {
@@ -232,7 +243,7 @@ int FromMp3(int argc, char** argv) {
     const Arguments args =
         Split(argc, argv, 2,
               {"-o", "--difficulty", "--name", "--truth", "--onset-method", "--onset-threshold",
-               "--onset-lowpass", "--onsets-out", "--onset-gap"});
+               "--onset-lowpass", "--onsets-out", "--onset-gap", "--disks"});
     if (!args.error.empty()) {
         return Usage(args.error);
     }
@@ -272,6 +283,13 @@ int FromMp3(int argc, char** argv) {
         } catch (const std::exception&) {
             return Usage("bad value '" + *gap + "' for --onset-gap");
         }
+    }
+    if (const auto disks = Option(args, "--disks")) {
+        const std::optional<int> most = ParseDiskCount(*disks);
+        if (!most) {
+            return Usage("--disks is a whole number of at least 1, not '" + *disks + "'");
+        }
+        options.maxDisks = *most;
     }
     std::optional<std::vector<double>> truth;
     if (const auto truthPath = Option(args, "--truth")) {

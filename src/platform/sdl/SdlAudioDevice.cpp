@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlAudioDevice.h"
 
 #include "platform/AudioClip.h"
+#include "platform/AudioClipReader.h"
 #include "platform/Log.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 
@@ -141,6 +142,7 @@ void SdlAudioDevice::Mix(float* out, int frames) {
 
 void SdlAudioDevice::MixVoice(Voice& voice, float* out, int frames, float listener) {
     const AudioClip& clip = *voice.clip;
+    AudioClipReader& reader = *voice.reader;
     const int64_t length = clip.samples();
     const double step = static_cast<double>(clip.frequency()) / _frequency;
     const float gain = voice.mute ? 0.0f : voice.volume * listener;
@@ -159,9 +161,9 @@ void SdlAudioDevice::MixVoice(Voice& voice, float* out, int frames, float listen
         if (next >= length) {
             next = voice.loop ? 0 : frame;
         }
-        const float left = clip.Sample(frame, 0) * (1.0f - t) + clip.Sample(next, 0) * t;
+        const float left = reader.Sample(frame, 0) * (1.0f - t) + reader.Sample(next, 0) * t;
         const float right =
-            stereo ? clip.Sample(frame, 1) * (1.0f - t) + clip.Sample(next, 1) * t : left;
+            stereo ? reader.Sample(frame, 1) * (1.0f - t) + reader.Sample(next, 1) * t : left;
         out[i * kChannels] += left * gain;
         out[i * kChannels + 1] += right * gain;
         position += step;
@@ -248,18 +250,25 @@ AudioVoiceId SdlAudioDevice::CreateVoice() {
 }
 
 void SdlAudioDevice::DestroyVoice(AudioVoiceId id) {
-    std::shared_ptr<AudioClip> release;  // a clip's last reference goes outside the lock
+    // A clip's last reference and its reader go outside the lock, the reader first.
+    std::shared_ptr<AudioClip> release;
+    std::unique_ptr<AudioClipReader> releaseReader;
     std::lock_guard lock(_mutex);
     if (auto it = _voices.find(id); it != _voices.end()) {
         release = std::move(it->second.clip);
+        releaseReader = std::move(it->second.reader);
         _voices.erase(it);
     }
 }
 
 void SdlAudioDevice::SetClip(AudioVoiceId id, std::shared_ptr<AudioClip> clip) {
+    // Made outside the lock; the old clip and reader leave outside it too, the reader first.
+    std::unique_ptr<AudioClipReader> reader =
+        clip ? std::make_unique<AudioClipReader>(*clip) : nullptr;
     std::lock_guard lock(_mutex);
     if (Voice* voice = Find(id)) {
         voice->clip.swap(clip);
+        voice->reader.swap(reader);
         voice->state = VoiceState::Stopped;
         StartSegment(*voice, 0);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioClipReader.h"
 #include "platform/AudioDevice.h"
 #include "platform/sdl/AudioOutputClock.h"
 
@@ -89,6 +90,8 @@ class SdlAudioDevice : public AudioDevice {
     static void SilenceAlsa();
     struct Voice {
         std::shared_ptr<AudioClip> clip;
+        // The mixer's reader of the clip (audio thread only while the voice lives).
+        std::unique_ptr<AudioClipReader> reader;
         VoiceState state = VoiceState::Stopped;
         float volume = 1.0f;
         bool mute = false;

@@ -33,11 +33,12 @@ class AdOverlayTest : public FlowFixture {
   protected:
     FlowScene& BuildWithOverlay() {
         FlowScene::Options options;
-        options.gameplay.levels.push_back(FlowScene::PackedLevel(
+        options.levels.push_back(FlowScene::PackedLevel(
             "Song", 30.0, 1.0f,
             {GameplayScene::DiskRecord(2.0f), GameplayScene::DiskRecord(3.0f)}));
         FlowScene& f = Build(std::move(options));
-        overlay = f.engine().scene().CreateObject("AdOverlay")->AddComponent<ads::AdOverlay>();
+        overlay = f.engine().scene().FindObjectOfType<ads::AdOverlay>();
+        EXPECT_NE(overlay, nullptr);
         ads::AdNetwork* net = &f.game.adNetwork;
         f.backend().AddTicker([net](double dt) { net->AdvanceClock(dt); });
         EXPECT_TRUE(f.RunUntilShown(Screen::PlayScreen));

@@ -1,0 +1,154 @@
+#include "platform/AudioClipReader.h"
+
+#include "platform/AudioClip.h"
+#include "platform/Log.h"
+#include "platform/Mp3Stream.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace orbitune {
+
+namespace {
+
+// Frames kept behind the newest: a spectrum looks back up to 16384.
+constexpr int64_t KeptFrames = 32 * 1024;
+// Frames decoded at a time.
+constexpr int64_t ChunkFrames = 4 * 1024;
+// A read this far past the window decodes on to it; farther, the decoder seeks.
+constexpr int64_t DecodeOnFrames = 16 * 1024;
+
+}  // namespace
+
+AudioClipReader::AudioClipReader(const AudioClip& clip) : _clip(clip), _channels(clip.channels()) {}
+
+AudioClipReader::~AudioClipReader() = default;
+
+float AudioClipReader::SampleOutsideWindow(int64_t frame, int channel) {
+    if (!_clip.compressed()) {
+        return _clip.Sample(frame, channel);
+    }
+    if (frame < 0 || frame >= _clip.samples() || channel < 0 || channel >= _channels ||
+        !Reach(frame)) {
+        return 0.0f;
+    }
+    return Sample(frame, channel);
+}
+
+void AudioClipReader::Read(int64_t first, std::span<int16_t> out) {
+    const auto channels = static_cast<size_t>(_channels);
+    const int64_t length = _clip.samples();
+    const std::span<const int16_t> data = _clip.data();
+    size_t value = 0;
+    while (value < out.size()) {
+        const int64_t frame = first + static_cast<int64_t>(value / channels);
+        if (frame < 0 || frame >= length) {
+            out[value++] = 0;
+            continue;
+        }
+        const int16_t* from = nullptr;
+        int64_t available = 0;  // frames from `from` on
+        if (!_clip.compressed()) {
+            from = data.data() + static_cast<size_t>(frame) * channels;
+            available = length - frame;
+        } else if (Reach(frame)) {
+            from = _window.data() + static_cast<size_t>(frame - _windowStart) * channels;
+            available = _windowStart + _windowFrames - frame;
+        } else {
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(value), out.end(), int16_t{0});
+            return;
+        }
+        const size_t count =
+            std::min(out.size() - value, static_cast<size_t>(available) * channels);
+        std::memcpy(out.data() + value, from, count * sizeof(int16_t));
+        value += count;
+    }
+}
+
+bool AudioClipReader::Reach(int64_t frame) {
+    const int64_t end = _windowStart + _windowFrames;
+    if (frame >= _windowStart && frame < end) {
+        return true;
+    }
+    if (_failed) {
+        return false;
+    }
+    if (!_stream || frame < _windowStart || frame >= end + DecodeOnFrames) {
+        if (!MoveTo(frame)) {
+            return false;
+        }
+    }
+    while (frame >= _windowStart + _windowFrames) {
+        if (!DecodeMore()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AudioClipReader::MoveTo(int64_t frame) {
+    if (!_stream) {
+        _stream = std::make_unique<Mp3Stream>();
+        std::string error;
+        if (!_stream->Open(*_clip.mp3(), error)) {
+            Log::Error(_clip.name() + ": " + error);
+            _failed = true;
+            return false;
+        }
+        _decoderFrame = 0;
+        _window.resize(static_cast<size_t>((KeptFrames + ChunkFrames) * _channels));
+    }
+    if (frame != _decoderFrame) {
+        ++_seeks;
+        if (!_stream->Seek(frame)) {
+            Log::Error(_clip.name() + ": the MP3 stream cannot seek to frame " +
+                       std::to_string(frame));
+            _failed = true;
+            return false;
+        }
+        _decoderFrame = frame;
+    }
+    _windowStart = frame;
+    _windowFrames = 0;
+    return true;
+}
+
+bool AudioClipReader::DecodeMore() {
+    const int64_t capacity = KeptFrames + ChunkFrames;
+    if (_windowFrames + ChunkFrames > capacity) {
+        // Let the oldest frames go.
+        const int64_t drop = _windowFrames + ChunkFrames - capacity;
+        std::memmove(_window.data(), _window.data() + static_cast<size_t>(drop * _channels),
+                     static_cast<size_t>((_windowFrames - drop) * _channels) * sizeof(int16_t));
+        _windowStart += drop;
+        _windowFrames -= drop;
+    }
+    const auto channels = static_cast<size_t>(_channels);
+    const size_t begin = static_cast<size_t>(_windowFrames) * channels;
+    const size_t wanted = static_cast<size_t>(ChunkFrames) * channels;
+    size_t got = 0;
+    while (got < wanted) {
+        size_t values = 0;
+        const int code =
+            _stream->Read(std::span<int16_t>(_window).subspan(begin + got, wanted - got), values);
+        got += values;
+        if (code == MPG123_NEW_FORMAT) {
+            continue;
+        }
+        if (code != MPG123_OK) {
+            break;  // the end, or damage the whole decode did not meet
+        }
+    }
+    const int64_t frames = static_cast<int64_t>(got / channels);
+    _windowFrames += frames;
+    _decoderFrame += frames;
+    if (frames == 0) {
+        _failed = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace orbitune
