@@ -317,9 +317,9 @@ TEST_F(LoaderTest, APictureReplacesTheTargetsTextureOnlyWhenItIsOne) {
 // goes on.
 TEST_F(LoaderTest, AnEndlessBodyStopsAtTheLimitOfItsKind) {
     FlowScene& f = BuildWithLinks({"songs/song.mp3", "endless/song.mp3"});
-    f.settings.Set(SettingKeys::HttpMaxSongBytes, 300000);
-    f.settings.Set(SettingKeys::HttpMaxPreviewBytes, 200000);
-    f.settings.Set(SettingKeys::HttpMaxPictureBytes, 100000);
+    f.game.settings.Set(SettingKeys::HttpMaxSongBytes, 300000);
+    f.game.settings.Set(SettingKeys::HttpMaxPreviewBytes, 200000);
+    f.game.settings.Set(SettingKeys::HttpMaxPictureBytes, 100000);
     ASSERT_TRUE(RunUntil([&] { return f.IsShown(Screen::PlayScreen); }));
     f.game.catalogue->allLevelData[1].Clip_Link = "endless/preview.mp3";
     GameObject* entry = f.engine().scene().CreateObject("Entry");
