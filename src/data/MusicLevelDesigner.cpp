@@ -402,11 +402,12 @@ double MusicLevelDesigner::ScoreAreaCentre(float rotation, int areaAngle) {
 }
 
 OnsetOptions MusicLevelDesignerDetection() {
-    // Measured on the bundled songs against the onsets they were composed with: the
-    // modified Kullback-Leibler onset function met them best of aubio's nine.
+    // Measured on the bundled songs against the onsets they were composed with (kicks,
+    // snares, melody notes): the band-wise flux met them better than any of aubio's nine
+    // onset functions, at this threshold.
     OnsetOptions options;
-    options.method = "mkl";
-    options.threshold = 0.3f;
+    options.method = BandFluxMethod;
+    options.threshold = 0.9f;
     return options;
 }
 

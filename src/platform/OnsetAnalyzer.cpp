@@ -2,6 +2,7 @@
 
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
+#include "platform/SpectralFluxOnsets.h"
 
 #include <aubio/aubio.h>
 
@@ -63,6 +64,22 @@ float Rms(const fvec_t& hop) {
     return static_cast<float>(std::sqrt(sum / std::max<uint_t>(hop.length, 1)));
 }
 
+void FindBandFluxOnsets(const AudioClip& clip, const OnsetOptions& options, AudioAnalysis& result) {
+    FluxOnsetSettings settings;
+    settings.threshold = options.threshold;
+    settings.minimumGapMs = options.minimumGapMs;
+    settings.silenceDb = options.silenceDb;
+    if (options.lowpassHz > 0.0f) {
+        settings.highestHz = options.lowpassHz;
+    }
+    for (const FluxOnset& found : SpectralFluxOnsets::Detect(clip, settings)) {
+        if (result.onsets.empty() || found.time > result.onsets.back()) {
+            result.onsets.push_back(found.time);
+            result.onsetStrength.push_back(found.strength);
+        }
+    }
+}
+
 }  // namespace
 
 AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& options,
@@ -75,18 +92,23 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
         error = "the analysis window must be at least one hop long";
         return result;
     }
-    std::unique_ptr<aubio_onset_t, OnsetDeleter> onset(
-        new_aubio_onset(options.method.c_str(), window, hopSize, rate));
+    const bool bandFlux = options.method == BandFluxMethod;
+    std::unique_ptr<aubio_onset_t, OnsetDeleter> onset;
+    if (!bandFlux) {
+        onset.reset(new_aubio_onset(options.method.c_str(), window, hopSize, rate));
+    }
     std::unique_ptr<aubio_tempo_t, TempoDeleter> tempo(
         new_aubio_tempo("default", window, hopSize, rate));
-    if (!onset || !tempo) {
+    if ((!onset && !bandFlux) || !tempo) {
         error = "aubio does not accept onset method \"" + options.method + "\" at " +
                 std::to_string(rate) + " Hz";
         return result;
     }
-    aubio_onset_set_threshold(onset.get(), options.threshold);
-    aubio_onset_set_minioi_ms(onset.get(), options.minimumGapMs);
-    aubio_onset_set_silence(onset.get(), options.silenceDb);
+    if (onset) {
+        aubio_onset_set_threshold(onset.get(), options.threshold);
+        aubio_onset_set_minioi_ms(onset.get(), options.minimumGapMs);
+        aubio_onset_set_silence(onset.get(), options.silenceDb);
+    }
 
     // Fourth order: two sections.
     std::vector<Filter> lowpass;
@@ -108,12 +130,14 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
         for (Filter& section : lowpass) {
             aubio_filter_do(section.get(), hop.get());
         }
-        aubio_onset_do(onset.get(), hop.get(), onsetOut.get());
-        if (onsetOut->data[0] != 0.0f) {
-            const double at = aubio_onset_get_last_s(onset.get());
-            if (result.onsets.empty() || at > result.onsets.back()) {
-                result.onsets.push_back(at);
-                result.onsetStrength.push_back(aubio_onset_get_descriptor(onset.get()));
+        if (onset) {
+            aubio_onset_do(onset.get(), hop.get(), onsetOut.get());
+            if (onsetOut->data[0] != 0.0f) {
+                const double at = aubio_onset_get_last_s(onset.get());
+                if (result.onsets.empty() || at > result.onsets.back()) {
+                    result.onsets.push_back(at);
+                    result.onsetStrength.push_back(aubio_onset_get_descriptor(onset.get()));
+                }
             }
         }
         aubio_tempo_do(tempo.get(), hop.get(), tempoOut.get());
@@ -122,6 +146,9 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
         }
     }
     result.bpm = aubio_tempo_get_bpm(tempo.get());
+    if (bandFlux) {
+        FindBandFluxOnsets(clip, options, result);
+    }
     return result;
 }
 

@@ -19,16 +19,21 @@ struct AudioAnalysis {
     double length = 0.0;               // seconds
 };
 
+// The band-wise spectral flux of SpectralFluxOnsets, on its own framing.
+inline constexpr const char* BandFluxMethod = "bandflux";
+
 struct OnsetOptions {
-    // An aubio onset function: "hfc", "energy", "complex", "phase", "wphase", "specdiff",
-    // "kl", "mkl", "specflux".
+    // BandFluxMethod, or an aubio onset function: "hfc", "energy", "complex", "phase",
+    // "wphase", "specdiff", "kl", "mkl", "specflux".
     std::string method = "specflux";
     float threshold = 0.3f;      // peak-picking threshold of the onset function
     float minimumGapMs = 40.0f;  // onsets closer than this are one
     float silenceDb = -50.0f;    // quieter frames have no onsets
-    // Low-pass cutoff of the signal the onsets are found in (0: the whole band). Cymbals
-    // and hats sit above it; kicks, snares and melodies reach below it.
+    // Low-pass cutoff of the signal the onsets are found in (0: the whole band; for
+    // BandFluxMethod the top of its highest band). Cymbals and hats sit above it; kicks,
+    // snares and melodies reach below it.
     float lowpassHz = 0.0f;
+    // The framing of the tempo, the loudness and aubio's onset functions.
     int windowSize = 1024;
     int hopSize = 256;
 };

@@ -1,17 +1,27 @@
+#include "data/PrefKeys.h"
+#include "gameplay/BallSkins.h"
+#include "platform/DataPaths.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Texture.h"
 #include "platform/headless/HeadlessDevice.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/UiLayoutBuilder.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace orbitune {
 namespace {
@@ -34,9 +44,12 @@ struct WindowPoint {
     int y = 0;
 };
 
-WindowPoint CentreInWindow(const std::string& path) {
+// `offset` moves the point from the element's centre, in canvas units (y up); the window
+// may be of another size than the game's own (full screen).
+WindowPoint CentreInWindow(const std::string& path, glm::vec2 offset = glm::vec2(0.0f),
+                           int width = WindowWidth, int height = WindowHeight) {
     Engine engine;
-    HeadlessDevice device(WindowWidth, WindowHeight, nullptr);
+    HeadlessDevice device(width, height, nullptr);
     engine.Provide<Device>(&device);
     UiLayoutBuilder builder(engine.scene());
     UiLayout layout =
@@ -46,9 +59,12 @@ WindowPoint CentreInWindow(const std::string& path) {
     if (!object) {
         return {};
     }
-    const glm::vec2 centre = object->GetComponent<RectTransform>()->ViewportRect().center();
-    return {static_cast<int>(centre.x * WindowWidth),
-            static_cast<int>((1.0f - centre.y) * WindowHeight)};
+    const RectTransform* rect = object->GetComponent<RectTransform>();
+    const glm::vec2 centre = rect->ViewportRect().center();
+    const glm::vec2 perUnit = rect->canvas()->CanvasToViewport({1.0f, 1.0f}) -
+                              rect->canvas()->CanvasToViewport({0.0f, 0.0f});
+    const glm::vec2 point = centre + offset * perUnit;
+    return {static_cast<int>(point.x * width), static_cast<int>((1.0f - point.y) * height)};
 }
 
 std::string ReadFile(const fs::path& file) {
@@ -58,10 +74,144 @@ std::string ReadFile(const fs::path& file) {
     return text.str();
 }
 
+// Stored values a launch starts with, written to the data folder's store before the game
+// opens it. FinishCount 1 keeps the free-ball offer of a first launch away.
+void SeedStore(const fs::path& dataDir, const std::vector<std::pair<std::string, int>>& values) {
+    PlayerPrefs prefs(DataPaths::PrefsFilePath(dataDir.string()));
+    for (const auto& [key, value] : values) {
+        prefs.SetInt(key, value);
+    }
+    prefs.Close();
+}
+
+// Shell functions for the steps of a window script. Every wait polls the window's real
+// state (the game's log, the X server's geometry, the picture) up to a generous bound; a
+// busy machine makes it slower, never wrong.
+std::string ScriptHelpers() {
+    std::string helpers = R"SH(set -u
+# launch LOG ARGS...: start the game, set GAME and WIN (its window).
+launch() {
+  LOG=$1; shift
+  ')SH";
+    helpers.append(ORBITUNE_EXE);
+    helpers.append(R"SH(' "$@" >/dev/null 2>"$LOG" &
+  GAME=$!
+  WIN=
+  for i in $(seq 1 600); do
+    WIN=$(xdotool search --name '^Orbitune$' 2>/dev/null | head -1)
+    [ -n "$WIN" ] && return 0
+    sleep 0.1
+  done
+  echo "no window"; return 1
+}
+stop() { kill $GAME 2>/dev/null; wait $GAME 2>/dev/null; }
+# wait_lines TEXT N TENTHS: until the log holds TEXT N times.
+wait_lines() {
+  for i in $(seq 1 $3); do
+    [ "$(grep -c "$1" "$LOG")" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  echo "waited in vain for $2 x '$1'"; return 1
+}
+# size_is W H: the X server's size of the window.
+size_is() { xdotool getwindowgeometry $WIN 2>/dev/null | grep -q "Geometry: $1x$2\$"; }
+# colour_at FILE X Y R G B: the pixel is near that colour.
+colour_at() {
+  set -- "$1" "$2" "$3" "$4" "$5" "$6" $(convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info: 2>/dev/null)
+  [ $# -eq 9 ] || return 1
+  d=$(( (${7} - $4) * (${7} - $4) + (${8} - $5) * (${8} - $5) + (${9} - $6) * (${9} - $6) ))
+  [ $d -lt 3600 ]
+}
+not_colour_at() { ! colour_at "$@"; }
+# until_shown TENTHS FILE CHECK...: screenshots of the window until CHECK (a command that
+# reads FILE) holds; the last one stays in FILE.
+until_shown() {
+  n=$1; file=$2; shift 2
+  for i in $(seq 1 $n); do
+    import -window "$WIN" "$file" 2>/dev/null && "$@" && return 0
+    sleep 0.1
+  done
+  echo "the picture never showed: $*"; return 1
+}
+# until_true TENTHS CHECK...
+until_true() {
+  n=$1; shift
+  for i in $(seq 1 $n); do "$@" && return 0; sleep 0.1; done
+  echo "never true: $*"; return 1
+}
+)SH");
+    return helpers;
+}
+
+// Runs a script on an X server of its own at a portrait phone's screen size, without a
+// window manager. Returns the script's exit status; its output goes to steps.out.
+int RunInXServer(const fs::path& dir, const std::string& steps) {
+    std::ofstream script(dir / "steps.sh");
+    script << ScriptHelpers() << steps;
+    script.close();
+    const std::string command = "timeout 540 xvfb-run -a -s '-screen 0 1080x1920x24' bash '" +
+                                (dir / "steps.sh").string() + "' >'" +
+                                (dir / "steps.out").string() + "' 2>&1";
+    return std::system(command.c_str());
+}
+
+std::shared_ptr<Texture> ReadPicture(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    std::string error;
+    return bytes.empty() ? nullptr : Texture::Decode(bytes, file.string(), error);
+}
+
+// Where the ball shows in the window during a run (the camera does not move): a square
+// around it, in window pixels.
+constexpr int BallLeft = 210;
+constexpr int BallTop = 637;
+constexpr int BallSize = 120;
+
+// The colours of a picture's pixels in a square, as a list.
+std::vector<std::array<int, 3>> Region(const Texture& picture, int left, int top, int size) {
+    std::vector<std::array<int, 3>> pixels;
+    for (int y = top; y < top + size; ++y) {
+        for (int x = left; x < left + size; ++x) {
+            const size_t i = (static_cast<size_t>(y) * picture.Width() + x) * 4;
+            const auto& rgba = picture.Pixels();
+            pixels.push_back({rgba[i], rgba[i + 1], rgba[i + 2]});
+        }
+    }
+    return pixels;
+}
+
+// Pixels of two regions that differ clearly.
+int Differing(const std::vector<std::array<int, 3>>& a, const std::vector<std::array<int, 3>>& b) {
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int d =
+            std::abs(a[i][0] - b[i][0]) + std::abs(a[i][1] - b[i][1]) + std::abs(a[i][2] - b[i][2]);
+        count += d > 60 ? 1 : 0;
+    }
+    return count;
+}
+
+// Distinct colours, coarsely: a blank or one-colour picture has one or two.
+int Colours(const Texture& picture) {
+    std::vector<bool> seen(512, false);
+    int count = 0;
+    const auto& rgba = picture.Pixels();
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4 * 7) {
+        const int key = (rgba[i] >> 5) << 6 | (rgba[i + 1] >> 5) << 3 | (rgba[i + 2] >> 5);
+        if (!seen[static_cast<size_t>(key)]) {
+            seen[static_cast<size_t>(key)] = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
 // The real game in a real window on an X server of its own: the play screen comes up,
 // the Play button is clicked where it shows, a drag steers the ball and the run shows.
 TEST(WindowTest, TheGameOpensAWindowTakesRealClicksAndStartsARun) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import"}) {
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "convert"}) {
         if (!OnPath(tool)) {
             GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
         }
@@ -74,47 +224,35 @@ TEST(WindowTest, TheGameOpensAWindowTakesRealClicksAndStartsARun) {
         CentreInWindow("FreeRewardPopUp/Content/Offer/Card/Close_Button");
     const fs::path log = dir / "game.log";
     const fs::path shot = dir / "window.png";
+    const std::string offer = (dir / "offer.png").string();
 
-    // The steps run inside the X server's session; each wait is bounded.
-    std::ofstream script(dir / "steps.sh");
-    script << "set -u\n"
-           << "'" << ORBITUNE_EXE << "' --data-dir '" << (dir / "data").string()
-           << "' --online >/dev/null 2>'" << log.string() << "' &\n"
-           << "GAME=$!\n"
-           << "wait_for() { for i in $(seq 1 $2); do grep -q \"$1\" '" << log.string()
-           << "' && return 0; sleep 0.1; done; return 1; }\n"
-           << "WIN=\n"
-           << "for i in $(seq 1 100); do WIN=$(xdotool search --name '^Orbitune$' | head -1); "
-              "[ -n \"$WIN\" ] && break; sleep 0.1; done\n"
-           << "[ -n \"$WIN\" ] || { echo 'no window'; kill $GAME; exit 3; }\n"
+    std::ostringstream script;
+    script << "launch '" << log.string() << "' --data-dir '" << (dir / "data").string()
+           << "' --online || exit 3\n"
            // The play screen is up once the song's level is prepared.
-           << "wait_for 'Current Color Value is' 900 || { echo 'no play screen'; kill $GAME; "
-              "exit 4; }\n"
-           // The free-ball offer comes a moment later on a first launch; close it.
-           << "sleep 3\n"
+           << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 4; }\n"
+           // The free-ball offer comes a moment later on a first launch: once its close
+           // button shows, close it.
+           << "until_shown 600 '" << offer << "' colour_at '" << offer << "' " << closeOffer.x
+           << " " << closeOffer.y << " 255 255 255 || { stop; exit 6; }\n"
            << "xdotool mousemove --window $WIN " << closeOffer.x << " " << closeOffer.y
            << " click 1\n"
-           << "sleep 1\n"
-           << "for try in 1 2 3; do\n"
+           << "until_shown 300 '" << offer << "' not_colour_at '" << offer << "' " << closeOffer.x
+           << " " << closeOffer.y << " 255 255 255 || { stop; exit 7; }\n"
+           << "for try in $(seq 1 20); do\n"
            << "  xdotool mousemove --window $WIN " << play.x << " " << play.y << " click 1\n"
-           << "  wait_for 'Sending Song Start Event' 80 && break\n"
+           << "  wait_lines 'Sending Song Start Event' 1 30 && break\n"
            << "done\n"
-           << "wait_for 'Sending Song Start Event' 1 || { echo 'no run'; kill $GAME; exit 5; }\n"
-           // Steer: press, slide right in steps, release.
+           << "wait_lines 'Sending Song Start Event' 1 1 || { stop; exit 5; }\n"
+           // Steer: press, slide right in steps as a finger does, release.
            << "xdotool mousemove --window $WIN 270 700 mousedown 1\n"
            << "for k in $(seq 1 12); do xdotool mousemove --window $WIN $((270 + k * 12)) 700; "
               "sleep 0.03; done\n"
            << "xdotool mouseup 1\n"
            << "sleep 0.5\n"
            << "import -window \"$WIN\" '" << shot.string() << "'\n"
-           << "kill $GAME; wait $GAME\n"
-           << "exit 0\n";
-    script.close();
-
-    const std::string command = "timeout 240 xvfb-run -a -s '-screen 0 1080x1920x24' bash '" +
-                                (dir / "steps.sh").string() + "' >'" +
-                                (dir / "steps.out").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
+           << "stop\nexit 0\n";
+    const int status = RunInXServer(dir, script.str());
     const std::string steps = ReadFile(dir / "steps.out");
     const std::string game = ReadFile(log);
     ASSERT_EQ(status, 0) << steps << "\n--- game log ---\n" << game;
@@ -175,6 +313,149 @@ TEST(WindowTest, ReturningToTheWindowShowsTheAppOpenAdLoadedAtStart) {
     EXPECT_LT(game.find("Initialization complete."), background);
     EXPECT_LT(background, foreground);
     EXPECT_LT(foreground, opened) << "no app-open ad on the cold start";
+}
+
+// A run in the real window with each ball skin of the shipped skins file equipped, and the
+// splash of a song whose download fails: each picture is kept in the test's folder, shows
+// something, and the ball looks different with every skin.
+TEST(WindowTest, EachBallSkinShowsInARunAndTheSplashSaysADownloadFailed) {
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "convert"}) {
+        if (!OnPath(tool)) {
+            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+        }
+    }
+    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "window-skins-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const BallSkins skins =
+        BallSkins::Load(std::string(ORBITUNE_SOURCE_DIR) + "/assets/balls/skins.json");
+    ASSERT_GE(skins.skins.size(), 2u);
+    const WindowPoint play = CentreInWindow("PlayScreen/Content/Play_Button");
+    const WindowPoint heart = CentreInWindow("GamePlayScreen/Content/Health/Icon");
+    // Left of the caption, inside the button.
+    const WindowPoint retry =
+        CentreInWindow("SplashScreen/Content/LoadFailed/Retry_Button", {-185.0f, 0.0f});
+
+    std::ostringstream steps;
+    for (size_t k = 0; k < skins.skins.size(); ++k) {
+        const fs::path data = dir / fmt::format("data-{}", k);
+        const int ball = static_cast<int>(k);
+        SeedStore(data, {{PrefKeys::CurrentBall.name, ball},
+                         {PrefKeys::BallOwned(ball), 1},
+                         {PrefKeys::FinishCount.name, 1}});
+        const std::string shot = (dir / fmt::format("skin-{}.png", k)).string();
+        steps << "launch '" << (dir / fmt::format("game-{}.log", k)).string() << "' --data-dir '"
+              << data.string() << "' --online || exit 3\n"
+              << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 4; }\n"
+              // The play screen takes clicks once it is up; a click lost to a busy start is
+              // clicked again.
+              << "for try in $(seq 1 20); do\n"
+              << "  xdotool mousemove --window $WIN " << play.x << " " << play.y << " click 1\n"
+              << "  wait_lines 'Sending Song Start Event' 1 30 && break\n"
+              << "done\n"
+              << "wait_lines 'Sending Song Start Event' 1 1 || { stop; exit 5; }\n"
+              // The run is up once its HUD shows: the heart of the health label.
+              << "until_shown 300 '" << shot << "' colour_at '" << shot << "' " << heart.x << " "
+              << heart.y << " 255 79 154 || { stop; exit 6; }\n"
+              << "stop\n";
+    }
+    // A downloaded song whose server refuses: the splash says so and offers a retry.
+    const fs::path failedData = dir / "data-failed";
+    SeedStore(failedData, {{PrefKeys::Music.name, 1}, {PrefKeys::FinishCount.name, 1}});
+    steps << "launch '" << (dir / "game-failed.log").string() << "' --data-dir '"
+          << failedData.string() << "' --online --content-base http://127.0.0.1:9/ || exit 3\n"
+          << "wait_lines 'Error in Song loading ' 1 1200 || { stop; exit 7; }\n"
+          << "until_shown 300 '" << (dir / "download-failed.png").string() << "' colour_at '"
+          << (dir / "download-failed.png").string() << "' " << retry.x << " " << retry.y
+          << " 63 224 255 || { stop; exit 8; }\n"
+          << "stop\nexit 0\n";
+
+    const int status = RunInXServer(dir, steps.str());
+    ASSERT_EQ(status, 0) << ReadFile(dir / "steps.out");
+
+    std::vector<std::vector<std::array<int, 3>>> balls;
+    for (size_t k = 0; k < skins.skins.size(); ++k) {
+        const fs::path file = dir / fmt::format("skin-{}.png", k);
+        const std::shared_ptr<Texture> picture = ReadPicture(file);
+        ASSERT_NE(picture, nullptr) << file;
+        ASSERT_EQ(picture->Width(), WindowWidth);
+        ASSERT_EQ(picture->Height(), WindowHeight);
+        EXPECT_GT(Colours(*picture), 20) << file << " is blank";
+        balls.push_back(Region(*picture, BallLeft, BallTop, BallSize));
+    }
+    for (size_t a = 0; a < balls.size(); ++a) {
+        for (size_t b = a + 1; b < balls.size(); ++b) {
+            EXPECT_GT(Differing(balls[a], balls[b]), 400)
+                << skins.skins[a].name << " and " << skins.skins[b].name << " look alike";
+        }
+    }
+    const std::shared_ptr<Texture> failed = ReadPicture(dir / "download-failed.png");
+    ASSERT_NE(failed, nullptr);
+    EXPECT_GT(Colours(*failed), 4) << "the failed splash is blank";
+}
+
+// Full screen on an X server without a window manager: F11 and Alt+Enter take the window
+// to the screen's size and back, and the interface is laid out for the size the window
+// really has each time (a button is where the layout puts it for that size). A launch
+// with --fullscreen opens at the screen's size too.
+TEST(WindowTest, F11AndAltEnterTakeTheWindowFullScreenAndTheLayoutFollows) {
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "convert"}) {
+        if (!OnPath(tool)) {
+            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+        }
+    }
+    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "window-fullscreen-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    constexpr int ScreenWidth = 1080;
+    constexpr int ScreenHeight = 1920;
+    // Points inside the Play button (above its icon) and the skins button (above its icon),
+    // laid out for the window and for the screen: one centred, one on the bottom edge.
+    auto shown = [&](const std::string& name, int width, int height) {
+        const WindowPoint playAt =
+            CentreInWindow("PlayScreen/Content/Play_Button", {0.0f, 150.0f}, width, height);
+        const WindowPoint skinsAt =
+            CentreInWindow("PlayScreen/Content/Skins_Button", {0.0f, 85.0f}, width, height);
+        const std::string file = (dir / (name + ".png")).string();
+        std::ostringstream text;
+        text << "until_true 600 size_is " << width << " " << height << " || { stop; exit 11; }\n"
+             << "until_shown 600 '" << file << "' laid_out '" << file << "' " << playAt.x << " "
+             << playAt.y << " " << skinsAt.x << " " << skinsAt.y << " || { stop; exit 12; }\n"
+             << "[ \"$(identify -format %wx%h '" << file << "')\" = '" << width << "x" << height
+             << "' ] || { echo 'the picture is not the window size'; stop; exit 13; }\n";
+        return text.str();
+    };
+    const fs::path windowed = dir / "data-windowed";
+    const fs::path full = dir / "data-fullscreen";
+    SeedStore(windowed, {{PrefKeys::FinishCount.name, 1}});
+    SeedStore(full, {{PrefKeys::FinishCount.name, 1}});
+    std::ostringstream steps;
+    steps << "laid_out() { colour_at \"$1\" $2 $3 63 224 255 && colour_at \"$1\" $4 $5 255 200 61; "
+             "}\n"
+          << "launch '" << (dir / "game.log").string() << "' --data-dir '" << windowed.string()
+          << "' --online || exit 3\n"
+          << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 4; }\n"
+          << shown("windowed", WindowWidth, WindowHeight) << "xdotool windowfocus --sync $WIN\n"
+          << "xdotool key F11\n"
+          << "wait_lines 'Full screen on' 1 600 || { stop; exit 5; }\n"
+          << shown("f11-on", ScreenWidth, ScreenHeight) << "xdotool windowfocus --sync $WIN\n"
+          << "xdotool key F11\n"
+          << "wait_lines 'Full screen off' 1 600 || { stop; exit 6; }\n"
+          << shown("f11-off", WindowWidth, WindowHeight) << "xdotool windowfocus --sync $WIN\n"
+          << "xdotool key alt+Return\n"
+          << "wait_lines 'Full screen on' 2 600 || { stop; exit 7; }\n"
+          << shown("alt-enter-on", ScreenWidth, ScreenHeight) << "xdotool windowfocus --sync $WIN\n"
+          << "xdotool key alt+Return\n"
+          << "wait_lines 'Full screen off' 2 600 || { stop; exit 8; }\n"
+          << shown("alt-enter-off", WindowWidth, WindowHeight) << "stop\n"
+          << "launch '" << (dir / "game-fullscreen.log").string() << "' --data-dir '"
+          << full.string() << "' --online --fullscreen || exit 3\n"
+          << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 9; }\n"
+          << shown("launched-fullscreen", ScreenWidth, ScreenHeight) << "stop\nexit 0\n";
+    const int status = RunInXServer(dir, steps.str());
+    ASSERT_EQ(status, 0) << ReadFile(dir / "steps.out") << "\n--- game log ---\n"
+                         << ReadFile(dir / "game.log") << "\n--- full-screen launch ---\n"
+                         << ReadFile(dir / "game-fullscreen.log");
 }
 
 }  // namespace

@@ -149,6 +149,8 @@ TEST_F(LevelToolTest, FromMp3RefusesWhatIsNotAPlayableMp3) {
         {"empty.mp3", "", "empty.mp3"},
         {"cut.mp3", song.substr(0, song.size() / 2), "cut.mp3"},
         {"short.mp3", song.substr(0, 4000), "short.mp3"},
+        // Frames from the song's end, with no header: a real MP3 too short to play.
+        {"tail.mp3", song.substr(song.size() - 3000), "tail.mp3 is too short for a level"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -160,6 +162,10 @@ TEST_F(LevelToolTest, FromMp3RefusesWhatIsNotAPlayableMp3) {
         EXPECT_FALSE(fs::exists(dir / "out.json"));
     }
     EXPECT_EQ(Level("from-mp3 " + (dir / "none.mp3").string()).status, 1);
+    fs::create_directories(dir / "folder.mp3");
+    const ToolRun folder = Level("from-mp3 " + (dir / "folder.mp3").string());
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.output.find("folder.mp3 is not a file"), std::string::npos) << folder.output;
     EXPECT_EQ(Level("from-mp3 x.mp3 --difficulty brutal").status, 2);
 }
 
@@ -227,10 +233,12 @@ TEST_F(LevelToolTest, FromMp3FindsTheComposedOnsetsAndMakesAPlayableLevel) {
         ASSERT_TRUE(made) << made.error;
         const OnsetScore score = OnsetAnalyzer::Score(made.analysis.onsets, Truth(song), 0.05);
         RecordProperty(std::string(song) + "_F", std::to_string(score.f()));
-        // The floor measured on these songs: arpeggios and hats, which the truth leaves
-        // out, keep precision down, and ion-drift's soft lead keeps its recall low.
-        EXPECT_GE(score.recall(), 0.5);
-        EXPECT_GE(score.f(), 0.6) << "precision " << score.precision() << " recall "
+        // Measured: F 0.80 (ion-drift) to 0.88. Arpeggios and chord stabs, which the truth
+        // leaves out, keep precision down in ring-runner; ion-drift's ghost snares under a
+        // hat on every sixteenth and its legato lead keep its recall low.
+        EXPECT_GE(score.recall(), 0.65);
+        EXPECT_GE(score.precision(), 0.75);
+        EXPECT_GE(score.f(), 0.8) << "precision " << score.precision() << " recall "
                                   << score.recall();
         ExpectPlayable(*made.level, made.analysis.length);
     }

@@ -60,9 +60,10 @@ Commands:
         "snare" and "lead" in seconds) and prints precision, recall and F within 50 ms.
         --disks N sets the most disks the level may have (240 unless set).
         --onset-method NAME, --onset-threshold X, --onset-lowpass HZ and --onset-gap MS
-        (the shortest time between two onsets) change the detector
-        (an aubio onset function: specflux, hfc, complex, energy, phase, wphase, specdiff,
-        kl, mkl); --onsets-out FILE writes the detected onset times, one per line.
+        (the shortest time between two onsets) change the detector (bandflux, the
+        default: the spectral flux below and above 250 Hz with the high-frequency content;
+        or an aubio onset function: specflux, hfc, complex, energy, phase, wphase,
+        specdiff, kl, mkl); --onsets-out FILE writes the detected onset times, one per line.
   --help
         show this text.
 
@@ -103,6 +104,11 @@ int Usage(const std::string& problem) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        std::fprintf(stderr, "orbitune-level: %s is not a file\n", path.c_str());
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         std::fprintf(stderr, "orbitune-level: %s cannot be opened\n", path.c_str());

@@ -48,6 +48,32 @@ unsigned UploadAtlas(const Font& font) {
     return texture;
 }
 
+// Where the copies of a shape that make its rim go: every 22.5 degrees at the rim's width,
+// and at half of it, so the rim has no gaps at the corners of thin strokes.
+std::vector<glm::vec2> RimOffsets(float width) {
+    std::vector<glm::vec2> offsets;
+    for (int i = 0; i < 16; ++i) {
+        const float angle = glm::two_pi<float>() * static_cast<float>(i) / 16.0f;
+        offsets.emplace_back(std::cos(angle) * width, std::sin(angle) * width);
+        if (i % 2 == 0) {
+            offsets.emplace_back(std::cos(angle) * width * 0.5f, std::sin(angle) * width * 0.5f);
+        }
+    }
+    return offsets;
+}
+
+// Pixels per canvas unit of the canvas a graphic is drawn on.
+float PixelsPerUnit(const Graphic& graphic, int height) {
+    const RectTransform* element = graphic.gameObject().GetComponent<RectTransform>();
+    const Canvas* canvas = element ? element->canvas() : nullptr;
+    if (!canvas) {
+        return 1.0f;
+    }
+    const glm::vec2 a = canvas->CanvasToViewport({0.0f, 0.0f});
+    const glm::vec2 b = canvas->CanvasToViewport({0.0f, 1.0f});
+    return std::fabs(b.y - a.y) * static_cast<float>(height);
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer(ShaderLibrary& shaders, TextureCache& textures, const std::string& assetsDir)
@@ -293,6 +319,13 @@ void UiRenderer::DrawImage(const Image& image, const UiRect& rect) {
     }
     const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
     if (image.type != ImageType::Filled || fill >= 1.0f) {
+        // The rim first: the sprite's shape pushed out around it, in the rim's colour.
+        if (const float rim = image.outlineWidth * PixelsPerUnit(image, _height); rim > 0.0f) {
+            for (const glm::vec2& offset : RimOffsets(rim)) {
+                Quad(min + offset, max + offset, {0.0f, 0.0f}, {1.0f, 1.0f}, image.outlineColor,
+                     kTextureMode);
+            }
+        }
         Quad(min, max, {0.0f, 0.0f}, {1.0f, 1.0f}, image.color, kTextureMode);
         return;
     }
@@ -358,14 +391,7 @@ void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
     }
     UseTexture(font == _bold.get() ? _boldAtlas : _regularAtlas);
     // fontSize is in canvas units; the rectangle is already in pixels.
-    const RectTransform* element = text.gameObject().GetComponent<RectTransform>();
-    const Canvas* canvas = element ? element->canvas() : nullptr;
-    float pixelsPerUnit = 1.0f;
-    if (canvas) {
-        const glm::vec2 a = canvas->CanvasToViewport({0.0f, 0.0f});
-        const glm::vec2 b = canvas->CanvasToViewport({0.0f, 1.0f});
-        pixelsPerUnit = std::fabs(b.y - a.y) * static_cast<float>(_height);
-    }
+    const float pixelsPerUnit = PixelsPerUnit(text, _height);
     const float scale = text.fontSize * pixelsPerUnit / Font::kBakePixels;
     const float lineHeight = (font->ascent() - font->descent() + font->lineGap()) * scale;
 
@@ -379,14 +405,10 @@ void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
         }
         start = end + 1;
     }
-    const float outline = text.outlineWidth * pixelsPerUnit;
-    if (outline > 0.0f) {
-        // The rim first: the glyphs pushed out in eight directions, in the rim's colour.
-        static constexpr glm::vec2 kDirections[] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
-                                                    {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-        for (const glm::vec2& direction : kDirections) {
-            DrawGlyphs(text, *font, lines, rect, scale, lineHeight,
-                       glm::normalize(direction) * outline, text.outlineColor);
+    if (const float rim = text.outlineWidth * pixelsPerUnit; rim > 0.0f) {
+        // The rim first: the glyphs pushed out around them, in the rim's colour.
+        for (const glm::vec2& offset : RimOffsets(rim)) {
+            DrawGlyphs(text, *font, lines, rect, scale, lineHeight, offset, text.outlineColor);
         }
     }
     DrawGlyphs(text, *font, lines, rect, scale, lineHeight, glm::vec2(0.0f), text.color);

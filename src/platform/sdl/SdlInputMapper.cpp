@@ -146,13 +146,30 @@ void SdlInputMapper::Apply(Input& input) {
         input.SetPointer(_reportedDown, _position, std::max(touchCount(), _reportedDown ? 1 : 0));
     }
 
-    // A key pressed and released between two frames is still pressed for one frame.
+    for (KeyCode key : _lateReleases) {
+        input.SetKey(key, false);
+    }
+    _lateReleases.clear();
+    // A key pressed and released between two frames is still pressed for one frame. A key
+    // held from before and let go after another key went down is still held in this frame,
+    // so the two read as a chord however the frame boundary fell between the events.
     for (size_t i = 0; i < _keyEvents.size(); ++i) {
         // Plain copies: clang before 16 cannot capture a structured binding.
         const auto key = _keyEvents[i].first;
         const bool down = _keyEvents[i].second;
+        const auto before = _keyEvents.begin() + static_cast<std::ptrdiff_t>(i);
         if (!down) {
-            input.SetKey(key, false);
+            const bool pressedHere = std::any_of(_keyEvents.begin(), before, [key](const auto& e) {
+                return e.first == key && e.second;
+            });
+            const bool otherPressedFirst =
+                std::any_of(_keyEvents.begin(), before,
+                            [key](const auto& e) { return e.first != key && e.second; });
+            if (!pressedHere && otherPressedFirst) {
+                _lateReleases.push_back(key);
+            } else {
+                input.SetKey(key, false);
+            }
             continue;
         }
         const bool releasedLater =

@@ -53,6 +53,9 @@ class SdlInputMapper {
     std::deque<Edge> _edges;
     // Keys pressed since the last frame, and whether each is still held.
     std::vector<std::pair<KeyCode, bool>> _keyEvents;
+    // Keys whose release waits a frame: held before, let go after another key's press
+    // between the same two frames (the Alt of a quick Alt+Enter).
+    std::vector<KeyCode> _lateReleases;
 };
 
 }  // namespace orbitune

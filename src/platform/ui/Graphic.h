@@ -14,6 +14,10 @@ class Graphic : public Component {
   public:
     Color color = Color::White();
     bool raycastTarget = true;
+    // A dark rim around its shape (every glyph of a text, the opaque part of a sprite), in
+    // canvas units (0: none), so it stays readable over any picture behind it.
+    float outlineWidth = 0.0f;
+    Color outlineColor{0.02f, 0.03f, 0.08f, 0.9f};
 
   protected:
     Graphic() = default;

@@ -33,10 +33,6 @@ class Text : public Graphic {
     float fontSize = 48.0f;
     bool bold = false;
     TextAnchor alignment = TextAnchor::MiddleCenter;
-    // A dark rim around every glyph, in canvas units (0: none), so a label stays readable
-    // over any picture behind it.
-    float outlineWidth = 0.0f;
-    Color outlineColor{0.02f, 0.03f, 0.08f, 0.9f};
 };
 
 }  // namespace orbitune

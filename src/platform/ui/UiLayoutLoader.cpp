@@ -522,7 +522,8 @@ void UiLayoutLoader::ApplyRect(GameObject& object, const json& rect, const std::
 
 namespace {
 
-// Reads the shared keys of a graphic: colour and whether it takes the pointer.
+// Reads the shared keys of a graphic: colour, whether it takes the pointer, and its rim
+// (a key only images and texts allow).
 void ReadGraphic(const json& spec, Graphic& graphic, bool raycastByDefault,
                  const std::function<void(const std::string&)>& error) {
     graphic.raycastTarget = raycastByDefault;
@@ -542,6 +543,13 @@ void ReadGraphic(const json& spec, Graphic& graphic, bool raycastByDefault,
             error("raycast must be true or false");
         }
     }
+    if (auto it = spec.find("outline"); it != spec.end()) {
+        if (it->is_number() && it->get<double>() >= 0.0) {
+            graphic.outlineWidth = it->get<float>();
+        } else {
+            error("outline must be a width of zero or more");
+        }
+    }
 }
 
 }  // namespace
@@ -556,7 +564,7 @@ void UiLayoutLoader::ApplyImage(GameObject& object, const json& spec, bool isBut
     }
     if (!CheckKeys(spec,
                    {"sprite", "color", "raycast", "type", "fill", "fillOrigin", "fillAmount",
-                    "clockwise", "preserveAspect"},
+                    "clockwise", "preserveAspect", "outline"},
                    unknown)) {
         error("unknown key " + Quoted(unknown));
     }
@@ -720,13 +728,6 @@ void UiLayoutLoader::ApplyText(GameObject& object, const json& spec, const std::
             text->bold = it->get<bool>();
         } else {
             error("bold must be true or false");
-        }
-    }
-    if (auto it = spec.find("outline"); it != spec.end()) {
-        if (it->is_number() && it->get<double>() >= 0.0) {
-            text->outlineWidth = it->get<float>();
-        } else {
-            error("outline must be a width of zero or more");
         }
     }
 }

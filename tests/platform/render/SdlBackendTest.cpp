@@ -124,6 +124,37 @@ TEST_F(SdlInputMapperTest, BackAndEscapeAreEscapeAndKeyTapsLastAFrame) {
     EXPECT_EQ(SdlInputMapper::KeyFor(SDLK_F1), KeyCode::None);
 }
 
+// Alt+Enter pressed quickly: whichever frames the four events fall into, one frame sees
+// Alt held while Return goes down.
+TEST_F(SdlInputMapperTest, AQuickChordIsOneChordWhereverTheFramesSplitIt) {
+    const std::vector<std::vector<int>> splits = {
+        {4},           // all between two frames
+        {1, 3},        // Alt, then Return down and up and Alt up
+        {2, 2},        // Alt and Return down, then both up
+        {3, 1},        // Alt, Return down and up, then Alt up
+        {1, 1, 1, 1},  // one event a frame
+    };
+    const SDL_Event events[] = {Key(SDL_KEYDOWN, SDLK_LALT), Key(SDL_KEYDOWN, SDLK_RETURN),
+                                Key(SDL_KEYUP, SDLK_RETURN), Key(SDL_KEYUP, SDLK_LALT)};
+    for (const std::vector<int>& split : splits) {
+        int chords = 0;
+        size_t next = 0;
+        for (int count : split) {
+            for (int k = 0; k < count; ++k) {
+                Send(events[next++]);
+            }
+            const Input& input = Frame();
+            chords += input.GetKey(KeyCode::Alt) && input.GetKeyDown(KeyCode::Return) ? 1 : 0;
+        }
+        for (int k = 0; k < 2; ++k) {
+            const Input& input = Frame();
+            chords += input.GetKey(KeyCode::Alt) && input.GetKeyDown(KeyCode::Return) ? 1 : 0;
+        }
+        EXPECT_EQ(chords, 1) << split.size() << " batches";
+        EXPECT_FALSE(engine.input().GetKey(KeyCode::Alt)) << "Alt is let go in the end";
+    }
+}
+
 // ---- the window, on SDL's off-screen video driver ----
 
 class SdlBackendTest : public ::testing::Test {

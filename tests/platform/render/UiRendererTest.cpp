@@ -16,6 +16,7 @@
 #include "ui/PsdImporter.h"
 
 #include <tuple>
+#include <vector>
 
 namespace orbitune::testing {
 namespace {
@@ -85,6 +86,46 @@ TEST_F(UiRendererTest, ImagesCoverTheirRectanglesInOrderAndRadialFillsFromTheTop
     EXPECT_TRUE(SameColour(At(picture, 160, 160), green)) << "a quarter from the top, clockwise";
     EXPECT_TRUE(SameColour(At(picture, 96, 160), red)) << "top left is not filled yet";
     EXPECT_TRUE(SameColour(At(picture, 160, 96), red)) << "nor bottom right";
+}
+
+// A rim of a given width, in canvas units, around an image's shape and around a label's
+// glyphs: dark just outside them, the picture behind further out; none without a width.
+TEST_F(UiRendererTest, OutlinesRimImagesAndTextsInTheirWidth) {
+    auto* backdrop = Element("Backdrop", {0, 0}, {256, 256})->gameObject().AddComponent<Image>();
+    backdrop->color = Color::White();
+    auto* outlined = Element("Outlined", {40, 40}, {100, 100})->gameObject().AddComponent<Image>();
+    outlined->color = Color(1.0f, 0.0f, 0.0f);
+    outlined->outlineWidth = 6.0f;
+    auto* plain = Element("Plain", {156, 40}, {216, 100})->gameObject().AddComponent<Image>();
+    plain->color = Color(1.0f, 0.0f, 0.0f);
+    auto* label = Element("Label", {16, 150}, {240, 230})->gameObject().AddComponent<Text>();
+    label->text = "I";
+    label->fontSize = 60.0f;
+    label->bold = true;
+    label->color = Color::White();
+    label->outlineWidth = 6.0f;
+
+    const Picture picture = DrawFrame();
+    auto dark = [](const std::array<int, 4>& p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; };
+    for (const auto& [x, y, rimmed] :
+         std::vector<std::tuple<int, int, bool>>{{37, 70, true},
+                                                 {103, 70, true},
+                                                 {70, 36, true},
+                                                 {70, 104, true},  // its rim
+                                                 {153, 70, false},
+                                                 {219, 70, false}}) {  // none
+        EXPECT_EQ(dark(At(picture, x, y)), rimmed) << x << ", " << y;
+    }
+    EXPECT_TRUE(SameColour(At(picture, 30, 70), Color::White())) << "past the rim's width";
+    EXPECT_TRUE(SameColour(At(picture, 70, 70), Color(1.0f, 0.0f, 0.0f)));
+    // The white glyph on the white backdrop shows by its rim alone.
+    int rim = 0;
+    for (int y = 150; y < 230; ++y) {
+        for (int x = 16; x < 240; ++x) {
+            rim += dark(At(picture, x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(rim, 100);
 }
 
 // Two overlapping layers in layer units: found red first, but green's lower sorting order

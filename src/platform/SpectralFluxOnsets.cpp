@@ -1,0 +1,265 @@
+#include "platform/SpectralFluxOnsets.h"
+
+#include "platform/AudioClip.h"
+#include "platform/AudioClipReader.h"
+
+#include <aubio/aubio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace orbitune {
+
+namespace {
+
+constexpr double LowestHz = 30.0;
+constexpr double BandsPerOctave = 24.0;
+// log10(1 + c * magnitude): with so small a c the bands stay nearly linear, which keeps
+// the loudest sounds ahead of the quiet ones.
+constexpr double Compression = 0.001;
+// Kicks and basses below, everything else above: each side is scaled on its own, so a
+// kick right after a snare still stands out.
+constexpr double SplitHz = 250.0;
+// Each band rises over the same band this many frames before: soft attacks count whole.
+constexpr int Lag = 2;
+constexpr double FluxWeight = 0.7;
+constexpr double HfcWeight = 0.3;
+constexpr double ReferencePercentile = 0.95;
+constexpr double StrongestShare = 0.1;
+constexpr double PeakHalfWidthSeconds = 0.03;
+
+struct PvocDeleter {
+    void operator()(aubio_pvoc_t* p) const { del_aubio_pvoc(p); }
+};
+struct SpecdescDeleter {
+    void operator()(aubio_specdesc_t* s) const { del_aubio_specdesc(s); }
+};
+struct FvecDeleter {
+    void operator()(fvec_t* v) const { del_fvec(v); }
+};
+struct CvecDeleter {
+    void operator()(cvec_t* v) const { del_cvec(v); }
+};
+
+// A triangular band over FFT bins: rising from `low` to `centre`, falling to `high`.
+struct Band {
+    int low = 0;
+    int centre = 0;
+    int high = 0;
+    double hz = 0.0;  // the centre's frequency
+};
+
+std::vector<Band> LogBands(int rate, double highestHz) {
+    const double top = std::min(highestHz, rate * 0.475);
+    std::vector<int> edges;
+    std::vector<double> edgeHz;
+    for (double hz = LowestHz; hz <= top; hz *= std::pow(2.0, 1.0 / BandsPerOctave)) {
+        const int bin = static_cast<int>(std::lround(hz * SpectralFluxOnsets::WindowSize / rate));
+        // Low bands narrower than a bin are one band.
+        if (edges.empty() || bin > edges.back()) {
+            edges.push_back(bin);
+            edgeHz.push_back(hz);
+        }
+    }
+    std::vector<Band> bands;
+    for (size_t i = 0; i + 2 < edges.size(); ++i) {
+        bands.push_back({edges[i], edges[i + 1], edges[i + 2], edgeHz[i + 1]});
+    }
+    return bands;
+}
+
+double BandSum(const Band& band, const smpl_t* magnitude) {
+    double sum = 0.0;
+    for (int k = band.low; k <= band.high; ++k) {
+        const double weight =
+            k <= band.centre ? (band.centre == band.low
+                                    ? 1.0
+                                    : static_cast<double>(k - band.low) / (band.centre - band.low))
+                             : static_cast<double>(band.high - k) / (band.high - band.centre);
+        sum += weight * magnitude[k];
+    }
+    return sum;
+}
+
+// The rise of bands [from, to) over the loudest of each band and its two neighbours in an
+// earlier frame.
+double Flux(const std::vector<double>& now, const std::vector<double>& before, size_t from,
+            size_t to) {
+    double sum = 0.0;
+    for (size_t b = from; b < to; ++b) {
+        double reference = before[b];
+        if (b > 0) {
+            reference = std::max(reference, before[b - 1]);
+        }
+        if (b + 1 < before.size()) {
+            reference = std::max(reference, before[b + 1]);
+        }
+        sum += std::max(0.0, now[b] - reference);
+    }
+    return sum;
+}
+
+// One hop of the mono mix from frame `first` on, zero past the end. `values` is the hop's
+// room for the clip's interleaved samples.
+void MonoHop(AudioClipReader& reader, int64_t first, std::vector<int16_t>& values, fvec_t& hop) {
+    const int channels = reader.clip().channels();
+    reader.Read(first, values);
+    for (uint_t i = 0; i < hop.length; ++i) {
+        float sum = 0.0f;
+        for (int c = 0; c < channels; ++c) {
+            sum += static_cast<float>(values[static_cast<size_t>(i) * channels + c]);
+        }
+        hop.data[i] = sum / (32768.0f * static_cast<float>(channels));
+    }
+}
+
+double LevelDb(const fvec_t& hop) {
+    double sum = 0.0;
+    for (uint_t i = 0; i < hop.length; ++i) {
+        sum += static_cast<double>(hop.data[i]) * hop.data[i];
+    }
+    const double mean = sum / std::max<uint_t>(hop.length, 1);
+    return mean > 0.0 ? 10.0 * std::log10(mean) : -200.0;
+}
+
+// Scales a detection function so that its strong peaks are about 1.
+void Normalise(std::vector<double>& function) {
+    std::vector<double> peaks;
+    for (size_t t = 1; t + 1 < function.size(); ++t) {
+        if (function[t] > function[t - 1] && function[t] >= function[t + 1]) {
+            peaks.push_back(function[t]);
+        }
+    }
+    if (peaks.empty()) {
+        return;
+    }
+    const auto at =
+        static_cast<size_t>(ReferencePercentile * static_cast<double>(peaks.size() - 1));
+    std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(at), peaks.end());
+    // A clip with few onsets has mostly small peaks: the strongest one keeps them small.
+    const double strongest = *std::max_element(peaks.begin(), peaks.end());
+    const double reference = std::max(peaks[at], StrongestShare * strongest);
+    if (reference <= 0.0) {
+        return;
+    }
+    for (double& value : function) {
+        value /= reference;
+    }
+}
+
+struct DetectionFunction {
+    std::vector<double> values;
+    std::vector<bool> silent;
+    double hopSeconds = 0.0;
+};
+
+size_t FirstBandFrom(const std::vector<Band>& bands, double hz) {
+    return static_cast<size_t>(
+        std::find_if(bands.begin(), bands.end(), [hz](const Band& b) { return b.hz >= hz; }) -
+        bands.begin());
+}
+
+DetectionFunction Compute(const AudioClip& clip, const FluxOnsetSettings& settings) {
+    DetectionFunction out;
+    const int rate = clip.frequency();
+    const auto hopSize =
+        static_cast<uint_t>(std::max(1L, std::lround(rate * SpectralFluxOnsets::HopSeconds)));
+    out.hopSeconds = static_cast<double>(hopSize) / rate;
+    const std::vector<Band> bands = LogBands(rate, settings.highestHz);
+    const size_t split = FirstBandFrom(bands, SplitHz);
+    std::unique_ptr<aubio_pvoc_t, PvocDeleter> pvoc(
+        new_aubio_pvoc(SpectralFluxOnsets::WindowSize, hopSize));
+    std::unique_ptr<aubio_specdesc_t, SpecdescDeleter> hfc(
+        new_aubio_specdesc("hfc", SpectralFluxOnsets::WindowSize));
+    std::unique_ptr<cvec_t, CvecDeleter> spectrum(new_cvec(SpectralFluxOnsets::WindowSize));
+    std::unique_ptr<fvec_t, FvecDeleter> hop(new_fvec(hopSize));
+    std::unique_ptr<fvec_t, FvecDeleter> hfcOut(new_fvec(1));
+    if (!pvoc || !hfc || !spectrum || !hop || !hfcOut || bands.empty()) {
+        return out;
+    }
+    AudioClipReader reader(clip);
+    std::vector<int16_t> values(static_cast<size_t>(hopSize) * clip.channels());
+    // The last Lag + 1 frames' bands, the newest at frame % (Lag + 1).
+    std::vector<std::vector<double>> frames(Lag + 1, std::vector<double>(bands.size(), 0.0));
+    std::vector<double> low;
+    std::vector<double> high;
+    std::vector<double> highFrequency;
+    for (int64_t first = 0, frame = 0; first < clip.samples(); first += hopSize, ++frame) {
+        MonoHop(reader, first, values, *hop);
+        aubio_pvoc_do(pvoc.get(), hop.get(), spectrum.get());
+        std::vector<double>& now = frames[static_cast<size_t>(frame % (Lag + 1))];
+        for (size_t b = 0; b < bands.size(); ++b) {
+            now[b] = std::log10(1.0 + Compression * BandSum(bands[b], spectrum->norm));
+        }
+        const std::vector<double>& before = frames[static_cast<size_t>((frame + 1) % (Lag + 1))];
+        const bool started = frame >= Lag;
+        low.push_back(started ? Flux(now, before, 0, split) : 0.0);
+        high.push_back(started ? Flux(now, before, split, bands.size()) : 0.0);
+        aubio_specdesc_do(hfc.get(), spectrum.get(), hfcOut.get());
+        highFrequency.push_back(hfcOut->data[0]);
+        out.silent.push_back(LevelDb(*hop) < settings.silenceDb);
+    }
+    Normalise(low);
+    Normalise(high);
+    Normalise(highFrequency);
+    out.values.resize(low.size());
+    for (size_t t = 0; t < low.size(); ++t) {
+        out.values[t] = FluxWeight * (low[t] + high[t]) + HfcWeight * highFrequency[t];
+    }
+    return out;
+}
+
+int Frames(double seconds, double hopSeconds) {
+    return static_cast<int>(std::lround(seconds / hopSeconds));
+}
+
+bool IsLocalMaximum(const std::vector<double>& f, int t, int halfWidth) {
+    const int n = static_cast<int>(f.size());
+    for (int k = std::max(0, t - halfWidth); k <= std::min(n - 1, t + halfWidth); ++k) {
+        if (f[k] > f[t]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where between frames t - 1 and t + 1 the peak of a parabola through them lies.
+double SubFrameOffset(const std::vector<double>& f, int t) {
+    if (t <= 0 || t + 1 >= static_cast<int>(f.size())) {
+        return 0.0;
+    }
+    const double curvature = f[t - 1] - 2.0 * f[t] + f[t + 1];
+    return curvature < 0.0 ? std::clamp(0.5 * (f[t - 1] - f[t + 1]) / curvature, -0.5, 0.5) : 0.0;
+}
+
+}  // namespace
+
+std::vector<FluxOnset> SpectralFluxOnsets::Detect(const AudioClip& clip,
+                                                  const FluxOnsetSettings& settings) {
+    std::vector<FluxOnset> onsets;
+    if (clip.frequency() < 1000) {
+        return onsets;
+    }
+    const DetectionFunction f = Compute(clip, settings);
+    const double hop = f.hopSeconds;
+    const int halfWidth = Frames(PeakHalfWidthSeconds, hop);
+    const int gap = Frames(settings.minimumGapMs / 1000.0, hop);
+    // Frame t ends at its hop's last sample, so its window is centred half a window minus
+    // a hop before the frame's time.
+    const double delay = WindowSize / 2.0 / clip.frequency() - hop;
+    int last = -gap - 1;
+    for (int t = 1; t < static_cast<int>(f.values.size()); ++t) {
+        const double value = f.values[t];
+        if (f.silent[t] || t - last <= gap || value < settings.threshold ||
+            !IsLocalMaximum(f.values, t, halfWidth)) {
+            continue;
+        }
+        const double time = (t + SubFrameOffset(f.values, t)) * hop - delay;
+        onsets.push_back({std::max(0.0, time), static_cast<float>(value)});
+        last = t;
+    }
+    return onsets;
+}
+
+}  // namespace orbitune
