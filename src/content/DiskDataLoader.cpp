@@ -1,6 +1,7 @@
 #include "content/DiskDataLoader.h"
 
 #include "content/ContentFeed.h"
+#include "data/SettingKeys.h"
 #include "platform/Engine.h"
 #include "platform/HttpClient.h"
 #include "platform/JsonHelper.h"
@@ -30,7 +31,8 @@ Routine DiskDataLoader::LoadDiskData() {
         Log::Info(std::string(FeedPath) + ": " + (http ? error : "there is no HTTP client"));
         co_return;
     }
-    const HttpRequest<HttpResponse> request = http->Get(url);
+    const HttpRequest<HttpResponse> request =
+        http->Get(url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxFeedBytes));
     const HttpResponse response = co_await request;
     if (!response.error.empty()) {
         Log::Info("Error");

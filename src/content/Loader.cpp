@@ -28,10 +28,6 @@ const char* const SongLoadingError = "Error in Song loading ";
 const char* const ClipLoadingError = "Error in loading Clip ";
 
 // The body limit a setting gives one kind of download; 0 leaves the client's own.
-std::int64_t LimitFor(const Settings* settings, const char* key) {
-    return settings ? settings->GetInt64(key, 0) : 0;
-}
-
 bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -220,7 +216,7 @@ Routine Loader::DownloadSong(std::string url, std::shared_ptr<AudioClip>& clip,
         co_return;
     }
     _songRequest =
-        http->GetAudioClip(url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxSongBytes),
+        http->GetAudioClip(url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxSongBytes),
                            ClipStorage::Compressed);
     _songRequestName = url;
     const HttpRequest<HttpContent<AudioClip>> request = _songRequest;
@@ -293,7 +289,7 @@ Routine Loader::LoadClip(int index) {
     }
     // A player's own song is its own preview: kept compressed like every song.
     _clipRequest = http->GetAudioClip(
-        url, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxPreviewBytes),
+        url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxPreviewBytes),
         ClipStorage::Compressed);
     const HttpRequest<HttpContent<AudioClip>> request = _clipRequest;
     HttpContent<AudioClip> result = co_await request;
@@ -336,7 +332,7 @@ Routine Loader::GetImage(std::string url, RawImage* target) {
         co_return;
     }
     const HttpRequest<HttpContent<Texture>> request = http->GetTexture(
-        resolved, LimitFor(engine().Get<Settings>(), SettingKeys::HttpMaxPictureBytes));
+        resolved, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxPictureBytes));
     HttpContent<Texture> result = co_await request;
     if (result.response.HasError()) {
         Log::Info(result.response.error);

@@ -2,6 +2,7 @@
 
 #include "content/ContentFeed.h"
 #include "content/SongsDataUpdater.h"
+#include "data/SettingKeys.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/HttpClient.h"
@@ -35,7 +36,8 @@ Routine SongParticleLoader::LoadParticleTimes() {
         Log::Warning(std::string(FeedPath) + ": " + (http ? error : "there is no HTTP client"));
         co_return;
     }
-    const HttpRequest<HttpResponse> request = http->Get(url);
+    const HttpRequest<HttpResponse> request =
+        http->Get(url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxFeedBytes));
     const HttpResponse response = co_await request;
     // An HTTP error status still delivers a body, and the body is what is read.
     if (response.IsConnectionError()) {

@@ -1,6 +1,7 @@
 #include "data/SettingKeys.h"
 
 #include "data/PlayerSettings.h"
+#include "platform/Engine.h"
 #include "platform/Settings.h"
 
 namespace orbitune::SettingKeys {
@@ -36,6 +37,11 @@ void DeclareAll(Settings& settings) {
                                         : SettingSpec::Number(field.minimum, field.maximum));
     }
     settings.Declare(Multisampling, SettingSpec::Integer(-1, 16));
+}
+
+std::int64_t DownloadLimit(const Engine& engine, const char* key) {
+    const Settings* settings = engine.Get<Settings>();
+    return settings ? settings->GetInt64(key, 0) : 0;
 }
 
 }  // namespace orbitune::SettingKeys

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 namespace orbitune {
+class Engine;
 class Settings;
-}
+}  // namespace orbitune
 
 // Names of the game's settings (assets/settings.json; --set KEY=VALUE overrides one).
 namespace orbitune::SettingKeys {
@@ -47,5 +50,9 @@ inline constexpr const char* Multisampling = "render.multisampling";
 // Declares every setting above with its kind and range, so that a value from a file or
 // the command line is checked before the game uses it.
 void DeclareAll(Settings& settings);
+
+// The body limit in bytes of a download of one kind (HttpMaxSongBytes ... HttpMaxFeedBytes)
+// as the engine's settings give it; 0 (the HTTP client's own limit) without settings.
+std::int64_t DownloadLimit(const Engine& engine, const char* key);
 
 }  // namespace orbitune::SettingKeys

@@ -117,8 +117,10 @@ HttpRequestAwaiter<R> operator co_await(const HttpRequest<R>& request) {
 
 // Turns a successful response body into a value, off the main thread. Returns null
 // and fills `error` when the body is not what was asked for. Must not touch game state.
+// It may take the body (the response is dropped after it), so a value that keeps the
+// bytes does not hold them twice.
 template <class T>
-using HttpConverter = std::function<std::shared_ptr<T>(const HttpResponse&, std::string& error)>;
+using HttpConverter = std::function<std::shared_ptr<T>(HttpResponse&, std::string& error)>;
 
 // GET requests over http, https (certificates verified) and file://, run by libcurl's
 // multi interface on one network thread. Conversions of bodies (pictures, audio) run

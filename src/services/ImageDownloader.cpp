@@ -1,5 +1,6 @@
 #include "services/ImageDownloader.h"
 
+#include "data/SettingKeys.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/HttpClient.h"
@@ -22,7 +23,8 @@ Routine ImageDownloader::Download(Component& owner, std::string url, std::vector
         co_return;
     }
     // The request handle goes with the routine's frame: the client is released either way.
-    HttpContent<Texture> result = co_await http->GetTexture(url);
+    HttpContent<Texture> result = co_await http->GetTexture(
+        url, SettingKeys::DownloadLimit(owner.engine(), SettingKeys::HttpMaxPictureBytes));
     if (!result.value) {
         Log::Error("Failed to download image: " + result.response.error);
         co_return;

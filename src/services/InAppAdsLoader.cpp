@@ -1,5 +1,6 @@
 #include "services/InAppAdsLoader.h"
 
+#include "data/SettingKeys.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/HttpClient.h"
@@ -48,7 +49,8 @@ Routine InAppAdsLoader::DownloadFeed() {
         Log::Error("There is no HTTP client for the feed " + BaseUrl);
         co_return;
     }
-    HttpResponse response = co_await http->Get(BaseUrl);
+    HttpResponse response = co_await http->Get(
+        BaseUrl, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxFeedBytes));
     if (!response.Succeeded()) {
         Log::Error("Log error.");
         Log::Error(response.error);

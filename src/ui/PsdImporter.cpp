@@ -9,15 +9,15 @@
 
 #include <fmt/format.h>
 
-#include <ranges>
-
 namespace orbitune {
 
 void PsdImporter::Start() {
     const std::vector<SpriteRenderer*> layers =
         gameObject().GetComponentsInChildren<SpriteRenderer>();
-    for (SpriteRenderer* layer : std::views::reverse(layers)) {
-        ImportLayer(*layer);
+    // The last found first. (Reverse iterators, not std::views::reverse: clang 14 cannot
+    // compile GCC 12's ranges, and the fuzz build uses it.)
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+        ImportLayer(**layer);
     }
     for (int i = 0; i < transform().childCount(); ++i) {
         GrowToCanvasUnits(*transform().GetChild(i));

@@ -1,11 +1,13 @@
 #include "content/Loader.h"
 #include "data/PrefKeys.h"
+#include "data/SettingKeys.h"
 #include "platform/Log.h"
 #include "platform/LoopbackHttpServer.h"
 #include "platform/Texture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
+#include "services/ImageDownloader.h"
 #include "support/Mp3TestEncoder.h"
 #include "ui/FlowScene.h"
 #include "ui/SplashProgress.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -55,6 +58,7 @@ class LoaderTest : public FlowFixture {
     std::vector<uint8_t> song = test::EncodeSineMp3(2.0);
     std::vector<uint8_t> cover = PngPicture(8, 8);
     std::atomic<int> requests{0};
+    std::shared_ptr<test::EndlessTally> endless = std::make_shared<test::EndlessTally>();
 
     void SetUp() override {
         auto& s = server.server();
@@ -75,6 +79,7 @@ class LoaderTest : public FlowFixture {
         s.Get("/previews/clip.mp3", serve(whole, "audio/mpeg"));
         s.Get("/pictures/cover.png", serve(std::string(cover.begin(), cover.end()), "image/png"));
         s.Get("/pictures/words.png", serve("these are words, not pixels", "image/png"));
+        s.Get("/endless/(.*)", test::EndlessBody(endless));
         // The song in two halves, the second once the test opens the gate.
         s.Get("/songs/held.mp3", [this](const httplib::Request&, httplib::Response& res) {
             ++requests;
@@ -305,6 +310,66 @@ TEST_F(LoaderTest, APictureReplacesTheTargetsTextureOnlyWhenItIsOne) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"URL in GetImage is "});
     EXPECT_EQ(requests.load(), requestsNow);
     EXPECT_EQ(album->texture, before);
+}
+
+// A server whose bodies never end: each download stops at the body limit of its kind (a
+// different one each here, so the message shows which applied), hangs up, and the game
+// goes on.
+TEST_F(LoaderTest, AnEndlessBodyStopsAtTheLimitOfItsKind) {
+    FlowScene& f = BuildWithLinks({"songs/song.mp3", "endless/song.mp3"});
+    f.game.settings.Set(SettingKeys::HttpMaxSongBytes, 300000);
+    f.game.settings.Set(SettingKeys::HttpMaxPreviewBytes, 200000);
+    f.game.settings.Set(SettingKeys::HttpMaxPictureBytes, 100000);
+    ASSERT_TRUE(RunUntil([&] { return f.IsShown(Screen::PlayScreen); }));
+    f.game.catalogue->allLevelData[1].Clip_Link = "endless/preview.mp3";
+    GameObject* entry = f.engine().scene().CreateObject("Entry");
+    auto* album = entry->AddComponent<RawImage>();
+    auto* icon = f.engine().scene().CreateObject("Icon")->AddComponent<RawImage>();
+    auto* owner = entry->AddComponent<SplashProgress>();
+    LogCapture log;
+    owner->StartCoroutine(f.loader->LoadClip(1));
+    owner->StartCoroutine(f.loader->GetImage("endless/cover.png", album));
+    ImageDownloader::DownloadAndSetImage(*owner, server.Url("/endless/icon.png"), {icon}, {});
+    f.prefs().SetInt("Music", 1);
+    f.loader->LoadMusic();
+
+    struct Case {
+        const char* download;
+        const char* prefix;  // of the log line that reports it
+        std::int64_t limit;
+    };
+    const Case cases[] = {
+        {"preview.mp3", "Error in loading Clip ", 200000},
+        {"cover.png", "Response is larger", 100000},
+        {"icon.png", "Failed to download image: ", 100000},
+        {"song.mp3", "Error in Song loading ", 300000},
+    };
+    auto line = [&](const Case& c) -> std::string {
+        for (const std::string& each : log.Lines()) {
+            if (each.rfind(c.prefix, 0) == 0 && each.find(c.download) != std::string::npos) {
+                return each;
+            }
+        }
+        return {};
+    };
+    ASSERT_TRUE(RunUntil([&] {
+        return std::all_of(std::begin(cases), std::end(cases),
+                           [&](const Case& c) { return !line(c).empty(); });
+    })) << log.Lines().back();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.download);
+        EXPECT_NE(line(c).find("larger than the limit of " + std::to_string(c.limit) + " bytes"),
+                  std::string::npos)
+            << line(c);
+    }
+    // The client hung up on every body rather than reading on.
+    EXPECT_TRUE(RunUntil([&] { return endless->hungUp.load() == 4; }))
+        << endless->hungUp.load() << " of 4 hung up";
+    EXPECT_EQ(f.preview->clip(), nullptr);
+    EXPECT_EQ(album->texture, nullptr);
+    EXPECT_EQ(icon->texture, nullptr);
+    EXPECT_EQ(f.game.levelGenerator->currentLevelData->Name, "Song 0")
+        << "the song that was there stays";
 }
 
 TEST_F(LoaderTest, LosingTheNetworkDuringARunReloadsTheSongFromTheSplash) {

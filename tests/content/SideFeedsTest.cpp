@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,6 +180,24 @@ TEST_F(SideFeedsTest, ASongWithoutTimesSeesItsWindowOnlyJustAfterZero) {
     FrameAt(0.005);
     EXPECT_TRUE(particles->isParticleOn());
     EXPECT_TRUE(log.Contains("Difference is 0"));
+}
+
+// A feed server whose bodies never end: each feed stops at the feed limit, reported like
+// any connection failure, and nothing is read from it.
+TEST_F(SideFeedsTest, AnEndlessFeedStopsAtTheFeedLimit) {
+    auto endless = std::make_shared<test::EndlessTally>();
+    server.server().Get("/db/(.*)", test::EndlessBody(endless));
+    settings.Set(SettingKeys::HttpMaxFeedBytes, 65536);
+    Build();
+    backend.RunUntilWithin([&] { return endless->hungUp.load() == 2; });
+    EXPECT_EQ(endless->hungUp.load(), 2) << "the client hung up on both";
+    for (const char* feed : {"DiskData.json", "ParticleTimes.json"}) {
+        EXPECT_TRUE(log.ContainsPrefix(std::string(feed) +
+                                       ": Response is larger than the limit of 65536 bytes"))
+            << feed;
+    }
+    EXPECT_FALSE(disks->dynamicDiskData.has_value());
+    EXPECT_FALSE(particles->hasParticleData());
 }
 
 struct FeedFailure {

@@ -2,8 +2,11 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -81,5 +84,27 @@ class Gate {
     std::condition_variable _wake;
     bool _open = false;
 };
+
+// What the endless bodies of one server sent, and how many of them the client hung up on.
+struct EndlessTally {
+    std::atomic<std::int64_t> bytesSent{0};
+    std::atomic<int> hungUp{0};
+};
+
+// A handler whose chunked body never ends: blocks of 64 KiB until the client hangs up.
+inline httplib::Server::Handler EndlessBody(std::shared_ptr<EndlessTally> tally) {
+    return [tally](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider(
+            "application/octet-stream", [tally](size_t, httplib::DataSink& sink) {
+                static const std::string block(64 * 1024, '\x5a');
+                if (!sink.write(block.data(), block.size())) {
+                    ++tally->hungUp;
+                    return false;
+                }
+                tally->bytesSent += static_cast<std::int64_t>(block.size());
+                return true;
+            });
+    };
+}
 
 }  // namespace orbitune::test

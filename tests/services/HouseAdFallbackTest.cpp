@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace orbitune::testing {
 namespace {
 
@@ -20,6 +24,19 @@ class HouseAdFallbackTest : public ShopScene {
   protected:
     UiClickResult Press(GameObject* button) {
         return UiClick::ClickButton(*backend, *button->GetComponent<Button>());
+    }
+    // Frames with a little real time each, for what the video's decoder thread does: a
+    // frame count alone runs out early when that thread is slow.
+    bool RunUntilInRealTime(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            backend->RunFrame();
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 };
 
@@ -49,12 +66,13 @@ TEST_F(HouseAdFallbackTest, WithoutNetworkAdsTheHouseAdsCarryARunFromStartToFini
     ASSERT_TRUE(RunUntil([&] { return ad.isShown(); }));
     EXPECT_TRUE(log.Contains("Interstitial ad is not ready yet."));
     EXPECT_EQ(ad.shownPhase(), 0);
-    ASSERT_TRUE(RunUntil([&] { return ad.videoPlayer->framesShown() > 10; }));
+    ASSERT_TRUE(RunUntilInRealTime([&] { return ad.videoPlayer->framesShown() > 10; }))
+        << ad.videoPlayer->framesShown() << " frames shown";
 
     // Under it, the finish screen carries the feed's video view, playing without sound.
     InAppAdsLoader& feed = *house.feedView;
     EXPECT_TRUE(feed.gameObject().activeInHierarchy());
-    ASSERT_TRUE(RunUntil([&] { return feed.videoPlayer->isPlaying(); }));
+    ASSERT_TRUE(RunUntilInRealTime([&] { return feed.videoPlayer->isPlaying(); }));
     EXPECT_TRUE(feed.videoPlayer->muted);
     EXPECT_EQ(feed.adNameText->text.front(), '"') << "the name is shown as the feed writes it";
 

@@ -112,8 +112,10 @@ void VideoPlayer::Prepare() {
         address = *resolved;
     }
     _request = http->GetConverted<Prepared>(
-        address, [](const HttpResponse& response, std::string& error) -> std::shared_ptr<Prepared> {
-            auto bytes = std::make_shared<const std::vector<std::uint8_t>>(response.body);
+        address, [](HttpResponse& response, std::string& error) -> std::shared_ptr<Prepared> {
+            // The decoder keeps the bytes: they move, not copy.
+            auto bytes =
+                std::make_shared<const std::vector<std::uint8_t>>(std::move(response.body));
             auto prepared = std::make_shared<Prepared>();
             prepared->decoder = VideoDecoder::Open(std::move(bytes), response.url, error);
             if (!prepared->decoder) {
