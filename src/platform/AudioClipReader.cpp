@@ -37,6 +37,20 @@ float AudioClipReader::SampleOutsideWindow(int64_t frame, int channel) {
     return Sample(frame, channel);
 }
 
+void AudioClipReader::ReadMono(int64_t first, std::span<float> out) {
+    const auto channels = static_cast<size_t>(_channels);
+    _monoScratch.resize(out.size() * channels);
+    Read(first, _monoScratch);
+    const float fullScale = 32768.0f * static_cast<float>(channels);
+    for (size_t i = 0; i < out.size(); ++i) {
+        float sum = 0.0f;
+        for (size_t c = 0; c < channels; ++c) {
+            sum += static_cast<float>(_monoScratch[i * channels + c]);
+        }
+        out[i] = sum / fullScale;
+    }
+}
+
 void AudioClipReader::Read(int64_t first, std::span<int16_t> out) {
     const auto channels = static_cast<size_t>(_channels);
     const int64_t length = _clip.samples();

@@ -35,6 +35,9 @@ class AudioClipReader {
     }
     // Interleaved values from frame `first` on; 0 outside the clip.
     void Read(int64_t first, std::span<int16_t> out);
+    // The mix of the channels in -1..1 from frame `first` on, one value a frame; 0 outside
+    // the clip.
+    void ReadMono(int64_t first, std::span<float> out);
 
     // Times the decoder was moved (reading on in order moves it never).
     int64_t seeks() const { return _seeks; }
@@ -49,7 +52,8 @@ class AudioClipReader {
     const AudioClip& _clip;
     const int _channels;
     std::unique_ptr<Mp3Stream> _stream;
-    std::vector<int16_t> _window;  // interleaved, from frame _windowStart
+    std::vector<int16_t> _window;       // interleaved, from frame _windowStart
+    std::vector<int16_t> _monoScratch;  // ReadMono's interleaved values
     int64_t _windowStart = 0;
     int64_t _windowFrames = 0;
     int64_t _decoderFrame = 0;  // the frame the decoder gives next

@@ -40,22 +40,6 @@ Filter LowpassSection(double cutoff, double rate, double q) {
         new_aubio_filter_biquad(b1 / 2.0, b1, b1 / 2.0, -2.0 * cosw / a0, (1.0 - alpha) / a0));
 }
 
-// One hop of the mono mix, zero past the end of the clip. `values` is the hop's room for
-// the clip's interleaved samples.
-void FillHop(AudioClipReader& reader, int64_t firstFrame, std::vector<int16_t>& values,
-             fvec_t& hop) {
-    const int channels = reader.clip().channels();
-    values.resize(static_cast<size_t>(hop.length) * static_cast<size_t>(channels));
-    reader.Read(firstFrame, values);
-    for (uint_t i = 0; i < hop.length; ++i) {
-        float sum = 0.0f;
-        for (int c = 0; c < channels; ++c) {
-            sum += static_cast<float>(values[static_cast<size_t>(i) * channels + c]);
-        }
-        hop.data[i] = sum / (32768.0f * static_cast<float>(channels));
-    }
-}
-
 float Rms(const fvec_t& hop) {
     double sum = 0.0;
     for (uint_t i = 0; i < hop.length; ++i) {
@@ -123,9 +107,8 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
     result.length = clip.length();
     result.energy.reserve(static_cast<size_t>(clip.samples() / hopSize + 1));
     AudioClipReader reader(clip);
-    std::vector<int16_t> values;
     for (int64_t frame = 0; frame < clip.samples(); frame += hopSize) {
-        FillHop(reader, frame, values, *hop);
+        reader.ReadMono(frame, {hop->data, hop->length});
         result.energy.push_back(Rms(*hop));
         for (Filter& section : lowpass) {
             aubio_filter_do(section.get(), hop.get());

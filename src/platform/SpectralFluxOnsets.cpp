@@ -100,20 +100,6 @@ double Flux(const std::vector<double>& now, const std::vector<double>& before, s
     return sum;
 }
 
-// One hop of the mono mix from frame `first` on, zero past the end. `values` is the hop's
-// room for the clip's interleaved samples.
-void MonoHop(AudioClipReader& reader, int64_t first, std::vector<int16_t>& values, fvec_t& hop) {
-    const int channels = reader.clip().channels();
-    reader.Read(first, values);
-    for (uint_t i = 0; i < hop.length; ++i) {
-        float sum = 0.0f;
-        for (int c = 0; c < channels; ++c) {
-            sum += static_cast<float>(values[static_cast<size_t>(i) * channels + c]);
-        }
-        hop.data[i] = sum / (32768.0f * static_cast<float>(channels));
-    }
-}
-
 double LevelDb(const fvec_t& hop) {
     double sum = 0.0;
     for (uint_t i = 0; i < hop.length; ++i) {
@@ -179,14 +165,13 @@ DetectionFunction Compute(const AudioClip& clip, const FluxOnsetSettings& settin
         return out;
     }
     AudioClipReader reader(clip);
-    std::vector<int16_t> values(static_cast<size_t>(hopSize) * clip.channels());
     // The last Lag + 1 frames' bands, the newest at frame % (Lag + 1).
     std::vector<std::vector<double>> frames(Lag + 1, std::vector<double>(bands.size(), 0.0));
     std::vector<double> low;
     std::vector<double> high;
     std::vector<double> highFrequency;
     for (int64_t first = 0, frame = 0; first < clip.samples(); first += hopSize, ++frame) {
-        MonoHop(reader, first, values, *hop);
+        reader.ReadMono(first, {hop->data, hop->length});
         aubio_pvoc_do(pvoc.get(), hop.get(), spectrum.get());
         std::vector<double>& now = frames[static_cast<size_t>(frame % (Lag + 1))];
         for (size_t b = 0; b < bands.size(); ++b) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -34,6 +35,24 @@ constexpr int WindowHeight = 960;
 
 bool OnPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The first of `tools` that is not installed, or empty when all are.
+std::string MissingTool(std::initializer_list<const char*> tools) {
+    for (const char* tool : tools) {
+        if (!OnPath(tool)) {
+            return tool;
+        }
+    }
+    return {};
+}
+
+// An empty folder of the test's own under the build folder.
+fs::path FreshTestDir(const std::string& name) {
+    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
 }
 
 // Where an element of the game's layout lies in the window, in window pixels from the
@@ -211,14 +230,11 @@ int Colours(const Texture& picture) {
 // The real game in a real window on an X server of its own: the play screen comes up,
 // the Play button is clicked where it shows, a drag steers the ball and the run shows.
 TEST(WindowTest, TheGameOpensAWindowTakesRealClicksAndStartsARun) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "convert"}) {
-        if (!OnPath(tool)) {
-            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-        }
+    if (const std::string tool = MissingTool({"xvfb-run", "xdotool", "import", "convert"});
+        !tool.empty()) {
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
     }
-    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "window-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshTestDir("window-test");
     const WindowPoint play = CentreInWindow("PlayScreen/Content/Play_Button");
     const WindowPoint closeOffer =
         CentreInWindow("FreeRewardPopUp/Content/Offer/Card/Close_Button");
@@ -266,14 +282,10 @@ TEST(WindowTest, TheGameOpensAWindowTakesRealClicksAndStartsARun) {
 // gets it back. The app-open ad the game loaded at start (not shown on the cold start)
 // comes up on the return, and once closed the next one loads without showing.
 TEST(WindowTest, ReturningToTheWindowShowsTheAppOpenAdLoadedAtStart) {
-    for (const char* tool : {"xvfb-run", "xdotool"}) {
-        if (!OnPath(tool)) {
-            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-        }
+    if (const std::string tool = MissingTool({"xvfb-run", "xdotool"}); !tool.empty()) {
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
     }
-    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "window-app-open-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshTestDir("window-app-open-test");
     const fs::path log = dir / "game.log";
     std::ofstream script(dir / "steps.sh");
     script << "set -u\n"
@@ -319,14 +331,11 @@ TEST(WindowTest, ReturningToTheWindowShowsTheAppOpenAdLoadedAtStart) {
 // splash of a song whose download fails: each picture is kept in the test's folder, shows
 // something, and the ball looks different with every skin.
 TEST(WindowTest, EachBallSkinShowsInARunAndTheSplashSaysADownloadFailed) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "convert"}) {
-        if (!OnPath(tool)) {
-            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-        }
+    if (const std::string tool = MissingTool({"xvfb-run", "xdotool", "import", "convert"});
+        !tool.empty()) {
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
     }
-    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "window-skins-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshTestDir("window-skins-test");
     const BallSkins skins =
         BallSkins::Load(std::string(ORBITUNE_SOURCE_DIR) + "/assets/balls/skins.json");
     ASSERT_GE(skins.skins.size(), 2u);
@@ -399,14 +408,11 @@ TEST(WindowTest, EachBallSkinShowsInARunAndTheSplashSaysADownloadFailed) {
 // really has each time (a button is where the layout puts it for that size). A launch
 // with --fullscreen opens at the screen's size too.
 TEST(WindowTest, F11AndAltEnterTakeTheWindowFullScreenAndTheLayoutFollows) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "convert"}) {
-        if (!OnPath(tool)) {
-            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-        }
+    if (const std::string tool = MissingTool({"xvfb-run", "xdotool", "import", "convert"});
+        !tool.empty()) {
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
     }
-    const fs::path dir = fs::path(ORBITUNE_TEST_BINARY_DIR) / "window-fullscreen-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshTestDir("window-fullscreen-test");
     constexpr int ScreenWidth = 1080;
     constexpr int ScreenHeight = 1920;
     // Points inside the Play button (above its icon) and the skins button (above its icon),

@@ -20,6 +20,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <fstream>
@@ -48,17 +49,23 @@ unsigned UploadAtlas(const Font& font) {
     return texture;
 }
 
-// Where the copies of a shape that make its rim go: every 22.5 degrees at the rim's width,
-// and at half of it, so the rim has no gaps at the corners of thin strokes.
-std::vector<glm::vec2> RimOffsets(float width) {
-    std::vector<glm::vec2> offsets;
-    for (int i = 0; i < 16; ++i) {
-        const float angle = glm::two_pi<float>() * static_cast<float>(i) / 16.0f;
-        offsets.emplace_back(std::cos(angle) * width, std::sin(angle) * width);
-        if (i % 2 == 0) {
-            offsets.emplace_back(std::cos(angle) * width * 0.5f, std::sin(angle) * width * 0.5f);
+// Where the copies of a shape that make its rim go, for a rim of width 1: every 22.5
+// degrees at the full width, and at half of it, so the rim has no gaps at the corners of
+// thin strokes. Worked out once; every outlined label uses them each frame.
+const std::array<glm::vec2, 24>& UnitRimOffsets() {
+    static const std::array<glm::vec2, 24> offsets = [] {
+        std::array<glm::vec2, 24> result{};
+        size_t n = 0;
+        for (int i = 0; i < 16; ++i) {
+            const float angle = glm::two_pi<float>() * static_cast<float>(i) / 16.0f;
+            const glm::vec2 direction(std::cos(angle), std::sin(angle));
+            result[n++] = direction;
+            if (i % 2 == 0) {
+                result[n++] = direction * 0.5f;
+            }
         }
-    }
+        return result;
+    }();
     return offsets;
 }
 
@@ -321,7 +328,8 @@ void UiRenderer::DrawImage(const Image& image, const UiRect& rect) {
     if (image.type != ImageType::Filled || fill >= 1.0f) {
         // The rim first: the sprite's shape pushed out around it, in the rim's colour.
         if (const float rim = image.outlineWidth * PixelsPerUnit(image, _height); rim > 0.0f) {
-            for (const glm::vec2& offset : RimOffsets(rim)) {
+            for (const glm::vec2& unit : UnitRimOffsets()) {
+                const glm::vec2 offset = unit * rim;
                 Quad(min + offset, max + offset, {0.0f, 0.0f}, {1.0f, 1.0f}, image.outlineColor,
                      kTextureMode);
             }
@@ -407,8 +415,8 @@ void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
     }
     if (const float rim = text.outlineWidth * pixelsPerUnit; rim > 0.0f) {
         // The rim first: the glyphs pushed out around them, in the rim's colour.
-        for (const glm::vec2& offset : RimOffsets(rim)) {
-            DrawGlyphs(text, *font, lines, rect, scale, lineHeight, offset, text.outlineColor);
+        for (const glm::vec2& unit : UnitRimOffsets()) {
+            DrawGlyphs(text, *font, lines, rect, scale, lineHeight, unit * rim, text.outlineColor);
         }
     }
     DrawGlyphs(text, *font, lines, rect, scale, lineHeight, glm::vec2(0.0f), text.color);
