@@ -136,9 +136,12 @@ int ReadAll(Mp3Stream& stream, long rate, int channels, const std::atomic<bool>*
     }
 }
 
+// `owned`, when given, holds `bytes` and is taken instead of copied.
 DecodeResult Compressed(const std::string& name, long rate, int channels, std::int64_t frames,
-                        std::span<const std::uint8_t> bytes) {
-    auto mp3 = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+                        std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* owned) {
+    auto mp3 = owned
+                   ? std::make_shared<const std::vector<std::uint8_t>>(std::move(*owned))
+                   : std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
     auto clip =
         std::make_shared<AudioClip>(name, static_cast<int>(rate), channels, frames, std::move(mp3));
     return DecodeResult{std::move(clip), {}};
@@ -207,7 +210,7 @@ std::int64_t WholeStreamFrames(std::span<const std::uint8_t> bytes, long rate, i
 
 DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string& name,
                           const std::atomic<bool>* cancel, const DecodeLimits& limits,
-                          ClipStorage storage) {
+                          ClipStorage storage, std::vector<std::uint8_t>* owned) {
     if (bytes.empty()) {
         return Failure(name, "MP3 stream is empty");
     }
@@ -231,7 +234,7 @@ DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string
         if (const std::int64_t whole =
                 WholeStreamFrames(bytes, rate, channels, promised, limits, cancel);
             whole > 0) {
-            return Compressed(name, rate, channels, whole, bytes);
+            return Compressed(name, rate, channels, whole, bytes, owned);
         }
         // Not plainly whole: the decode says exactly what is wrong (or that it is fine).
     }
@@ -270,7 +273,7 @@ DecodeResult DecodeStream(std::span<const std::uint8_t> bytes, const std::string
                                          Seconds(decoded, rate)));
     }
     if (!keepPcm) {
-        return Compressed(name, rate, channels, decoded, bytes);
+        return Compressed(name, rate, channels, decoded, bytes, owned);
     }
     pcm.shrink_to_fit();
     auto clip = std::make_shared<AudioClip>(name, static_cast<int>(rate), channels, std::move(pcm));
@@ -297,14 +300,19 @@ std::string DecodeLimits::Refusal() const {
 
 DecodeResult AudioDecoder::DecodeMp3(std::span<const std::uint8_t> bytes, const std::string& name,
                                      DecodeLimits limits, ClipStorage storage) {
-    return Decode(bytes, name, nullptr, limits, storage);
+    return Decode(bytes, name, nullptr, limits, storage, nullptr);
+}
+
+DecodeResult AudioDecoder::DecodeMp3(std::vector<std::uint8_t>&& bytes, const std::string& name,
+                                     DecodeLimits limits, ClipStorage storage) {
+    return Decode(bytes, name, nullptr, limits, storage, &bytes);
 }
 
 DecodeResult AudioDecoder::Decode(std::span<const std::uint8_t> bytes, const std::string& name,
                                   const std::atomic<bool>* cancel, DecodeLimits limits,
-                                  ClipStorage storage) {
+                                  ClipStorage storage, std::vector<std::uint8_t>* owned) {
     try {
-        return DecodeStream(bytes, name, cancel, limits, storage);
+        return DecodeStream(bytes, name, cancel, limits, storage, owned);
     } catch (const std::exception& e) {
         // Running out of memory for a huge stream, say: a failure like any other.
         return Failure(name, fmt::format("cannot decode the MP3 stream ({})", e.what()));
@@ -324,7 +332,7 @@ DecodeResult AudioDecoder::LoadMp3File(const std::string& path, DecodeLimits lim
                  static_cast<std::streamsize>(bytes.size()))) {
         return Failure(name, fmt::format("cannot read {}", path));
     }
-    return DecodeMp3(bytes, name, limits, storage);
+    return DecodeMp3(std::move(bytes), name, limits, storage);
 }
 
 AsyncOp<DecodeResult> AudioDecoder::DecodeMp3Async(std::vector<std::uint8_t> bytes,
@@ -372,7 +380,7 @@ void AudioDecoder::RunWorker() {
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
-        Deliver(job, Decode(job.bytes, job.name, &_cancel, job.limits, job.storage));
+        Deliver(job, Decode(job.bytes, job.name, &_cancel, job.limits, job.storage, &job.bytes));
     }
 }
 

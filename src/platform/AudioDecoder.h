@@ -71,6 +71,11 @@ class AudioDecoder {
     static DecodeResult DecodeMp3(std::span<const std::uint8_t> bytes, const std::string& name,
                                   DecodeLimits limits = {},
                                   ClipStorage storage = ClipStorage::Decoded);
+    // The same, taking the bytes: a clip kept compressed holds them without a copy (a
+    // song would otherwise be in memory twice from then on); `bytes` may be left empty.
+    static DecodeResult DecodeMp3(std::vector<std::uint8_t>&& bytes, const std::string& name,
+                                  DecodeLimits limits = {},
+                                  ClipStorage storage = ClipStorage::Decoded);
     // Reads and decodes an MP3 file (packed clips); the clip is named after the file.
     static DecodeResult LoadMp3File(const std::string& path, DecodeLimits limits = {},
                                     ClipStorage storage = ClipStorage::Decoded);
@@ -92,9 +97,10 @@ class AudioDecoder {
         ClipStorage storage = ClipStorage::Decoded;
     };
 
+    // `owned`, when given, holds `bytes` and may be taken by the clip.
     static DecodeResult Decode(std::span<const std::uint8_t> bytes, const std::string& name,
                                const std::atomic<bool>* cancel, DecodeLimits limits,
-                               ClipStorage storage);
+                               ClipStorage storage, std::vector<std::uint8_t>* owned);
     void RunWorker();
     static void Deliver(const Job& job, DecodeResult result);
 

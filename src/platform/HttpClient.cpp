@@ -194,9 +194,10 @@ HttpRequest<HttpContent<AudioClip>> HttpClient::GetAudioClip(std::string url, st
     DecodeLimits limits = _options.decodeLimits;
     return GetConverted<AudioClip>(
         std::move(url),
-        [limits, storage](const HttpResponse& response, std::string& error) {
+        [limits, storage](HttpResponse& response, std::string& error) {
+            // The body is dropped after this: a compressed clip takes it rather than a copy.
             DecodeResult decoded =
-                AudioDecoder::DecodeMp3(response.Bytes(), response.url, limits, storage);
+                AudioDecoder::DecodeMp3(std::move(response.body), response.url, limits, storage);
             error = std::move(decoded.error);
             return decoded.clip;
         },

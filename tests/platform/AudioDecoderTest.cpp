@@ -249,6 +249,48 @@ TEST(AudioDecoderTest, AsyncDecodeCompletesOnlyWhenTheMainThreadDrains) {
     EXPECT_EQ(bad.Result().error, "bad: not an MP3 stream");
 }
 
+namespace {
+
+// Where a buffer's bytes are (as a pointer gtest prints as an address).
+const void* At(const std::vector<uint8_t>& bytes) {
+    return bytes.data();
+}
+
+}  // namespace
+
+// A song kept compressed holds the very bytes it was handed: a copy would keep two of
+// every download in memory while it is checked.
+TEST(AudioDecoderTest, ACompressedClipTakesTheBytesItIsHanded) {
+    std::vector<uint8_t> direct = EncodeSineMp3(1.0);
+    const void* directBytes = At(direct);
+    DecodeResult decoded =
+        AudioDecoder::DecodeMp3(std::move(direct), "direct.mp3", {}, ClipStorage::Compressed);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    ASSERT_TRUE(decoded.clip->compressed());
+    EXPECT_EQ(At(*decoded.clip->mp3()), directBytes);
+    EXPECT_EQ(decoded.clip->samples(), 44100);
+
+    MainThreadDispatcher dispatcher;
+    AudioDecoder decoder;
+    std::vector<uint8_t> queued = EncodeSineMp3(1.0);
+    const void* queuedBytes = At(queued);
+    AsyncOp<DecodeResult> op = decoder.DecodeMp3Async(std::move(queued), dispatcher, "queued", {},
+                                                      ClipStorage::Compressed);
+    ASSERT_TRUE(WaitForPending(dispatcher, 1));
+    dispatcher.Drain();
+    ASSERT_TRUE(op.IsDone());
+    ASSERT_TRUE(op.Result().ok()) << op.Result().error;
+    EXPECT_EQ(At(*op.Result().clip->mp3()), queuedBytes);
+    EXPECT_EQ(op.Result().clip->samples(), 44100);
+
+    // Bytes only lent are copied, and stay the caller's.
+    const std::vector<uint8_t> lent = EncodeSineMp3(1.0);
+    DecodeResult copied = AudioDecoder::DecodeMp3(lent, "lent.mp3", {}, ClipStorage::Compressed);
+    ASSERT_TRUE(copied.ok()) << copied.error;
+    EXPECT_NE(At(*copied.clip->mp3()), At(lent));
+    EXPECT_EQ(*copied.clip->mp3(), lent);
+}
+
 TEST(AudioDecoderTest, DestroyingTheDecoderLeavesNoOpWaiting) {
     MainThreadDispatcher dispatcher;
     std::vector<AsyncOp<DecodeResult>> ops;

@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orbitune {
 
 // A TrueType font baked into a glyph atlas (Latin-1 plus common punctuation, stars and
 // arrows), for the interface's labels. The atlas is an 8-bit coverage picture; the
-// renderer uploads it.
+// renderer takes it for upload, and only the glyph metrics stay.
 class Font {
   public:
     static constexpr int kAtlasSize = 2048;
@@ -39,7 +40,9 @@ class Font {
     // Width of a line of text in baked pixels.
     float Measure(std::string_view utf8) const;
 
-    const std::vector<std::uint8_t>& atlas() const { return _atlas; }
+    // Hands the atlas over (empty from then on): once on the GPU, 4 MB of pixels a font
+    // would only sit in memory.
+    std::vector<std::uint8_t> TakeAtlas() { return std::move(_atlas); }
 
     // Decodes one UTF-8 code point at `at`, moving past it; bad bytes give U+FFFD.
     static std::uint32_t NextCodePoint(std::string_view text, size_t& at);

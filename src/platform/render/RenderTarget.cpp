@@ -93,19 +93,23 @@ void RenderTarget::CopyTo(unsigned framebuffer) const {
 
 std::vector<std::uint8_t> RenderTarget::ReadPixels() const {
     const size_t rowBytes = static_cast<size_t>(_width) * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<size_t>(_height));
+    std::vector<std::uint8_t> pixels(rowBytes * static_cast<size_t>(_height));
     Resolve();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _samples > 0 ? _resolveFramebuffer : _framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
 
-    std::vector<std::uint8_t> topDown(bottomUp.size());
-    for (int row = 0; row < _height; ++row) {
-        std::memcpy(&topDown[static_cast<size_t>(row) * rowBytes],
-                    &bottomUp[static_cast<size_t>(_height - 1 - row) * rowBytes], rowBytes);
+    // Turned top down in place: a second picture-sized buffer would be held just for this.
+    std::vector<std::uint8_t> row(rowBytes);
+    for (int top = 0, bottom = _height - 1; top < bottom; ++top, --bottom) {
+        std::uint8_t* upper = &pixels[static_cast<size_t>(top) * rowBytes];
+        std::uint8_t* lower = &pixels[static_cast<size_t>(bottom) * rowBytes];
+        std::memcpy(row.data(), upper, rowBytes);
+        std::memcpy(upper, lower, rowBytes);
+        std::memcpy(lower, row.data(), rowBytes);
     }
-    return topDown;
+    return pixels;
 }
 
 }  // namespace orbitune

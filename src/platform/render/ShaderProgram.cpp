@@ -48,6 +48,10 @@ std::unique_ptr<ShaderProgram> ShaderProgram::Build(const std::string& name,
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
     glLinkProgram(program);
+    // Detached as well as deleted: an attached shader lives on with its compiled form,
+    // which the linked program no longer needs.
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     GLint ok = GL_FALSE;

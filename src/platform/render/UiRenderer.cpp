@@ -34,13 +34,17 @@ constexpr float kTextureMode = 0.0f;
 constexpr float kGlyphMode = 1.0f;
 constexpr int kRadialSegments = 72;
 
-unsigned UploadAtlas(const Font& font) {
+unsigned UploadAtlas(Font& font) {
+    const std::vector<std::uint8_t> atlas = font.TakeAtlas();
+    if (atlas.size() != static_cast<size_t>(Font::kAtlasSize) * Font::kAtlasSize) {
+        return 0;  // already handed over: labels draw as plain quads rather than read past it
+    }
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
-                 GL_UNSIGNED_BYTE, font.atlas().data());
+                 GL_UNSIGNED_BYTE, atlas.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -422,6 +422,10 @@ bool VideoDecoder::NextFrame(VideoFrame& frame, std::string& error) {
     }
 }
 
+void VideoDecoder::ReleaseScratch() {
+    av_freep(&_rgba[0]);
+}
+
 bool VideoDecoder::Rewind(std::string& error) {
     int code = av_seek_frame(_format, _videoStream,
                              _format->streams[_videoStream]->start_time == AV_NOPTS_VALUE

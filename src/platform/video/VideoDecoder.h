@@ -66,6 +66,9 @@ class VideoDecoder {
     bool NextFrame(VideoFrame& frame, std::string& error);
     // Back to the first picture.
     bool Rewind(std::string& error);
+    // Frees the buffer pictures are converted in until the next one is asked for: a
+    // video prepared ahead of its showing would otherwise hold a picture's worth of it.
+    void ReleaseScratch();
 
   private:
     struct Memory;

@@ -128,6 +128,7 @@ void VideoPlayer::Prepare() {
                 }
                 return nullptr;
             }
+            prepared->decoder->ReleaseScratch();
             return prepared;
         });
 }
@@ -198,7 +199,8 @@ void VideoPlayer::FinishPrepare() {
         Log::Warning("Video " + url + " plays without sound: " + prepared.soundProblem);
     }
     _info = _decoder->info();
-    _firstPicture = prepared.first.rgba;
+    // Kept apart only once playing replaces it: until then the texture holds it.
+    _firstPicture = std::vector<std::uint8_t>();
     if (!_texture || _texture->Width() != _info.width || _texture->Height() != _info.height) {
         _texture = std::make_shared<Texture>(_info.width, _info.height,
                                              std::move(prepared.first.rgba), url);
@@ -226,6 +228,9 @@ void VideoPlayer::Fail(const std::string& error) {
 
 void VideoPlayer::StartPlayback() {
     _playWhenPrepared = false;
+    if (_firstPicture.empty() && _texture) {
+        _firstPicture = _texture->Pixels();  // what Stop goes back to
+    }
     if (!_running) {
         _worker = std::make_unique<Worker>();
         _worker->decoder = std::move(_decoder);
