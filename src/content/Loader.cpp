@@ -28,13 +28,20 @@ const char* const SongLoadingError = "Error in Song loading ";
 const char* const ClipLoadingError = "Error in loading Clip ";
 
 // The body limit a setting gives one kind of download; 0 leaves the client's own.
+// Read at its size in one go: the clip keeps this buffer, so room left from growing it
+// would stay for as long as the song does.
 bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
 }  // namespace
