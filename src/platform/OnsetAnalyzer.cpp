@@ -1,10 +1,9 @@
 #include "platform/OnsetAnalyzer.h"
 
+#include "platform/AubioHandles.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
 #include "platform/SpectralFluxOnsets.h"
-
-#include <aubio/aubio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,29 +13,14 @@ namespace orbitune {
 
 namespace {
 
-struct FvecDeleter {
-    void operator()(fvec_t* v) const { del_fvec(v); }
-};
-struct OnsetDeleter {
-    void operator()(aubio_onset_t* o) const { del_aubio_onset(o); }
-};
-struct TempoDeleter {
-    void operator()(aubio_tempo_t* t) const { del_aubio_tempo(t); }
-};
-struct FilterDeleter {
-    void operator()(aubio_filter_t* f) const { del_aubio_filter(f); }
-};
-using Fvec = std::unique_ptr<fvec_t, FvecDeleter>;
-using Filter = std::unique_ptr<aubio_filter_t, FilterDeleter>;
-
 // One section of a Butterworth low-pass (bilinear transform) with quality q.
-Filter LowpassSection(double cutoff, double rate, double q) {
+AubioFilter LowpassSection(double cutoff, double rate, double q) {
     const double w = 2.0 * 3.14159265358979323846 * cutoff / rate;
     const double alpha = std::sin(w) / (2.0 * q);
     const double cosw = std::cos(w);
     const double a0 = 1.0 + alpha;
     const double b1 = (1.0 - cosw) / a0;
-    return Filter(
+    return AubioFilter(
         new_aubio_filter_biquad(b1 / 2.0, b1, b1 / 2.0, -2.0 * cosw / a0, (1.0 - alpha) / a0));
 }
 
@@ -77,12 +61,11 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
         return result;
     }
     const bool bandFlux = options.method == BandFluxMethod;
-    std::unique_ptr<aubio_onset_t, OnsetDeleter> onset;
+    AubioOnset onset;
     if (!bandFlux) {
         onset.reset(new_aubio_onset(options.method.c_str(), window, hopSize, rate));
     }
-    std::unique_ptr<aubio_tempo_t, TempoDeleter> tempo(
-        new_aubio_tempo("default", window, hopSize, rate));
+    AubioTempo tempo(new_aubio_tempo("default", window, hopSize, rate));
     if ((!onset && !bandFlux) || !tempo) {
         error = "aubio does not accept onset method \"" + options.method + "\" at " +
                 std::to_string(rate) + " Hz";
@@ -95,14 +78,14 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
     }
 
     // Fourth order: two sections.
-    std::vector<Filter> lowpass;
+    std::vector<AubioFilter> lowpass;
     if (options.lowpassHz > 0.0f && options.lowpassHz < clip.frequency() / 2.0f) {
         lowpass.push_back(LowpassSection(options.lowpassHz, rate, 0.5412));
         lowpass.push_back(LowpassSection(options.lowpassHz, rate, 1.3066));
     }
-    Fvec hop(new_fvec(hopSize));
-    Fvec onsetOut(new_fvec(1));
-    Fvec tempoOut(new_fvec(1));
+    AubioFvec hop(new_fvec(hopSize));
+    AubioFvec onsetOut(new_fvec(1));
+    AubioFvec tempoOut(new_fvec(1));
     result.hopSeconds = static_cast<double>(hopSize) / rate;
     result.length = clip.length();
     result.energy.reserve(static_cast<size_t>(clip.samples() / hopSize + 1));
@@ -110,7 +93,7 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
     for (int64_t frame = 0; frame < clip.samples(); frame += hopSize) {
         reader.ReadMono(frame, {hop->data, hop->length});
         result.energy.push_back(Rms(*hop));
-        for (Filter& section : lowpass) {
+        for (AubioFilter& section : lowpass) {
             aubio_filter_do(section.get(), hop.get());
         }
         if (onset) {

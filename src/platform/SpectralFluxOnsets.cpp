@@ -1,9 +1,8 @@
 #include "platform/SpectralFluxOnsets.h"
 
+#include "platform/AubioHandles.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
-
-#include <aubio/aubio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,19 +27,6 @@ constexpr double HfcWeight = 0.3;
 constexpr double ReferencePercentile = 0.95;
 constexpr double StrongestShare = 0.1;
 constexpr double PeakHalfWidthSeconds = 0.03;
-
-struct PvocDeleter {
-    void operator()(aubio_pvoc_t* p) const { del_aubio_pvoc(p); }
-};
-struct SpecdescDeleter {
-    void operator()(aubio_specdesc_t* s) const { del_aubio_specdesc(s); }
-};
-struct FvecDeleter {
-    void operator()(fvec_t* v) const { del_fvec(v); }
-};
-struct CvecDeleter {
-    void operator()(cvec_t* v) const { del_cvec(v); }
-};
 
 // A triangular band over FFT bins: rising from `low` to `centre`, falling to `high`.
 struct Band {
@@ -154,13 +140,11 @@ DetectionFunction Compute(const AudioClip& clip, const FluxOnsetSettings& settin
     out.hopSeconds = static_cast<double>(hopSize) / rate;
     const std::vector<Band> bands = LogBands(rate, settings.highestHz);
     const size_t split = FirstBandFrom(bands, SplitHz);
-    std::unique_ptr<aubio_pvoc_t, PvocDeleter> pvoc(
-        new_aubio_pvoc(SpectralFluxOnsets::WindowSize, hopSize));
-    std::unique_ptr<aubio_specdesc_t, SpecdescDeleter> hfc(
-        new_aubio_specdesc("hfc", SpectralFluxOnsets::WindowSize));
-    std::unique_ptr<cvec_t, CvecDeleter> spectrum(new_cvec(SpectralFluxOnsets::WindowSize));
-    std::unique_ptr<fvec_t, FvecDeleter> hop(new_fvec(hopSize));
-    std::unique_ptr<fvec_t, FvecDeleter> hfcOut(new_fvec(1));
+    AubioPvoc pvoc(new_aubio_pvoc(SpectralFluxOnsets::WindowSize, hopSize));
+    AubioSpecdesc hfc(new_aubio_specdesc("hfc", SpectralFluxOnsets::WindowSize));
+    AubioCvec spectrum(new_cvec(SpectralFluxOnsets::WindowSize));
+    AubioFvec hop(new_fvec(hopSize));
+    AubioFvec hfcOut(new_fvec(1));
     if (!pvoc || !hfc || !spectrum || !hop || !hfcOut || bands.empty()) {
         return out;
     }
