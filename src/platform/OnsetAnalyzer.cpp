@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace orbitune {
 
@@ -32,7 +33,7 @@ float Rms(const fvec_t& hop) {
     return static_cast<float>(std::sqrt(sum / std::max<uint_t>(hop.length, 1)));
 }
 
-void FindBandFluxOnsets(const AudioClip& clip, const OnsetOptions& options, AudioAnalysis& result) {
+FluxOnsetSettings BandFluxSettings(const OnsetOptions& options) {
     FluxOnsetSettings settings;
     settings.threshold = options.threshold;
     settings.minimumGapMs = options.minimumGapMs;
@@ -40,7 +41,11 @@ void FindBandFluxOnsets(const AudioClip& clip, const OnsetOptions& options, Audi
     if (options.lowpassHz > 0.0f) {
         settings.highestHz = options.lowpassHz;
     }
-    for (const FluxOnset& found : SpectralFluxOnsets::Detect(clip, settings)) {
+    return settings;
+}
+
+void KeepBandFluxOnsets(const SpectralFluxOnsets& detector, AudioAnalysis& result) {
+    for (const FluxOnset& found : detector.Onsets()) {
         if (result.onsets.empty() || found.time > result.onsets.back()) {
             result.onsets.push_back(found.time);
             result.onsetStrength.push_back(found.strength);
@@ -89,8 +94,24 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
     result.hopSeconds = static_cast<double>(hopSize) / rate;
     result.length = clip.length();
     result.energy.reserve(static_cast<size_t>(clip.samples() / hopSize + 1));
+    // The band flux walks the clip on its own hops beside this pass, through the same
+    // reader: whichever is behind reads next, so the clip is decoded once.
+    std::optional<SpectralFluxOnsets> flux;
+    if (bandFlux) {
+        flux.emplace(clip.frequency(), BandFluxSettings(options));
+    }
+    std::vector<float> fluxHop(flux ? static_cast<size_t>(flux->hopSize()) : 0);
+    const int64_t samples = clip.samples();
     AudioClipReader reader(clip);
-    for (int64_t frame = 0; frame < clip.samples(); frame += hopSize) {
+    int64_t frame = 0;
+    int64_t fluxFrame = fluxHop.empty() ? samples : 0;
+    while (frame < samples || fluxFrame < samples) {
+        if (fluxFrame < samples && (fluxFrame <= frame || frame >= samples)) {
+            reader.ReadMono(fluxFrame, fluxHop);
+            flux->Add(fluxHop);
+            fluxFrame += static_cast<int64_t>(fluxHop.size());
+            continue;
+        }
         reader.ReadMono(frame, {hop->data, hop->length});
         result.energy.push_back(Rms(*hop));
         for (AubioFilter& section : lowpass) {
@@ -110,10 +131,11 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
         if (tempoOut->data[0] != 0.0f) {
             result.beats.push_back(aubio_tempo_get_last_s(tempo.get()));
         }
+        frame += hopSize;
     }
     result.bpm = aubio_tempo_get_bpm(tempo.get());
-    if (bandFlux) {
-        FindBandFluxOnsets(clip, options, result);
+    if (flux) {
+        KeepBandFluxOnsets(*flux, result);
     }
     return result;
 }
