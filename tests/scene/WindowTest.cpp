@@ -1,5 +1,7 @@
 #include "data/PrefKeys.h"
 #include "gameplay/BallSkins.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioDecoder.h"
 #include "platform/DataPaths.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -8,6 +10,7 @@
 #include "platform/headless/HeadlessDevice.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "support/Mp3TestEncoder.h"
 #include "ui/UiLayoutBuilder.h"
 
 #include <fmt/format.h>
@@ -18,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -462,6 +467,74 @@ TEST(WindowTest, F11AndAltEnterTakeTheWindowFullScreenAndTheLayoutFollows) {
     ASSERT_EQ(status, 0) << ReadFile(dir / "steps.out") << "\n--- game log ---\n"
                          << ReadFile(dir / "game.log") << "\n--- full-screen launch ---\n"
                          << ReadFile(dir / "game-fullscreen.log");
+}
+
+// A player's song of `seconds` cut from a bundled one (its beats make a level of a few
+// dozen disks), written as an MP3 file.
+fs::path ShortSong(const fs::path& dir, double from, double seconds) {
+    const DecodeResult decoded = AudioDecoder::LoadMp3File(std::string(ORBITUNE_SOURCE_DIR) +
+                                                           "/assets/content/songs/ring-runner.mp3");
+    EXPECT_TRUE(decoded.ok()) << decoded.error;
+    if (!decoded.ok()) {
+        return {};
+    }
+    const std::span<const std::int16_t> pcm = decoded.clip->data();
+    const auto first = static_cast<size_t>(from * 44100) * 2;
+    const size_t count = std::min(static_cast<size_t>(seconds * 44100) * 2, pcm.size() - first);
+    const std::vector<std::int16_t> part(pcm.begin() + static_cast<std::ptrdiff_t>(first),
+                                         pcm.begin() + static_cast<std::ptrdiff_t>(first + count));
+    const std::vector<std::uint8_t> mp3 = test::EncodeMp3(part);
+    const fs::path file = dir / "short-song.mp3";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
+    return file;
+}
+
+// The bot watched in the real window: from launch (its window, the free-ball offer closed,
+// Play pressed) to the finish of a short level, steering with touches pushed into the
+// window's event queue. Its summary is the headless one's.
+TEST(WindowTest, TheWatchedBotPlaysALevelFromLaunchToItsFinishInTheWindow) {
+    if (const std::string tool = MissingTool({"xvfb-run", "xdotool"}); !tool.empty()) {
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+    }
+    const fs::path dir = FreshTestDir("window-watch-test");
+    const fs::path song = ShortSong(dir, 30.0, 24.0);
+    ASSERT_FALSE(song.empty());
+    const fs::path out = dir / "game.out";
+    std::ostringstream steps;
+    steps << "'" << ORBITUNE_EXE << "' --autoplay --watch --song-file '" << song.string()
+          << "' --data-dir '" << (dir / "data").string() << "' >'" << out.string() << "' 2>'"
+          << (dir / "game.log").string() << "' &\n"
+          << "GAME=$!\n"
+          // The bot plays in a window of the game's own, not off-screen.
+          << "WIN=\n"
+          << "for i in $(seq 1 1200); do\n"
+          << "  WIN=$(xdotool search --name '^Orbitune$' 2>/dev/null | head -1)\n"
+          << "  [ -n \"$WIN\" ] && break\n"
+          << "  kill -0 $GAME 2>/dev/null || break\n"
+          << "  sleep 0.1\n"
+          << "done\n"
+          << "[ -n \"$WIN\" ] || { echo 'no window'; stop; exit 3; }\n"
+          << "xdotool getwindowgeometry $WIN\n"
+          << "wait $GAME\n"
+          << "echo \"exit status $?\"\n";
+    const int status = RunInXServer(dir, steps.str());
+    const std::string shown = ReadFile(dir / "steps.out");
+    const std::string printed = ReadFile(out);
+    ASSERT_EQ(status, 0) << shown << "\n--- game ---\n" << printed << ReadFile(dir / "game.log");
+    EXPECT_NE(shown.find("Geometry: 540x960"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("exit status 0"), std::string::npos) << shown << printed;
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(
+        printed, summary,
+        std::regex(R"(summary: song=\d+ result=(\w+) score=(\d+) hits=(\d+) misses=(\d+) )"
+                   R"(obstacles=(\d+) health=(\d+) diamonds=\d+ frames=(\d+) wall_ms=\d+)")))
+        << printed;
+    EXPECT_EQ(summary[1], "finished") << summary[0];
+    EXPECT_EQ(summary[4], "0") << summary[0];
+    EXPECT_EQ(summary[5], "0") << summary[0];
+    EXPECT_GE(std::stoi(summary[3]), 10) << summary[0];
+    EXPECT_GT(std::stoi(summary[7]), 0) << summary[0];
 }
 
 }  // namespace
