@@ -287,6 +287,7 @@ bool GameApp::OpenWindow(SdlBackend& backend) {
         [this](bool focused) { _engine->onApplicationFocus.Invoke(focused); });
     backend.onFileDropped.AddListener(
         [this](const std::string& path) { _engine->onFileDropped.Invoke(path); });
+    _engine->onApplicationFocus.AddListener([this](bool focused) { _windowFocused = focused; });
     return true;
 }
 
@@ -553,6 +554,8 @@ std::string GameApp::PlayRun(FrameDriver& backend, AutoplayBot& bot) {
     // The song and ten seconds more, counted in frames of 1/60 s: a run that has not ended
     // by then has stalled. A window's frames count by their real length.
     const double limit = std::floor(clipSeconds * 60 + 600);
+    // A window that lost the focus pauses the run; a player resumes it on coming back.
+    GameObject* resume = _scene->layout.Find("PausePopUp/Content/PausedGroup/Resume_Button");
     for (double frames = 0.0; frames < limit; frames += backend.frameSeconds() * 60.0) {
         if (_cl.frames && backend.framesRun() >= *_cl.frames) {
             return "stopped";
@@ -560,6 +563,10 @@ std::string GameApp::PlayRun(FrameDriver& backend, AutoplayBot& bot) {
         if (!_cl.frames) {
             WaitOutAd(backend);
             DismissHouseAd(backend);
+        }
+        if (resume && resume->activeInHierarchy() && _windowFocused) {
+            bot.Release();
+            Click(backend, "PausePopUp/Content/PausedGroup/Resume_Button");
         }
         bot.BeforeFrame();
         if (!backend.RunFrame()) {

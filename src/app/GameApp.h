@@ -102,6 +102,7 @@ class GameApp {
     std::unique_ptr<AutoplayShopper> _shopper;
     // The window the watched bot plays in (not owned; null headless).
     SdlBackend* _watchWindow = nullptr;
+    bool _windowFocused = true;
     bool _screenshotWritten = false;
 };
 
