@@ -649,6 +649,16 @@ bool GameApp::WriteWindowScreenshot(FrameDriver& backend) {
     return !_cl.screenshot || _screenshotWritten;
 }
 
+void GameApp::ReportFrameRate(long long frames,
+                              std::chrono::steady_clock::time_point runStart) const {
+    if (!_watchWindow) {
+        return;
+    }
+    const double seconds = static_cast<double>(MillisecondsSince(runStart)) / 1000.0;
+    std::fprintf(stderr, "orbitune: the run drew %lld frames in %.1f s (%.1f fps)\n", frames,
+                 seconds, seconds > 0.0 ? static_cast<double>(frames) / seconds : 0.0);
+}
+
 int GameApp::RunAutoplaySong(FrameDriver& backend, int song) {
     _services->prefs().SetInt(PrefKeys::Music, song);
     AutoplayBot bot(*_scene, backend, !_cl.noSteer);
@@ -657,9 +667,11 @@ int GameApp::RunAutoplaySong(FrameDriver& backend, int song) {
         return 1;
     }
     int64_t firstFrame = backend.framesRun();
+    const auto runStart = Clock::now();
     std::string result = PlayRun(backend, bot);
     bot.Release();
     long long frames = backend.framesRun() - firstFrame;
+    ReportFrameRate(frames, runStart);
     // --frames N: the screen the run ended on stays up until frame N.
     while (_cl.frames && backend.framesRun() < *_cl.frames && backend.RunFrame()) {
     }
@@ -777,9 +789,11 @@ int GameApp::RunAutoplayRuns(FrameDriver& backend, int runs) {
         int song = _services->prefs().GetInt(PrefKeys::Music);
         bot.ResetTally();
         int64_t firstFrame = backend.framesRun();
+        const auto runStart = Clock::now();
         std::string result = PlayRun(backend, bot);
         bot.Release();
         long long frames = backend.framesRun() - firstFrame;
+        ReportFrameRate(frames, runStart);
         std::printf("%s\n", Summary(song, result, bot, frames, MillisecondsSince(start)).c_str());
         std::fflush(stdout);
         if (result == "stopped") {

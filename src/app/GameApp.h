@@ -88,6 +88,8 @@ class GameApp {
                         std::chrono::seconds limit,
                         const std::function<bool()>& waitingOnThreads = {});
     bool WaitFor(FrameDriver& backend, const std::function<bool()>& condition, int maxFrames);
+    // A watched run's frame rate, on the standard error (the summary stays as headless).
+    void ReportFrameRate(long long frames, std::chrono::steady_clock::time_point runStart) const;
     // --screenshot of a watched run: the window's picture once frame N has run.
     bool WriteWindowScreenshot(FrameDriver& backend);
     std::string Summary(int song, const std::string& result, const AutoplayBot& bot,
