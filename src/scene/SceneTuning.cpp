@@ -96,13 +96,42 @@ class Reader {
                                              where + ".position")) {
                 continue;
             }
-            p.kind = item.value("kind", std::string());
-            p.scale = item.value("scale", 1.0f);
-            p.radius = item.value("radius", 1.0f);
-            p.length = item.value("length", 1.0f);
-            read.push_back(p);
+            // A placement with a wrong field is left out, like one without a position.
+            if (OptionalText(item, "kind", p.kind, where) &&
+                OptionalNumber(item, "scale", p.scale, where) &&
+                OptionalNumber(item, "radius", p.radius, where) &&
+                OptionalNumber(item, "length", p.length, where)) {
+                read.push_back(p);
+            }
         }
         out = std::move(read);
+    }
+
+    // A field a placement may leave out; false (reported) when it is there with a wrong type.
+    bool OptionalNumber(const nlohmann::json& item, const char* key, float& out,
+                        const std::string& where) const {
+        if (!item.contains(key)) {
+            return true;
+        }
+        if (!item[key].is_number()) {
+            Problem(where + "." + key + " must be a number");
+            return false;
+        }
+        out = item[key].get<float>();
+        return true;
+    }
+
+    bool OptionalText(const nlohmann::json& item, const char* key, std::string& out,
+                      const std::string& where) const {
+        if (!item.contains(key)) {
+            return true;
+        }
+        if (!item[key].is_string()) {
+            Problem(where + "." + key + " must be a text");
+            return false;
+        }
+        out = item[key].get<std::string>();
+        return true;
     }
 
     bool Present(const char* key) const {

@@ -103,5 +103,33 @@ TEST(SceneTuning, AWrongValueIsNamed) {
     EXPECT_EQ(t.poolSize, 0);
 }
 
+// A placement field of the wrong type is named and leaves that placement out; the
+// others are kept. It used to end the game with an uncaught type error.
+TEST(SceneTuning, APlacementFieldOfTheWrongTypeLeavesThatPlacementOut) {
+    struct Case {
+        const char* key;
+        nlohmann::json value;
+        const char* error;
+    };
+    const Case cases[] = {{"radius", "ring", "sidePipes[0].radius must be a number"},
+                          {"scale", nlohmann::json::array({1.0}), "sidePipes[0].scale must be"},
+                          {"length", true, "sidePipes[0].length must be a number"},
+                          {"kind", 5, "sidePipes[0].kind must be a text"}};
+    const size_t bundled = BundledJson()["sidePipes"].size();
+    ASSERT_GE(bundled, 2u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        nlohmann::json file = BundledJson();
+        file["sidePipes"][0][c.key] = c.value;
+        LogCapture log;
+        const SceneTuning t = SceneTuning::Parse(file.dump(), "tuning.json");
+        ASSERT_EQ(t.errors.size(), 1u);
+        EXPECT_TRUE(AnyErrorMentions(t, c.error)) << t.errors.front();
+        EXPECT_EQ(t.sidePipes.size(), bundled - 1);
+        EXPECT_FLOAT_EQ(t.sidePipes.front().position.x,
+                        file["sidePipes"][1]["position"][0].get<float>());
+    }
+}
+
 }  // namespace
 }  // namespace orbitune::testing
