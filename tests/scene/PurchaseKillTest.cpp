@@ -36,17 +36,20 @@ constexpr int MaxRounds = 8;
 // ... and kept at least this many purchases in its stores.
 constexpr size_t MinKept = 3;
 
-// Half the kills land at a random moment after launch, half a random moment after a
-// purchase, when the next one (a song is followed by a ball) is close. The two kinds
-// take turns; a case names the kind its fresh store meets first.
-struct KillOrder {
+// Where a kill lands: a random moment after launch; a random moment after a purchase,
+// when the next one (a song is followed by a ball) is close; or the moment a purchase is
+// reported, while the game is still busy with what the purchase set off.
+enum class KillMoment { AfterLaunch, AfterPurchase, AtPurchase };
+
+// A case's kill moments, taken in turn, over stores of its own.
+struct KillPlan {
     const char* name;
-    bool launchFirst;
+    std::vector<KillMoment> turns;
     unsigned seed;
 };
 
-void PrintTo(const KillOrder& order, std::ostream* os) {
-    *os << order.name;
+void PrintTo(const KillPlan& plan, std::ostream* os) {
+    *os << plan.name;
 }
 
 // The purchases the game printed, in order ("song:2", "ball:5").
@@ -116,10 +119,10 @@ class Game {
 };
 
 // The game spending its diamonds in the shops (autoplay with --spend), killed with
-// SIGKILL at a random moment, again and again over the same store: whatever was bought
+// SIGKILL around its purchases, again and again over the same store: whatever was bought
 // was paid for exactly, every purchase the game reported is kept, and the store always
 // opens cleanly.
-class PurchaseKillTest : public ::testing::TestWithParam<KillOrder> {
+class PurchaseKillTest : public ::testing::TestWithParam<KillPlan> {
   protected:
     const std::filesystem::path caseDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) /
                                           (std::string("purchase-kill-") + GetParam().name);
@@ -203,13 +206,13 @@ class PurchaseKillTest : public ::testing::TestWithParam<KillOrder> {
         return owned;
     }
 
-    // Until a purchase later than the first `seen` is printed, or the game has ended
-    // without one. The limit only guards against a hang.
-    void WaitForPurchase(Game& game, size_t seen) {
+    // Until the game has printed `count` purchases, or has ended without them. The limit
+    // only guards against a hang; the short poll keeps a kill at a purchase close to it.
+    void WaitForPurchases(Game& game, size_t count) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (ReportedItems(output).size() == seen && !game.Exited() &&
+        while (ReportedItems(output).size() < count && !game.Exited() &&
                std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 };
@@ -230,11 +233,19 @@ TEST_P(PurchaseKillTest, AKilledPurchaseIsWholeOrAbsent) {
         const size_t seen = ReportedItems(output).size();
         Game game(dataDir, output);
         ASSERT_TRUE(game.started());
-        if ((round % 2 == 0) == GetParam().launchFirst) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(afterLaunchMs(random)));
-        } else {
-            WaitForPurchase(game, seen);
-            std::this_thread::sleep_for(std::chrono::milliseconds(afterPurchaseMs(random)));
+        const std::vector<KillMoment>& turns = GetParam().turns;
+        switch (turns[static_cast<size_t>(round) % turns.size()]) {
+            case KillMoment::AfterLaunch:
+                std::this_thread::sleep_for(std::chrono::milliseconds(afterLaunchMs(random)));
+                break;
+            case KillMoment::AfterPurchase:
+                WaitForPurchases(game, seen + 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(afterPurchaseMs(random)));
+                break;
+            case KillMoment::AtPurchase:
+                // The song bought on the way in, or the ball after it.
+                WaitForPurchases(game, seen + 1 + static_cast<size_t>(round % 2));
+                break;
         }
         kills += game.Kill() ? 1 : 0;
         kept = keptBefore + ExpectPaidExactly();
@@ -247,12 +258,13 @@ TEST_P(PurchaseKillTest, AKilledPurchaseIsWholeOrAbsent) {
     EXPECT_GT(ReportedItems(output).size(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(KillOrders, PurchaseKillTest,
-                         ::testing::Values(KillOrder{"LaunchFirst", true, 20261224},
-                                           KillOrder{"PurchaseFirst", false, 20261225}),
-                         [](const ::testing::TestParamInfo<KillOrder>& info) {
-                             return std::string(info.param.name);
-                         });
+using enum KillMoment;
+INSTANTIATE_TEST_SUITE_P(
+    KillPlans, PurchaseKillTest,
+    ::testing::Values(KillPlan{"LaunchFirst", {AfterLaunch, AfterPurchase}, 20261224},
+                      KillPlan{"PurchaseFirst", {AfterPurchase, AfterLaunch}, 20261225},
+                      KillPlan{"AtEachPurchase", {AtPurchase}, 20261226}),
+    [](const ::testing::TestParamInfo<KillPlan>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orbitune::testing
