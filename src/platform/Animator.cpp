@@ -62,7 +62,7 @@ void Animator::Update() {
         for (const auto& [trigger, clip] : _clips) {
             if (trigger == id) {
                 ConsumeTrigger(id);
-                Start(id);
+                PlayClip(id);
                 break;
             }
         }
@@ -88,7 +88,7 @@ void Animator::OnDisable() {
     BackToRest();
 }
 
-void Animator::Start(int32_t trigger) {
+void Animator::PlayClip(int32_t trigger) {
     if (_playing == 0) {
         _restPosition = transform().localPosition();
         _restScale = transform().localScale();

@@ -74,7 +74,7 @@ class Animator : public Component {
     static Key Sample(const Clip& clip, float time);
 
   private:
-    void Start(int32_t trigger);
+    void PlayClip(int32_t trigger);
     void Apply(const Key& pose);
     void BackToRest();
 

@@ -41,12 +41,14 @@ void GameObject::OnHierarchyChanged(bool wasActiveInHierarchy) {
 void GameObject::PropagateActivation(bool nowActive) {
     _activeInHierarchy = nowActive;
     Engine& eng = engine();
-    // Components may be added while these steps run: walk by index.
-    for (size_t i = 0; i < _components.size(); ++i) {
-        Component& c = *_components[i];
-        if (c._destroyed) {
+    // A step may add or remove components here. Walk the ones present now and pass over
+    // any removed meanwhile; ones added meanwhile got their steps from Attach.
+    for (const ComponentMark& mark : MarkComponents()) {
+        Component* found = StillAttached(mark);
+        if (!found || found->_destroyed) {
             continue;
         }
+        Component& c = *found;
         if (nowActive) {
             if (!c._awoken) {
                 c._awoken = true;
@@ -72,6 +74,26 @@ void GameObject::PropagateActivation(bool nowActive) {
             child.PropagateActivation(nowActive);
         }
     }
+}
+
+std::vector<GameObject::ComponentMark> GameObject::MarkComponents() const {
+    std::vector<ComponentMark> marks;
+    marks.reserve(_components.size());
+    for (const auto& c : _components) {
+        marks.push_back({c.get(), c->_order});
+    }
+    return marks;
+}
+
+Component* GameObject::StillAttached(const ComponentMark& mark) const {
+    // Compared by address first, so a freed component is never read; the order number
+    // tells a new component at a reused address from the one marked.
+    for (const auto& c : _components) {
+        if (c.get() == mark.component && c->_order == mark.order) {
+            return c.get();
+        }
+    }
+    return nullptr;
 }
 
 void GameObject::RemoveComponent(Component* component) {

@@ -135,6 +135,13 @@ class GameObject {
     // of every object whose in-scene state changed.
     void OnHierarchyChanged(bool wasActiveInHierarchy);
     void PropagateActivation(bool nowActive);
+    // A component as it was when a walk began: its order number is never reused.
+    struct ComponentMark {
+        Component* component;
+        std::uint64_t order;
+    };
+    std::vector<ComponentMark> MarkComponents() const;
+    Component* StillAttached(const ComponentMark& mark) const;
 
     Scene* _scene;
     Transform _transform;

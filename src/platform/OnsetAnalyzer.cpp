@@ -1,42 +1,27 @@
 #include "platform/OnsetAnalyzer.h"
 
+#include "platform/AubioHandles.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
 #include "platform/SpectralFluxOnsets.h"
 
-#include <aubio/aubio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace orbitune {
 
 namespace {
 
-struct FvecDeleter {
-    void operator()(fvec_t* v) const { del_fvec(v); }
-};
-struct OnsetDeleter {
-    void operator()(aubio_onset_t* o) const { del_aubio_onset(o); }
-};
-struct TempoDeleter {
-    void operator()(aubio_tempo_t* t) const { del_aubio_tempo(t); }
-};
-struct FilterDeleter {
-    void operator()(aubio_filter_t* f) const { del_aubio_filter(f); }
-};
-using Fvec = std::unique_ptr<fvec_t, FvecDeleter>;
-using Filter = std::unique_ptr<aubio_filter_t, FilterDeleter>;
-
 // One section of a Butterworth low-pass (bilinear transform) with quality q.
-Filter LowpassSection(double cutoff, double rate, double q) {
+AubioFilter LowpassSection(double cutoff, double rate, double q) {
     const double w = 2.0 * 3.14159265358979323846 * cutoff / rate;
     const double alpha = std::sin(w) / (2.0 * q);
     const double cosw = std::cos(w);
     const double a0 = 1.0 + alpha;
     const double b1 = (1.0 - cosw) / a0;
-    return Filter(
+    return AubioFilter(
         new_aubio_filter_biquad(b1 / 2.0, b1, b1 / 2.0, -2.0 * cosw / a0, (1.0 - alpha) / a0));
 }
 
@@ -48,7 +33,7 @@ float Rms(const fvec_t& hop) {
     return static_cast<float>(std::sqrt(sum / std::max<uint_t>(hop.length, 1)));
 }
 
-void FindBandFluxOnsets(const AudioClip& clip, const OnsetOptions& options, AudioAnalysis& result) {
+FluxOnsetSettings BandFluxSettings(const OnsetOptions& options) {
     FluxOnsetSettings settings;
     settings.threshold = options.threshold;
     settings.minimumGapMs = options.minimumGapMs;
@@ -56,7 +41,11 @@ void FindBandFluxOnsets(const AudioClip& clip, const OnsetOptions& options, Audi
     if (options.lowpassHz > 0.0f) {
         settings.highestHz = options.lowpassHz;
     }
-    for (const FluxOnset& found : SpectralFluxOnsets::Detect(clip, settings)) {
+    return settings;
+}
+
+void KeepBandFluxOnsets(const SpectralFluxOnsets& detector, AudioAnalysis& result) {
+    for (const FluxOnset& found : detector.Onsets()) {
         if (result.onsets.empty() || found.time > result.onsets.back()) {
             result.onsets.push_back(found.time);
             result.onsetStrength.push_back(found.strength);
@@ -77,12 +66,11 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
         return result;
     }
     const bool bandFlux = options.method == BandFluxMethod;
-    std::unique_ptr<aubio_onset_t, OnsetDeleter> onset;
+    AubioOnset onset;
     if (!bandFlux) {
         onset.reset(new_aubio_onset(options.method.c_str(), window, hopSize, rate));
     }
-    std::unique_ptr<aubio_tempo_t, TempoDeleter> tempo(
-        new_aubio_tempo("default", window, hopSize, rate));
+    AubioTempo tempo(new_aubio_tempo("default", window, hopSize, rate));
     if ((!onset && !bandFlux) || !tempo) {
         error = "aubio does not accept onset method \"" + options.method + "\" at " +
                 std::to_string(rate) + " Hz";
@@ -95,22 +83,38 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
     }
 
     // Fourth order: two sections.
-    std::vector<Filter> lowpass;
+    std::vector<AubioFilter> lowpass;
     if (options.lowpassHz > 0.0f && options.lowpassHz < clip.frequency() / 2.0f) {
         lowpass.push_back(LowpassSection(options.lowpassHz, rate, 0.5412));
         lowpass.push_back(LowpassSection(options.lowpassHz, rate, 1.3066));
     }
-    Fvec hop(new_fvec(hopSize));
-    Fvec onsetOut(new_fvec(1));
-    Fvec tempoOut(new_fvec(1));
+    AubioFvec hop(new_fvec(hopSize));
+    AubioFvec onsetOut(new_fvec(1));
+    AubioFvec tempoOut(new_fvec(1));
     result.hopSeconds = static_cast<double>(hopSize) / rate;
     result.length = clip.length();
     result.energy.reserve(static_cast<size_t>(clip.samples() / hopSize + 1));
+    // The band flux walks the clip on its own hops beside this pass, through the same
+    // reader: whichever is behind reads next, so the clip is decoded once.
+    std::optional<SpectralFluxOnsets> flux;
+    if (bandFlux) {
+        flux.emplace(clip.frequency(), BandFluxSettings(options));
+    }
+    std::vector<float> fluxHop(flux ? static_cast<size_t>(flux->hopSize()) : 0);
+    const int64_t samples = clip.samples();
     AudioClipReader reader(clip);
-    for (int64_t frame = 0; frame < clip.samples(); frame += hopSize) {
+    int64_t frame = 0;
+    int64_t fluxFrame = fluxHop.empty() ? samples : 0;
+    while (frame < samples || fluxFrame < samples) {
+        if (fluxFrame < samples && (fluxFrame <= frame || frame >= samples)) {
+            reader.ReadMono(fluxFrame, fluxHop);
+            flux->Add(fluxHop);
+            fluxFrame += static_cast<int64_t>(fluxHop.size());
+            continue;
+        }
         reader.ReadMono(frame, {hop->data, hop->length});
         result.energy.push_back(Rms(*hop));
-        for (Filter& section : lowpass) {
+        for (AubioFilter& section : lowpass) {
             aubio_filter_do(section.get(), hop.get());
         }
         if (onset) {
@@ -127,10 +131,11 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
         if (tempoOut->data[0] != 0.0f) {
             result.beats.push_back(aubio_tempo_get_last_s(tempo.get()));
         }
+        frame += hopSize;
     }
     result.bpm = aubio_tempo_get_bpm(tempo.get());
-    if (bandFlux) {
-        FindBandFluxOnsets(clip, options, result);
+    if (flux) {
+        KeepBandFluxOnsets(*flux, result);
     }
     return result;
 }

@@ -1,9 +1,8 @@
 #include "platform/SpectralFluxOnsets.h"
 
+#include "platform/AubioHandles.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
-
-#include <aubio/aubio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,19 +27,6 @@ constexpr double HfcWeight = 0.3;
 constexpr double ReferencePercentile = 0.95;
 constexpr double StrongestShare = 0.1;
 constexpr double PeakHalfWidthSeconds = 0.03;
-
-struct PvocDeleter {
-    void operator()(aubio_pvoc_t* p) const { del_aubio_pvoc(p); }
-};
-struct SpecdescDeleter {
-    void operator()(aubio_specdesc_t* s) const { del_aubio_specdesc(s); }
-};
-struct FvecDeleter {
-    void operator()(fvec_t* v) const { del_fvec(v); }
-};
-struct CvecDeleter {
-    void operator()(cvec_t* v) const { del_cvec(v); }
-};
 
 // A triangular band over FFT bins: rising from `low` to `centre`, falling to `high`.
 struct Band {
@@ -134,65 +120,10 @@ void Normalise(std::vector<double>& function) {
     }
 }
 
-struct DetectionFunction {
-    std::vector<double> values;
-    std::vector<bool> silent;
-    double hopSeconds = 0.0;
-};
-
 size_t FirstBandFrom(const std::vector<Band>& bands, double hz) {
     return static_cast<size_t>(
         std::find_if(bands.begin(), bands.end(), [hz](const Band& b) { return b.hz >= hz; }) -
         bands.begin());
-}
-
-DetectionFunction Compute(const AudioClip& clip, const FluxOnsetSettings& settings) {
-    DetectionFunction out;
-    const int rate = clip.frequency();
-    const auto hopSize =
-        static_cast<uint_t>(std::max(1L, std::lround(rate * SpectralFluxOnsets::HopSeconds)));
-    out.hopSeconds = static_cast<double>(hopSize) / rate;
-    const std::vector<Band> bands = LogBands(rate, settings.highestHz);
-    const size_t split = FirstBandFrom(bands, SplitHz);
-    std::unique_ptr<aubio_pvoc_t, PvocDeleter> pvoc(
-        new_aubio_pvoc(SpectralFluxOnsets::WindowSize, hopSize));
-    std::unique_ptr<aubio_specdesc_t, SpecdescDeleter> hfc(
-        new_aubio_specdesc("hfc", SpectralFluxOnsets::WindowSize));
-    std::unique_ptr<cvec_t, CvecDeleter> spectrum(new_cvec(SpectralFluxOnsets::WindowSize));
-    std::unique_ptr<fvec_t, FvecDeleter> hop(new_fvec(hopSize));
-    std::unique_ptr<fvec_t, FvecDeleter> hfcOut(new_fvec(1));
-    if (!pvoc || !hfc || !spectrum || !hop || !hfcOut || bands.empty()) {
-        return out;
-    }
-    AudioClipReader reader(clip);
-    // The last Lag + 1 frames' bands, the newest at frame % (Lag + 1).
-    std::vector<std::vector<double>> frames(Lag + 1, std::vector<double>(bands.size(), 0.0));
-    std::vector<double> low;
-    std::vector<double> high;
-    std::vector<double> highFrequency;
-    for (int64_t first = 0, frame = 0; first < clip.samples(); first += hopSize, ++frame) {
-        reader.ReadMono(first, {hop->data, hop->length});
-        aubio_pvoc_do(pvoc.get(), hop.get(), spectrum.get());
-        std::vector<double>& now = frames[static_cast<size_t>(frame % (Lag + 1))];
-        for (size_t b = 0; b < bands.size(); ++b) {
-            now[b] = std::log10(1.0 + Compression * BandSum(bands[b], spectrum->norm));
-        }
-        const std::vector<double>& before = frames[static_cast<size_t>((frame + 1) % (Lag + 1))];
-        const bool started = frame >= Lag;
-        low.push_back(started ? Flux(now, before, 0, split) : 0.0);
-        high.push_back(started ? Flux(now, before, split, bands.size()) : 0.0);
-        aubio_specdesc_do(hfc.get(), spectrum.get(), hfcOut.get());
-        highFrequency.push_back(hfcOut->data[0]);
-        out.silent.push_back(LevelDb(*hop) < settings.silenceDb);
-    }
-    Normalise(low);
-    Normalise(high);
-    Normalise(highFrequency);
-    out.values.resize(low.size());
-    for (size_t t = 0; t < low.size(); ++t) {
-        out.values[t] = FluxWeight * (low[t] + high[t]) + HfcWeight * highFrequency[t];
-    }
-    return out;
 }
 
 int Frames(double seconds, double hopSeconds) {
@@ -220,31 +151,127 @@ double SubFrameOffset(const std::vector<double>& f, int t) {
 
 }  // namespace
 
-std::vector<FluxOnset> SpectralFluxOnsets::Detect(const AudioClip& clip,
-                                                  const FluxOnsetSettings& settings) {
+struct SpectralFluxOnsets::State {
+    FluxOnsetSettings settings;
+    int rate = 0;
+    uint_t hopSize = 0;
+    std::vector<Band> bands;
+    size_t split = 0;
+    AubioPvoc pvoc;
+    AubioSpecdesc hfc;
+    AubioCvec spectrum;
+    AubioFvec hop;
+    AubioFvec hfcOut;
+    // The last Lag + 1 frames' bands, the newest at frame % (Lag + 1).
+    std::vector<std::vector<double>> frames;
+    int64_t frame = 0;
+    std::vector<double> low;
+    std::vector<double> high;
+    std::vector<double> highFrequency;
+    std::vector<bool> silent;
+};
+
+SpectralFluxOnsets::SpectralFluxOnsets(int frequency, const FluxOnsetSettings& settings) {
+    if (frequency < 1000) {
+        return;
+    }
+    auto state = std::make_unique<State>();
+    state->settings = settings;
+    state->rate = frequency;
+    state->hopSize = static_cast<uint_t>(std::max(1L, std::lround(frequency * HopSeconds)));
+    state->bands = LogBands(frequency, settings.highestHz);
+    state->split = FirstBandFrom(state->bands, SplitHz);
+    state->pvoc.reset(new_aubio_pvoc(WindowSize, state->hopSize));
+    state->hfc.reset(new_aubio_specdesc("hfc", WindowSize));
+    state->spectrum.reset(new_cvec(WindowSize));
+    state->hop.reset(new_fvec(state->hopSize));
+    state->hfcOut.reset(new_fvec(1));
+    if (!state->pvoc || !state->hfc || !state->spectrum || !state->hop || !state->hfcOut ||
+        state->bands.empty()) {
+        return;
+    }
+    state->frames.assign(Lag + 1, std::vector<double>(state->bands.size(), 0.0));
+    _state = std::move(state);
+}
+
+SpectralFluxOnsets::~SpectralFluxOnsets() = default;
+
+int SpectralFluxOnsets::hopSize() const {
+    return _state ? static_cast<int>(_state->hopSize) : 0;
+}
+
+void SpectralFluxOnsets::Add(std::span<const float> hop) {
+    if (!_state) {
+        return;
+    }
+    State& s = *_state;
+    fvec_t& in = *s.hop;
+    std::fill(in.data, in.data + in.length, 0.0f);
+    std::copy_n(hop.begin(), std::min<size_t>(hop.size(), in.length), in.data);
+    aubio_pvoc_do(s.pvoc.get(), &in, s.spectrum.get());
+    std::vector<double>& now = s.frames[static_cast<size_t>(s.frame % (Lag + 1))];
+    for (size_t b = 0; b < s.bands.size(); ++b) {
+        now[b] = std::log10(1.0 + Compression * BandSum(s.bands[b], s.spectrum->norm));
+    }
+    const std::vector<double>& before = s.frames[static_cast<size_t>((s.frame + 1) % (Lag + 1))];
+    const bool started = s.frame >= Lag;
+    s.low.push_back(started ? Flux(now, before, 0, s.split) : 0.0);
+    s.high.push_back(started ? Flux(now, before, s.split, s.bands.size()) : 0.0);
+    aubio_specdesc_do(s.hfc.get(), s.spectrum.get(), s.hfcOut.get());
+    s.highFrequency.push_back(s.hfcOut->data[0]);
+    s.silent.push_back(LevelDb(in) < s.settings.silenceDb);
+    ++s.frame;
+}
+
+std::vector<FluxOnset> SpectralFluxOnsets::Onsets() const {
     std::vector<FluxOnset> onsets;
-    if (clip.frequency() < 1000) {
+    if (!_state) {
         return onsets;
     }
-    const DetectionFunction f = Compute(clip, settings);
-    const double hop = f.hopSeconds;
+    const State& s = *_state;
+    std::vector<double> low = s.low;
+    std::vector<double> high = s.high;
+    std::vector<double> highFrequency = s.highFrequency;
+    Normalise(low);
+    Normalise(high);
+    Normalise(highFrequency);
+    std::vector<double> f(low.size());
+    for (size_t t = 0; t < low.size(); ++t) {
+        f[t] = FluxWeight * (low[t] + high[t]) + HfcWeight * highFrequency[t];
+    }
+    const double hop = static_cast<double>(s.hopSize) / s.rate;
     const int halfWidth = Frames(PeakHalfWidthSeconds, hop);
-    const int gap = Frames(settings.minimumGapMs / 1000.0, hop);
+    const int gap = Frames(s.settings.minimumGapMs / 1000.0, hop);
     // Frame t ends at its hop's last sample, so its window is centred half a window minus
     // a hop before the frame's time.
-    const double delay = WindowSize / 2.0 / clip.frequency() - hop;
+    const double delay = WindowSize / 2.0 / s.rate - hop;
     int last = -gap - 1;
-    for (int t = 1; t < static_cast<int>(f.values.size()); ++t) {
-        const double value = f.values[t];
-        if (f.silent[t] || t - last <= gap || value < settings.threshold ||
-            !IsLocalMaximum(f.values, t, halfWidth)) {
+    for (int t = 1; t < static_cast<int>(f.size()); ++t) {
+        const double value = f[t];
+        if (s.silent[t] || t - last <= gap || value < s.settings.threshold ||
+            !IsLocalMaximum(f, t, halfWidth)) {
             continue;
         }
-        const double time = (t + SubFrameOffset(f.values, t)) * hop - delay;
+        const double time = (t + SubFrameOffset(f, t)) * hop - delay;
         onsets.push_back({std::max(0.0, time), static_cast<float>(value)});
         last = t;
     }
     return onsets;
+}
+
+std::vector<FluxOnset> SpectralFluxOnsets::Detect(const AudioClip& clip,
+                                                  const FluxOnsetSettings& settings) {
+    SpectralFluxOnsets detector(clip.frequency(), settings);
+    if (detector.hopSize() == 0) {
+        return {};
+    }
+    AudioClipReader reader(clip);
+    std::vector<float> hop(static_cast<size_t>(detector.hopSize()));
+    for (int64_t first = 0; first < clip.samples(); first += detector.hopSize()) {
+        reader.ReadMono(first, hop);
+        detector.Add(hop);
+    }
+    return detector.Onsets();
 }
 
 }  // namespace orbitune

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace orbitune {
@@ -36,6 +38,25 @@ class SpectralFluxOnsets {
 
     // Ascending times; empty for a clip without a usable sample rate.
     static std::vector<FluxOnset> Detect(const AudioClip& clip, const FluxOnsetSettings& settings);
+
+    // The same detection fed one hop of the mono mix at a time, for a caller whose own
+    // pass over the clip can share the read (and so the decode).
+    SpectralFluxOnsets(int frequency, const FluxOnsetSettings& settings);
+    ~SpectralFluxOnsets();
+    SpectralFluxOnsets(const SpectralFluxOnsets&) = delete;
+    SpectralFluxOnsets& operator=(const SpectralFluxOnsets&) = delete;
+
+    // Frames each Add takes; 0 for a sample rate the detection cannot use.
+    int hopSize() const;
+    // The next hopSize() frames from the clip's start on; a short last hop is padded with
+    // silence.
+    void Add(std::span<const float> hop);
+    // Ascending times of the onsets in all hops added so far.
+    std::vector<FluxOnset> Onsets() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> _state;
 };
 
 }  // namespace orbitune

@@ -271,6 +271,136 @@ TEST_F(EngineTest, ARemovedComponentTakesItsLastStepsAndIsFoundNoMore) {
     EXPECT_EQ(object->components().size(), 1u);
 }
 
+enum class Meddle { RemoveEarlier, RemoveLater, AddOne, RemoveItself };
+
+// Once armed, changes its own object's components from inside its next enable or disable
+// step.
+class Meddler : public Recorder {
+  public:
+    Meddler(std::vector<std::string>& journal, std::string label)
+        : Recorder(journal, std::move(label)), _journal(&journal) {}
+    void Arm(bool onEnable, Meddle meddle, Component* earlier, Component* later) {
+        _armed = true;
+        _onEnable = onEnable;
+        _meddle = meddle;
+        _earlier = earlier;
+        _later = later;
+    }
+    void OnEnable() override {
+        Recorder::OnEnable();
+        Act(true);
+    }
+    void OnDisable() override {
+        Recorder::OnDisable();
+        Act(false);
+    }
+
+  private:
+    void Act(bool enabling) {
+        if (!_armed || enabling != _onEnable) {
+            return;
+        }
+        _armed = false;
+        switch (_meddle) {
+            case Meddle::RemoveEarlier:
+                gameObject().RemoveComponent(_earlier);
+                break;
+            case Meddle::RemoveLater:
+                gameObject().RemoveComponent(_later);
+                break;
+            case Meddle::AddOne:
+                gameObject().AddComponent<Recorder>(*_journal, "added");
+                break;
+            case Meddle::RemoveItself:
+                gameObject().RemoveComponent(this);
+                break;
+        }
+    }
+    std::vector<std::string>* _journal;
+    bool _armed = false;
+    bool _onEnable = false;
+    Meddle _meddle = Meddle::AddOne;
+    Component* _earlier = nullptr;
+    Component* _later = nullptr;
+};
+
+const char* NameOf(Meddle meddle) {
+    switch (meddle) {
+        case Meddle::RemoveEarlier:
+            return "removes an earlier one";
+        case Meddle::RemoveLater:
+            return "removes a later one";
+        case Meddle::AddOne:
+            return "adds one";
+        case Meddle::RemoveItself:
+            return "removes itself";
+    }
+    return "";
+}
+
+// "label enables/disables" for each label, in the given order.
+std::string StepCounts(const std::vector<std::string>& journal,
+                       const std::vector<std::string>& labels) {
+    std::string counts;
+    for (const std::string& label : labels) {
+        const auto enables = std::count(journal.begin(), journal.end(), label + ":OnEnable");
+        const auto disables = std::count(journal.begin(), journal.end(), label + ":OnDisable");
+        counts.append(counts.empty() ? "" : " ").append(label).append(" ");
+        counts.append(std::to_string(enables)).append("/").append(std::to_string(disables));
+    }
+    return counts;
+}
+
+TEST_F(EngineTest, ComponentsChangedFromAnEnableOrDisableStepMissNoStepAndGetNoneTwice) {
+    // The middle one of three meddles from inside its step. Expected: each component's
+    // enable/disable counts in the activation change, then who gets the next Update.
+    struct Case {
+        bool enabling;
+        Meddle meddle;
+        std::string steps;
+        std::string updated;
+    };
+    const std::vector<Case> cases = {
+        {false, Meddle::RemoveEarlier, "first 0/1 meddler 0/1 last 0/1 added 0/0", ""},
+        {false, Meddle::RemoveLater, "first 0/1 meddler 0/1 last 0/1 added 0/0", ""},
+        {false, Meddle::AddOne, "first 0/1 meddler 0/1 last 0/1 added 0/0", ""},
+        {false, Meddle::RemoveItself, "first 0/1 meddler 0/1 last 0/1 added 0/0", ""},
+        {true, Meddle::RemoveEarlier, "first 1/1 meddler 1/0 last 1/0 added 0/0", "meddler last"},
+        {true, Meddle::RemoveLater, "first 1/0 meddler 1/0 last 0/0 added 0/0", "first meddler"},
+        {true, Meddle::AddOne, "first 1/0 meddler 1/0 last 1/0 added 1/0",
+         "first meddler last added"},
+        {true, Meddle::RemoveItself, "first 1/0 meddler 1/1 last 1/0 added 0/0", "first last"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.enabling ? "enabling, " : "disabling, ") +
+                     NameOf(test.meddle));
+        journal.clear();
+        GameObject* object = Make("object");
+        auto* first = object->AddComponent<Recorder>(journal, "first");
+        auto* meddler = object->AddComponent<Meddler>(journal, "meddler");
+        auto* last = object->AddComponent<Recorder>(journal, "last");
+        engine.RunFrame(0.016);
+        if (test.enabling) {
+            object->SetActive(false);
+        }
+        meddler->Arm(test.enabling, test.meddle, first, last);
+        journal.clear();
+        object->SetActive(test.enabling);
+        EXPECT_EQ(StepCounts(journal, {"first", "meddler", "last", "added"}), test.steps);
+
+        journal.clear();
+        engine.RunFrame(0.016);
+        std::string updated;
+        for (const std::string& entry : journal) {
+            if (entry.ends_with(":Update")) {
+                updated.append(updated.empty() ? "" : " ").append(entry, 0, entry.find(':'));
+            }
+        }
+        EXPECT_EQ(updated, test.updated);
+        engine.scene().DestroyImmediate(object);
+    }
+}
+
 TEST_F(EngineTest, NestedRoutinesAsyncOpsAndErrors) {
     auto* rec = Make("a")->AddComponent<Recorder>(journal, "a");
     AsyncOp<int> op;

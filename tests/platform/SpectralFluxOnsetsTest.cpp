@@ -1,8 +1,10 @@
 // The band-wise flux detector on synthetic clips whose onset times are known to the sample.
 
 #include "platform/AudioClip.h"
+#include "platform/AudioDecoder.h"
 #include "platform/OnsetAnalyzer.h"
 #include "platform/SpectralFluxOnsets.h"
+#include "support/Mp3TestEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,57 @@ TEST(SpectralFluxOnsetsTest, OnsetsCloserThanTheGapAreOne) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_NEAR(found[0].time, 0.5, 0.008);
     EXPECT_NEAR(found[1].time, 1.2, 0.008);
+}
+
+// The band flux shares the analysis's read of the clip, each on its own hops; a
+// compressed clip is then decoded once. What either finds must not move: the band flux
+// as the detector finds it alone, the rest as on the clip decoded in memory.
+TEST(SpectralFluxOnsetsTest, TheAnalysisSharingItsReadFindsWhatEachPassFindsAlone) {
+    // 3.3 s, so neither pass's hops divide the clip evenly.
+    std::vector<double> signal(static_cast<size_t>(3.3 * Rate), 0.0);
+    uint32_t noise = 5;
+    AddVibratoTone(signal, 0.0, 330.0, 0.1, 0.3);
+    // The last hit peaks in the last hops.
+    for (double at : {0.2, 0.61, 0.9, 1.45, 1.8, 2.33, 2.9, 3.27}) {
+        AddHit(signal, at, at > 1.5 ? 180.0 : 60.0, 0.5, noise);
+    }
+    const AudioClip pcm = StereoClip(signal);
+    const std::vector<int16_t> samples(pcm.data().begin(), pcm.data().end());
+    const std::vector<uint8_t> mp3 = test::EncodeMp3(samples);
+    const DecodeResult decoded = AudioDecoder::DecodeMp3(mp3, "hits.mp3");
+    const DecodeResult compressed =
+        AudioDecoder::DecodeMp3(mp3, "hits.mp3", {}, ClipStorage::Compressed);
+    ASSERT_TRUE(decoded.ok() && compressed.ok()) << decoded.error << compressed.error;
+    ASSERT_TRUE(compressed.clip->compressed());
+
+    std::vector<double> alone;
+    std::vector<float> aloneStrength;
+    for (const FluxOnset& onset : SpectralFluxOnsets::Detect(*decoded.clip, {})) {
+        alone.push_back(onset.time);
+        aloneStrength.push_back(onset.strength);
+    }
+    ASSERT_GE(alone.size(), 6u);
+
+    // The analysis's own hop shorter than, as long as, and longer than the band flux's.
+    for (int hopSize : {256, 441, 1024}) {
+        SCOPED_TRACE(hopSize);
+        OnsetOptions options;
+        options.method = BandFluxMethod;
+        options.threshold = FluxOnsetSettings{}.threshold;
+        options.hopSize = hopSize;
+        options.windowSize = 4 * hopSize;
+        std::string error;
+        const AudioAnalysis shared = OnsetAnalyzer::Analyze(*compressed.clip, options, error);
+        ASSERT_TRUE(error.empty()) << error;
+        const AudioAnalysis inMemory = OnsetAnalyzer::Analyze(*decoded.clip, options, error);
+        EXPECT_EQ(shared.onsets, alone);
+        EXPECT_EQ(shared.onsetStrength, aloneStrength);
+        EXPECT_EQ(shared.energy, inMemory.energy);
+        EXPECT_EQ(shared.beats, inMemory.beats);
+        EXPECT_EQ(shared.bpm, inMemory.bpm);
+        const int64_t hops = (decoded.clip->samples() + hopSize - 1) / hopSize;
+        EXPECT_EQ(static_cast<int64_t>(shared.energy.size()), hops) << "one loudness a hop";
+    }
 }
 
 }  // namespace
