@@ -87,7 +87,7 @@ constexpr int kStretchFrames = 600;
 // level. A first run of the bot finds the ten seconds with the most disks in flight; each
 // timed stretch is a new run played up to there (untimed), then its frames are timed.
 // Headless runs are deterministic, so every stretch is the same frames. The time is the
-// game's frame alone; the bot's look at every pooled disk before and after it is the
+// game's frame alone; the bot's look at the disks in flight before and after it is the
 // harness's, counted apart (bot_us). The argument is the pool's size: the game's cost
 // should follow the disks in flight, not the pool.
 void BM_GameFrameDensestLevel(benchmark::State& state) {

@@ -1,11 +1,14 @@
 #include "app/AutoplayBot.h"
 
 #include "gameplay/Disk.h"
+#include "gameplay/Lane.h"
 #include "gameplay/Note.h"
 #include "gameplay/Player.h"
+#include "gameplay/SongManager.h"
+#include "platform/FrameDriver.h"
+#include "platform/GameObject.h"
 #include "platform/Material.h"
 #include "platform/Renderer.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "scene/GameScene.h"
 
 #include <algorithm>
@@ -29,12 +32,29 @@ float SignedShortest(float from, float to) {
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(GameScene& scene, HeadlessBackend& backend, bool steer)
-    : _scene(scene), _backend(backend), _steer(steer) {
-    for (const Disk* disk : scene.pool) {
-        _pool.push_back({disk, disk->gameObject().GetComponent<Note>(),
-                         disk->gameObject().GetComponent<Renderer>()});
+AutoplayBot::AutoplayBot(GameScene& scene, FrameDriver& backend, bool steer)
+    : _scene(scene), _backend(backend), _steer(steer) {}
+
+void AutoplayBot::FollowReleases() {
+    const Lane* lane = _scene.lane;
+    const SongManager* song = SongManager::Instance;
+    if (!lane || !song || lane->notes.empty()) {
+        return;
     }
+    const size_t size = lane->notes.size();
+    const auto next = static_cast<size_t>(std::max(0, song->laneIndex)) % size;
+    // A new level starts the ring again at 0: the walk to there picks up disks that are
+    // all back in the pool, and lets them go at once.
+    for (size_t place = _releasePlace % size; place != next; place = (place + 1) % size) {
+        const Disk* disk = lane->notes[place];
+        const bool followed = std::any_of(_flying.begin(), _flying.end(),
+                                          [disk](const Tracked& t) { return t.disk == disk; });
+        if (disk && !followed) {
+            _flying.push_back({disk, disk->gameObject().GetComponent<Note>(),
+                               disk->gameObject().GetComponent<Renderer>(), place});
+        }
+    }
+    _releasePlace = next;
 }
 
 float AutoplayBot::RingRotation(const Tracked& tracked) {
@@ -49,12 +69,13 @@ float AutoplayBot::BallAngle() const {
 const AutoplayBot::Tracked* AutoplayBot::NextDisk() const {
     const Tracked* next = nullptr;
     float earliest = std::numeric_limits<float>::max();
-    for (const Tracked& t : _pool) {
+    for (const Tracked& t : _flying) {
         if (!t.armed || t.disk->IsColorChanger()) {
             continue;
         }
-        if (t.note->timeInstantiated() < earliest) {
-            earliest = t.note->timeInstantiated();
+        const float released = t.note->timeInstantiated();
+        if (released < earliest || (next && released == earliest && t.slot < next->slot)) {
+            earliest = released;
             next = &t;
         }
     }
@@ -104,7 +125,8 @@ void AutoplayBot::BeforeFrame() {
 }
 
 void AutoplayBot::AfterFrame() {
-    for (Tracked& t : _pool) {
+    FollowReleases();
+    for (Tracked& t : _flying) {
         bool ready = t.note && t.disk->gameObject().activeInHierarchy() && t.note->isMoving() &&
                      t.note->readyToCollide();
         bool judged = t.armed && !ready && t.note && !t.note->readyToCollide();
@@ -131,6 +153,9 @@ void AutoplayBot::AfterFrame() {
                 break;
         }
     }
+    // A disk leaves the flight once it is back in the pool (not moving, not armed).
+    std::erase_if(_flying,
+                  [](const Tracked& t) { return !t.armed && !(t.note && t.note->isMoving()); });
 }
 
 void AutoplayBot::Release() {

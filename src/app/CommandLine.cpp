@@ -42,7 +42,9 @@ Network and content:
 Running:
   --headless             no window, no sound card: a virtual clock of 1/60 s frames
   --autoplay             a bot plays through the real input path and prints a summary line;
-                         it always runs headless (no window, no sound)
+                         headless (no window, no sound) unless --watch
+  --watch                with --autoplay: watch the bot play in the game's real window, with
+                         sound; its finger and keys arrive as the window's input events
   --song N               with --autoplay: play song N of the catalogue from run start to its end
   --runs K               with --autoplay: play K runs from launch through the real buttons
   --no-steer             with --autoplay: the bot keeps still
@@ -82,6 +84,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         {"--headless", [&] { cl.headless = true; }},
         {"--autoplay", [&] { cl.autoplay = true; }},
         {"--no-steer", [&] { cl.noSteer = true; }},
+        {"--watch", [&] { cl.watch = true; }},
         {"--spend", [&] { cl.spend = true; }},
         {"--offline", [&] { cl.reachability = "offline"; }},
         {"--online", [&] { cl.reachability = "online"; }},
@@ -162,13 +165,18 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     }
     if (cl.screenshot && !cl.frames) {
         cl.error = "--screenshot needs --frames N";
-    } else if (cl.editor && (cl.headless || cl.autoplay || cl.songFile || cl.runsGiven ||
-                             cl.noSteer || cl.spend || cl.open || cl.addSong || cl.difficulty)) {
+    } else if (cl.editor &&
+               (cl.headless || cl.autoplay || cl.songFile || cl.runsGiven || cl.noSteer ||
+                cl.spend || cl.open || cl.addSong || cl.difficulty || cl.watch)) {
         cl.error = "--editor needs a window and goes with --song alone";
     } else if (cl.editorControls && !cl.editor) {
         cl.error = "--editor-controls goes with --editor";
     } else if (cl.editor) {
         // --song picks the level to edit.
+    } else if (cl.watch && !cl.autoplay) {
+        cl.error = "--watch goes with --autoplay";
+    } else if (cl.watch && cl.headless) {
+        cl.error = "--watch plays in a window: not with --headless";
     } else if ((cl.song || cl.noSteer || cl.runsGiven) && !cl.autoplay) {
         cl.error = "--song, --runs and --no-steer go with --autoplay";
     } else if (cl.open && (!cl.autoplay || cl.song || cl.runsGiven)) {

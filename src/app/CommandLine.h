@@ -20,6 +20,8 @@ struct CommandLine {
     bool headless = false;
     bool autoplay = false;
     bool noSteer = false;
+    // With --autoplay: the bot plays in the game's real window, with sound.
+    bool watch = false;
     // With --runs: before each run the bot spends its diamonds in the shops.
     bool spend = false;
     // With --autoplay: from the play screen, open this shop ("songs", "balls" or

@@ -62,19 +62,10 @@ long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// The game is held under a full-screen ad: runs frames until it has closed (headless ads
-// close on their own after their length in real time).
-void WaitOutAd(HeadlessBackend& backend, const ads::AdNetwork& network) {
-    if (!network.shownAd()) {
-        return;
-    }
-    auto until = Clock::now() + std::chrono::seconds(60);
-    while (network.shownAd() && Clock::now() < until) {
-        backend.RunFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    // One more frame takes the overlay down.
-    backend.RunFrame();
+// A player closes an ad once its close button shows; a rewarded one, not before it has
+// paid (closed early it pays nothing).
+bool WouldClose(const ads::ShownAd& ad) {
+    return ad.closeEnabled && (!ad.rewarded || ad.rewardEarned);
 }
 
 // Samples per pixel from the settings (checked when read); below 0 the renderer chooses.
@@ -202,8 +193,9 @@ int GameApp::Run() {
     if (_cl.songFile) {
         playerSong = AddPlayerSong();
     }
-    // The autoplay always runs on the virtual clock; its screenshots draw off-screen.
-    bool window = !_cl.headless && !_cl.autoplay;
+    // The autoplay runs on the virtual clock (its screenshots draw off-screen) unless it is
+    // watched in the window.
+    bool window = !_cl.headless && (!_cl.autoplay || _cl.watch);
     BuildGame(window);
     std::optional<int> playerSongPosition;
     if (playerSong) {
@@ -212,20 +204,8 @@ int GameApp::Run() {
     if (_cl.editor) {
         return RunEditor();
     }
-    if (_cl.autoplay && _cl.songFile) {
-        if (!playerSongPosition) {
-            return 1;
-        }
-        return RunAutoplaySong(*playerSongPosition);
-    }
-    if (_cl.autoplay && _cl.open) {
-        return RunAutoplayShop(*_cl.open);
-    }
-    if (_cl.autoplay && _cl.song) {
-        return RunAutoplaySong(*_cl.song);
-    }
     if (_cl.autoplay) {
-        return RunAutoplayRuns(_cl.runs);
+        return RunAutoplay(playerSongPosition);
     }
     if (window) {
         return RunWindow();
@@ -272,25 +252,20 @@ std::optional<int> GameApp::SelectPlayerSong(const std::string& name) {
     return std::nullopt;
 }
 
-int GameApp::RunWindow() {
+SdlBackend::Options GameApp::WindowOptions() const {
     SdlBackend::Options options;
     options.assetsDir = _settings.assetsDir();
     // The player's stored choices (or this run's --fullscreen) from the first frame on.
     const PlayerSettings* player =
         PlayerSetup::Instance ? &PlayerSetup::Instance->settings() : nullptr;
     options.fullscreen = player ? player->fullscreenOn() : _cl.fullscreen;
-    options.frames = _cl.frames;
-    options.screenshot = _cl.screenshot;
     options.msaaSamples = player && player->multisampling >= 0
                               ? static_cast<int>(player->multisampling)
                               : MultisamplingSetting(_settings);
-    if (_cl.editor) {
-        // The game keeps its portrait picture on the left; the panel opens beside it.
-        options.width = kEditorWindowWidth;
-        options.gameWidth = kEditorGameWidth;
-        options.title = "Orbitune level editor";
-    }
-    SdlBackend backend(*_engine, options);
+    return options;
+}
+
+bool GameApp::OpenWindow(SdlBackend& backend) {
     std::string error;
     if (!backend.Open(error)) {
         if (error == "no display") {
@@ -303,7 +278,7 @@ int GameApp::RunWindow() {
             std::fprintf(stderr, "orbitune: no window could be opened (%s); try --headless\n",
                          error.c_str());
         }
-        return 1;
+        return false;
     }
     _services->UseDevice(nullptr);
     _engine->Provide<Device>(&backend.device());
@@ -312,6 +287,25 @@ int GameApp::RunWindow() {
         [this](bool focused) { _engine->onApplicationFocus.Invoke(focused); });
     backend.onFileDropped.AddListener(
         [this](const std::string& path) { _engine->onFileDropped.Invoke(path); });
+    _engine->onApplicationFocus.AddListener([this](bool focused) { _windowFocused = focused; });
+    return true;
+}
+
+int GameApp::RunWindow() {
+    SdlBackend::Options options = WindowOptions();
+    options.frames = _cl.frames;
+    options.screenshot = _cl.screenshot;
+    if (_cl.editor) {
+        // The game keeps its portrait picture on the left; the panel opens beside it.
+        options.width = kEditorWindowWidth;
+        options.gameWidth = kEditorGameWidth;
+        options.title = "Orbitune level editor";
+    }
+    SdlBackend backend(*_engine, options);
+    if (!OpenWindow(backend)) {
+        return 1;
+    }
+    std::string error;
     std::unique_ptr<ImGuiOverlay> overlay;
     ImGuiEditorUi editorUi;
     if (_cl.editor) {
@@ -370,8 +364,7 @@ int GameApp::RunHeadless() {
     return 0;
 }
 
-bool GameApp::WaitFor(HeadlessBackend& backend, const std::function<bool()>& condition,
-                      int maxFrames) {
+bool GameApp::WaitFor(FrameDriver& backend, const std::function<bool()>& condition, int maxFrames) {
     // Downloads and decodes finish on their own threads in real time: while the loader
     // waits on one, frames are not counted and a short sleep now and then leaves it the
     // processor; everything else (the level preparation) runs at full speed.
@@ -383,7 +376,9 @@ bool GameApp::WaitFor(HeadlessBackend& backend, const std::function<bool()>& con
         if (waitingOnThreads ? Clock::now() > deadline : frames >= maxFrames) {
             return false;
         }
-        backend.RunFrame();
+        if (!backend.RunFrame()) {
+            return condition();
+        }
         if (!waitingOnThreads) {
             ++frames;
         } else if (++waits % 8 == 0) {
@@ -393,7 +388,38 @@ bool GameApp::WaitFor(HeadlessBackend& backend, const std::function<bool()>& con
     return true;
 }
 
-void GameApp::DismissHouseAd(HeadlessBackend& backend) {
+void GameApp::WaitOutAd(FrameDriver& backend) {
+    const ads::AdNetwork& network = _services->adNetwork();
+    if (!network.shownAd()) {
+        return;
+    }
+    // The game is held under the ad; the ad's own clock runs in real time.
+    const bool closesByItself = network.config().closesByItself;
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    std::optional<Clock::time_point> pressedAt;
+    while (Clock::now() < until) {
+        const std::optional<ads::ShownAd> shown = network.shownAd();
+        if (!shown) {
+            break;
+        }
+        // One press; another only if the first was lost (the close runs on the ad's thread).
+        const bool pressAgain = !pressedAt || Clock::now() - *pressedAt > std::chrono::seconds(5);
+        if (!closesByItself && WouldClose(*shown) && pressAgain) {
+            const glm::vec4 close = ads::AdLayout::CloseButton;
+            UiClick::Tap(backend, {close.x + close.z / 2.0f, close.y + close.w / 2.0f});
+            pressedAt = Clock::now();
+            continue;
+        }
+        if (!backend.RunFrame()) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // One more frame takes the overlay down.
+    backend.RunFrame();
+}
+
+void GameApp::DismissHouseAd(FrameDriver& backend) {
     InterstitialAd* house = _scene->houseAds.interstitial;
     if (!house || !house->isShown()) {
         return;
@@ -417,15 +443,14 @@ void GameApp::DismissHouseAd(HeadlessBackend& backend) {
     }
 }
 
-bool GameApp::WaitInRealTime(HeadlessBackend& backend, const std::function<bool()>& condition,
+bool GameApp::WaitInRealTime(FrameDriver& backend, const std::function<bool()>& condition,
                              std::chrono::seconds limit,
                              const std::function<bool()>& waitingOnThreads) {
     const auto until = Clock::now() + limit;
     while (!condition()) {
-        if (Clock::now() >= until) {
-            return false;
+        if (Clock::now() >= until || !backend.RunFrame()) {
+            return condition();
         }
-        backend.RunFrame();
         // Downloads and decodes run on their own threads; frames meanwhile cost little.
         if (!waitingOnThreads || waitingOnThreads()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -434,7 +459,7 @@ bool GameApp::WaitInRealTime(HeadlessBackend& backend, const std::function<bool(
     return true;
 }
 
-bool GameApp::Click(HeadlessBackend& backend, const std::string& path) {
+bool GameApp::Click(FrameDriver& backend, const std::string& path) {
     Button* button = _scene->layout.FindButton(path);
     if (!button) {
         Log::Error("Autoplay: there is no button " + path);
@@ -443,13 +468,13 @@ bool GameApp::Click(HeadlessBackend& backend, const std::string& path) {
     return ClickButton(backend, *button, path);
 }
 
-bool GameApp::ClickButton(HeadlessBackend& backend, Button& button, const std::string& name) {
-    // A full-screen ad covers the buttons until it closes (on its own, headless); one may
-    // also come up during the press.
+bool GameApp::ClickButton(FrameDriver& backend, Button& button, const std::string& name) {
+    // A full-screen ad covers the buttons until it closes; one may also come up during the
+    // press.
     ads::AdNetwork& network = _services->adNetwork();
     UiClickResult result;
     for (int attempt = 0; attempt < 3 && !result; ++attempt) {
-        WaitOutAd(backend, network);
+        WaitOutAd(backend);
         DismissHouseAd(backend);
         result = UiClick::ClickButton(backend, button);
         if (!network.shownAd()) {
@@ -465,7 +490,7 @@ bool GameApp::ClickButton(HeadlessBackend& backend, Button& button, const std::s
     return result.clicked;
 }
 
-bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
+bool GameApp::WaitForPlayScreen(FrameDriver& backend, int run) {
     LogCapture log;
     ViewController& view = *_scene->view;
     bool failed = false;
@@ -498,7 +523,7 @@ bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
     if (offer && offer->activeInHierarchy()) {
         // Until its card has scaled in: the game's time stands still under an ad, so the
         // card's scale-in waits for an ad shown over it to close.
-        WaitOutAd(backend, _services->adNetwork());
+        WaitOutAd(backend);
         DismissHouseAd(backend);
         backend.RunFrames(30);
         Click(backend, "FreeRewardPopUp/Content/Offer/Card/Close_Button");
@@ -506,7 +531,7 @@ bool GameApp::WaitForPlayScreen(HeadlessBackend& backend, int run) {
     return true;
 }
 
-bool GameApp::StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot, int run) {
+bool GameApp::StartRunFromPlayScreen(FrameDriver& backend, AutoplayBot& bot, int run) {
     if (!WaitForPlayScreen(backend, run)) {
         return false;
     }
@@ -523,20 +548,30 @@ bool GameApp::StartRunFromPlayScreen(HeadlessBackend& backend, AutoplayBot& bot,
                backend, [&] { return _scene->view->IsShown(Screen::GamePlayScreen); }, 10);
 }
 
-std::string GameApp::PlayRun(HeadlessBackend& backend, AutoplayBot& bot) {
+std::string GameApp::PlayRun(FrameDriver& backend, AutoplayBot& bot) {
     ViewController& view = *_scene->view;
     double clipSeconds = _scene->song->clip() ? _scene->song->clip()->length() : 0.0;
-    auto limit = static_cast<int64_t>(clipSeconds * 60 + 600);
-    for (int64_t frame = 0; frame < limit; ++frame) {
+    // The song and ten seconds more, counted in frames of 1/60 s: a run that has not ended
+    // by then has stalled. A window's frames count by their real length.
+    const double limit = std::floor(clipSeconds * 60 + 600);
+    // A window that lost the focus pauses the run; a player resumes it on coming back.
+    GameObject* resume = _scene->layout.Find("PausePopUp/Content/PausedGroup/Resume_Button");
+    for (double frames = 0.0; frames < limit; frames += backend.frameSeconds() * 60.0) {
         if (_cl.frames && backend.framesRun() >= *_cl.frames) {
             return "stopped";
         }
         if (!_cl.frames) {
-            WaitOutAd(backend, _services->adNetwork());
+            WaitOutAd(backend);
             DismissHouseAd(backend);
         }
+        if (resume && resume->activeInHierarchy() && _windowFocused) {
+            bot.Release();
+            Click(backend, "PausePopUp/Content/PausedGroup/Resume_Button");
+        }
         bot.BeforeFrame();
-        backend.RunFrame();
+        if (!backend.RunFrame()) {
+            return "stopped";
+        }
         bot.AfterFrame();
         if (view.IsShown(Screen::GameFinishScreen)) {
             return "finished";
@@ -561,18 +596,70 @@ std::string GameApp::Summary(int song, const std::string& result, const Autoplay
     return line;
 }
 
-int GameApp::RunAutoplaySong(int song) {
-    HeadlessBackend backend(*_engine);
-    _services->AttachTo(backend);
-    int offered = _scene->catalogue->OfferedCount();
-    if (song >= offered) {
-        std::fprintf(stderr, "orbitune: there is no song %d (the catalogue offers %d)\n", song,
+int GameApp::RunAutoplay(std::optional<int> playerSongPosition) {
+    if (_cl.songFile && !playerSongPosition) {
+        return 1;
+    }
+    const std::optional<int> song = _cl.songFile ? playerSongPosition : _cl.song;
+    const int offered = _scene->catalogue->OfferedCount();
+    if (song && *song >= offered) {
+        std::fprintf(stderr, "orbitune: there is no song %d (the catalogue offers %d)\n", *song,
                      offered);
         return 1;
     }
-    if (!AttachScreenshot(backend)) {
+    if (!_cl.watch) {
+        HeadlessBackend backend(*_engine);
+        _services->AttachTo(backend);
+        if (!AttachScreenshot(backend)) {
+            return 1;
+        }
+        return RunAutoplayOn(backend, playerSongPosition);
+    }
+    // Launched as a player launches the game; the bot's --frames and --screenshot are its
+    // own, so the window does not stop by itself.
+    SdlBackend window(*_engine, WindowOptions());
+    if (!OpenWindow(window)) {
         return 1;
     }
+    _watchWindow = &window;
+    const int status = RunAutoplayOn(window, playerSongPosition);
+    _engine->Shutdown();
+    _watchWindow = nullptr;
+    return status;
+}
+
+int GameApp::RunAutoplayOn(FrameDriver& backend, std::optional<int> playerSongPosition) {
+    if (_cl.songFile) {
+        return RunAutoplaySong(backend, *playerSongPosition);
+    }
+    if (_cl.open) {
+        return RunAutoplayShop(backend, *_cl.open);
+    }
+    if (_cl.song) {
+        return RunAutoplaySong(backend, *_cl.song);
+    }
+    return RunAutoplayRuns(backend, _cl.runs);
+}
+
+bool GameApp::WriteWindowScreenshot(FrameDriver& backend) {
+    if (_watchWindow && _cl.screenshot && _cl.frames && backend.framesRun() >= *_cl.frames &&
+        !_screenshotWritten) {
+        _screenshotWritten = _watchWindow->CaptureFramePng(*_cl.screenshot);
+    }
+    return !_cl.screenshot || _screenshotWritten;
+}
+
+void GameApp::ReportFrameRate(long long frames,
+                              std::chrono::steady_clock::time_point runStart) const {
+    if (!_watchWindow) {
+        return;
+    }
+    const double seconds = static_cast<double>(MillisecondsSince(runStart)) / 1000.0;
+    std::fprintf(stderr, "orbitune: the run drew %lld frames in %.1f s (%.1f fps)\n", frames,
+                 seconds, seconds > 0.0 ? static_cast<double>(frames) / seconds : 0.0);
+}
+
+int GameApp::RunAutoplaySong(FrameDriver& backend, int song) {
     _services->prefs().SetInt(PrefKeys::Music, song);
     AutoplayBot bot(*_scene, backend, !_cl.noSteer);
     auto start = Clock::now();
@@ -580,25 +667,24 @@ int GameApp::RunAutoplaySong(int song) {
         return 1;
     }
     int64_t firstFrame = backend.framesRun();
+    const auto runStart = Clock::now();
     std::string result = PlayRun(backend, bot);
     bot.Release();
     long long frames = backend.framesRun() - firstFrame;
+    ReportFrameRate(frames, runStart);
     // --frames N: the screen the run ended on stays up until frame N.
-    while (_cl.frames && backend.framesRun() < *_cl.frames) {
-        backend.RunFrame();
+    while (_cl.frames && backend.framesRun() < *_cl.frames && backend.RunFrame()) {
     }
     std::printf("%s\n", Summary(song, result, bot, frames, MillisecondsSince(start)).c_str());
-    if (_cl.screenshot && !_screenshotWritten) {
+    if (!WriteWindowScreenshot(backend)) {
         std::fprintf(stderr, "orbitune: the screenshot could not be written\n");
         return 1;
     }
     return result == "stalled" ? 1 : 0;
 }
 
-int GameApp::RunAutoplayShop(const std::string& shop) {
-    HeadlessBackend backend(*_engine);
-    _services->AttachTo(backend);
-    if (!AttachScreenshot(backend) || !WaitForPlayScreen(backend, 1)) {
+int GameApp::RunAutoplayShop(FrameDriver& backend, const std::string& shop) {
+    if (!WaitForPlayScreen(backend, 1)) {
         return 1;
     }
     const bool settings = shop.starts_with("settings") || shop.starts_with("calibration");
@@ -618,10 +704,12 @@ int GameApp::RunAutoplayShop(const std::string& shop) {
         if (shop == "calibration-taps") {
             TapAlongCalibration(backend);
         }
-        backend.RunFrame();
+        if (!backend.RunFrame()) {
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (_cl.screenshot && !_screenshotWritten) {
+    if (!WriteWindowScreenshot(backend)) {
         std::fprintf(stderr, "orbitune: the screenshot could not be written\n");
         return 1;
     }
@@ -630,7 +718,7 @@ int GameApp::RunAutoplayShop(const std::string& shop) {
 
 // As a player does it: the shop's button opens the pop-up, and the file arrives as one
 // dropped on the window.
-bool GameApp::AddSongThroughShop(HeadlessBackend& backend) {
+bool GameApp::AddSongThroughShop(FrameDriver& backend) {
     if (!Click(backend, "SongsShopScreen/Content/AddSong_Button")) {
         return false;
     }
@@ -652,7 +740,7 @@ bool GameApp::AddSongThroughShop(HeadlessBackend& backend) {
     return outcome->added;
 }
 
-bool GameApp::OpenSettings(HeadlessBackend& backend, const std::string& what) {
+bool GameApp::OpenSettings(FrameDriver& backend, const std::string& what) {
     if (!Click(backend, "PlayScreen/Content/Settings_Button")) {
         return false;
     }
@@ -664,14 +752,14 @@ bool GameApp::OpenSettings(HeadlessBackend& backend, const std::string& what) {
             Click(backend, "CalibrationPopUp/Content/Card/Ready/Start_Button"));
 }
 
-void GameApp::TapAlongCalibration(HeadlessBackend& backend) {
+void GameApp::TapAlongCalibration(FrameDriver& backend) {
     ViewController* view = ViewController::Instance;
     auto* panel = view ? view->GetPopUp<CalibrationPanel>(PopUp::CalibrationPopUp) : nullptr;
     if (!panel || panel->stage() != CalibrationPanel::Stage::Collecting) {
         return;
     }
     // The next frame reads the track a frame on: tap in the frame that reaches the target.
-    const double next = panel->clickTrack()->time() + 1.0 / 60.0;
+    const double next = panel->clickTrack()->time() + backend.frameSeconds();
     const std::vector<double>& beats = panel->beats();
     const size_t tapped = panel->taps().size();
     if (tapped < beats.size()) {
@@ -683,12 +771,7 @@ void GameApp::TapAlongCalibration(HeadlessBackend& backend) {
     }
 }
 
-int GameApp::RunAutoplayRuns(int runs) {
-    HeadlessBackend backend(*_engine);
-    _services->AttachTo(backend);
-    if (!AttachScreenshot(backend)) {
-        return 1;
-    }
+int GameApp::RunAutoplayRuns(FrameDriver& backend, int runs) {
     AutoplayBot bot(*_scene, backend, !_cl.noSteer);
     ViewController& view = *_scene->view;
     if (_cl.spend) {
@@ -706,9 +789,11 @@ int GameApp::RunAutoplayRuns(int runs) {
         int song = _services->prefs().GetInt(PrefKeys::Music);
         bot.ResetTally();
         int64_t firstFrame = backend.framesRun();
+        const auto runStart = Clock::now();
         std::string result = PlayRun(backend, bot);
         bot.Release();
         long long frames = backend.framesRun() - firstFrame;
+        ReportFrameRate(frames, runStart);
         std::printf("%s\n", Summary(song, result, bot, frames, MillisecondsSince(start)).c_str());
         std::fflush(stdout);
         if (result == "stopped") {
@@ -733,7 +818,7 @@ int GameApp::RunAutoplayRuns(int runs) {
             return 1;
         }
     }
-    if (_cl.screenshot && !_screenshotWritten) {
+    if (!WriteWindowScreenshot(backend)) {
         std::fprintf(stderr, "orbitune: the screenshot could not be written\n");
         return 1;
     }

@@ -53,10 +53,48 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {{"--editor", "--autoplay", "--song", "1"},
          "--editor needs a window and goes with --song alone"},
         {{"--editor-controls", "c.json"}, "--editor-controls goes with --editor"},
+        {{"--watch", "--song", "1"}, "--watch goes with --autoplay"},
+        {{"--autoplay", "--watch", "--headless"}, "--watch plays in a window: not with --headless"},
+        {{"--editor", "--watch"}, "--editor needs a window and goes with --song alone"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CommandLine::Parse(c.args).error, c.error) << c.args.front();
     }
+}
+
+TEST(CommandLine, WatchingTheBotTakesTheAutoplaysOptions) {
+    CommandLine cl =
+        CommandLine::Parse({"--autoplay", "--watch", "--runs", "2", "--spend", "--frames", "90"});
+    ASSERT_TRUE(cl.error.empty()) << cl.error;
+    EXPECT_TRUE(cl.autoplay && cl.watch && cl.spend);
+    EXPECT_EQ(cl.runs, 2);
+    cl = CommandLine::Parse({"--autoplay", "--watch", "--song-file", "a.mp3"});
+    ASSERT_TRUE(cl.error.empty()) << cl.error;
+    EXPECT_TRUE(cl.watch);
+    EXPECT_NE(CommandLine::HelpText().find("--watch"), std::string::npos);
+}
+
+// Without any display the watched bot stops as the window launch does: the reason, the
+// headless way to play, and exit status 1.
+TEST(CommandLine, WatchingWithoutADisplaySaysSoAndExitsWithOne) {
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+        "XDG_RUNTIME_DIR=/nonexistent '" +
+        std::string(ORBITUNE_EXE) + "' --autoplay --watch --song 0 --data-dir '" +
+        std::string(ORBITUNE_TEST_BINARY_DIR) + "/watch-no-display' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char chunk[512];
+    while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) {
+        output.append(chunk, n);
+    }
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("there is no display to open the game's window on"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("summary:"), std::string::npos) << output;
 }
 
 TEST(CommandLine, ExecutableExitsWithStatusTwoOnAnUnknownFlag) {

@@ -1,5 +1,7 @@
 #include "data/PrefKeys.h"
 #include "gameplay/BallSkins.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioDecoder.h"
 #include "platform/DataPaths.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -8,6 +10,7 @@
 #include "platform/headless/HeadlessDevice.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "support/Mp3TestEncoder.h"
 #include "ui/UiLayoutBuilder.h"
 
 #include <fmt/format.h>
@@ -18,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -462,6 +467,128 @@ TEST(WindowTest, F11AndAltEnterTakeTheWindowFullScreenAndTheLayoutFollows) {
     ASSERT_EQ(status, 0) << ReadFile(dir / "steps.out") << "\n--- game log ---\n"
                          << ReadFile(dir / "game.log") << "\n--- full-screen launch ---\n"
                          << ReadFile(dir / "game-fullscreen.log");
+}
+
+// A player's song of `seconds` cut from a bundled one (its beats make a level of a few
+// dozen disks), written as an MP3 file.
+fs::path ShortSong(const fs::path& dir, double from, double seconds) {
+    const DecodeResult decoded = AudioDecoder::LoadMp3File(std::string(ORBITUNE_SOURCE_DIR) +
+                                                           "/assets/content/songs/ring-runner.mp3");
+    EXPECT_TRUE(decoded.ok()) << decoded.error;
+    if (!decoded.ok()) {
+        return {};
+    }
+    const std::span<const std::int16_t> pcm = decoded.clip->data();
+    const auto first = static_cast<size_t>(from * 44100) * 2;
+    const size_t count = std::min(static_cast<size_t>(seconds * 44100) * 2, pcm.size() - first);
+    const std::vector<std::int16_t> part(pcm.begin() + static_cast<std::ptrdiff_t>(first),
+                                         pcm.begin() + static_cast<std::ptrdiff_t>(first + count));
+    const std::vector<std::uint8_t> mp3 = test::EncodeMp3(part);
+    const fs::path file = dir / "short-song.mp3";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
+    return file;
+}
+
+// What the bot's summary line said.
+struct WatchedRun {
+    std::string summary;
+    std::string result;
+    int hits = -1;
+    int misses = -1;
+    int obstacles = -1;
+    long long frames = -1;
+};
+
+// The bot watched in the real window with a short player's song, from launch (its window,
+// the free-ball offer closed, Play pressed) to the end of the level; `duringRun` is run by
+// the script once the run shows. Fails the test when the game did not exit cleanly.
+WatchedRun WatchShortSong(const fs::path& dir, const std::string& duringRun) {
+    const fs::path song = ShortSong(dir, 30.0, 24.0);
+    EXPECT_FALSE(song.empty());
+    const fs::path out = dir / "game.out";
+    const WindowPoint heart = CentreInWindow("GamePlayScreen/Content/Health/Icon");
+    const std::string shot = (dir / "run.png").string();
+    std::ostringstream steps;
+    steps << "'" << ORBITUNE_EXE << "' --autoplay --watch --song-file '" << song.string()
+          << "' --data-dir '" << (dir / "data").string() << "' >'" << out.string() << "' 2>'"
+          << (dir / "game.log").string() << "' &\n"
+          << "GAME=$!\n"
+          // The bot plays in a window of the game's own, not off-screen.
+          << "WIN=\n"
+          << "for i in $(seq 1 1200); do\n"
+          << "  WIN=$(xdotool search --name '^Orbitune$' 2>/dev/null | head -1)\n"
+          << "  [ -n \"$WIN\" ] && break\n"
+          << "  kill -0 $GAME 2>/dev/null || break\n"
+          << "  sleep 0.1\n"
+          << "done\n"
+          << "[ -n \"$WIN\" ] || { echo 'no window'; stop; exit 3; }\n"
+          << "xdotool getwindowgeometry $WIN\n"
+          // The run is up once its HUD shows: the heart of the health label.
+          << "until_shown 1200 '" << shot << "' colour_at '" << shot << "' " << heart.x << " "
+          << heart.y << " 255 79 154 || { stop; exit 4; }\n"
+          << duringRun << "wait $GAME\n"
+          << "echo \"exit status $?\"\n";
+    const int status = RunInXServer(dir, steps.str());
+    const std::string shown = ReadFile(dir / "steps.out");
+    WatchedRun run;
+    run.summary = ReadFile(out);
+    EXPECT_EQ(status, 0) << shown << "\n--- game ---\n"
+                         << run.summary << ReadFile(dir / "game.log");
+    EXPECT_NE(shown.find("Geometry: 540x960"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("exit status 0"), std::string::npos) << shown << run.summary;
+    std::smatch found;
+    if (std::regex_search(
+            run.summary, found,
+            std::regex(R"(summary: song=\d+ result=(\w+) score=\d+ hits=(\d+) misses=(\d+) )"
+                       R"(obstacles=(\d+) health=\d+ diamonds=\d+ frames=(\d+) wall_ms=\d+)"))) {
+        run.result = found[1];
+        run.hits = std::stoi(found[2]);
+        run.misses = std::stoi(found[3]);
+        run.obstacles = std::stoi(found[4]);
+        run.frames = std::stoll(found[5]);
+    }
+    return run;
+}
+
+// Steering with touches pushed into the window's event queue, the bot finishes the level
+// without a miss, and says so in the headless summary's words.
+TEST(WindowTest, TheWatchedBotPlaysALevelFromLaunchToItsFinishInTheWindow) {
+    if (const std::string tool = MissingTool({"xvfb-run", "xdotool", "import", "convert"});
+        !tool.empty()) {
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+    }
+    const WatchedRun run = WatchShortSong(FreshTestDir("window-watch-test"), "");
+    EXPECT_EQ(run.result, "finished") << run.summary;
+    EXPECT_EQ(run.misses, 0) << run.summary;
+    EXPECT_EQ(run.obstacles, 0) << run.summary;
+    EXPECT_GE(run.hits, 10) << run.summary;
+    EXPECT_GT(run.frames, 0) << run.summary;
+}
+
+// The watcher leaves the window mid-run and comes back: the run pauses, and on the return
+// the bot closes any app-open ad that comes up, resumes through the pause panel's button
+// and plays on to the finish.
+TEST(WindowTest, TheWatchedBotResumesARunPausedByLeavingTheWindow) {
+    if (const std::string tool = MissingTool({"xvfb-run", "xdotool", "import", "convert"});
+        !tool.empty()) {
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+    }
+    const fs::path dir = FreshTestDir("window-watch-leave-test");
+    const WindowPoint resume =
+        CentreInWindow("PausePopUp/Content/PausedGroup/Resume_Button", {0.0f, 130.0f});
+    const std::string paused = (dir / "paused.png").string();
+    std::ostringstream leave;
+    leave << "ROOT=$(xdotool search --maxdepth 0 --name '' | head -1)\n"
+          << "xdotool windowfocus --sync $WIN\n"
+          << "sleep 2\n"
+          << "xdotool windowfocus --sync $ROOT\n"
+          << "until_shown 300 '" << paused << "' colour_at '" << paused << "' " << resume.x << " "
+          << resume.y << " 63 224 255 || { stop; exit 5; }\n"
+          << "xdotool windowfocus --sync $WIN\n";
+    const WatchedRun run = WatchShortSong(dir, leave.str());
+    EXPECT_EQ(run.result, "finished") << run.summary;
+    EXPECT_EQ(run.misses, 0) << run.summary;
 }
 
 }  // namespace

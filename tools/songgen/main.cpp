@@ -3,6 +3,9 @@
 // come from the same composition, so running it again writes the same bytes.
 //
 //   songgen [--assets DIR] [--only SLUG] [--dump] [--onsets-only]
+//   songgen --medley FILE.mp3 [--seconds N] [--songs SLUG,SLUG...]
+//       the bundled songs (or those named) back to back, N seconds long: a long song for the
+//       benchmarks
 
 #include "AlbumArt.h"
 #include "BundledSongs.h"
@@ -23,8 +26,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,7 +52,23 @@ struct Options {
     bool onsetsOnly = false;    // compose and write the onset truth, nothing else
     bool feedsOnly = false;     // only the content database's two side feeds
     bool houseAdsOnly = false;  // only the house ads' videos, icons, records and feed
+    fs::path medley;            // write only a medley of the songs, this long, here
+    double medleySeconds = 300.0;
+    std::vector<std::string> medleySongs;  // slugs, in order; empty: every song
 };
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) {
+            items.push_back(text.substr(start, comma - start));
+        }
+        start = comma + 1;
+    }
+    return items;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -63,12 +85,23 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.houseAdsOnly = true;
         } else if (arg == "--only" && i + 1 < argc) {
             options.only = argv[++i];
+        } else if (arg == "--medley" && i + 1 < argc) {
+            options.medley = argv[++i];
+        } else if (arg == "--seconds" && i + 1 < argc) {
+            options.medleySeconds = std::atof(argv[++i]);
+        } else if (arg == "--songs" && i + 1 < argc) {
+            options.medleySongs = SplitList(argv[++i]);
         } else {
             std::fprintf(stderr,
                          "usage: songgen [--assets DIR] [--only SLUG | --house-ads | --feeds-only "
-                         "| --onsets-only] [--dump]\n");
+                         "| --onsets-only] [--dump]\n"
+                         "       songgen --medley FILE.mp3 [--seconds N] [--songs SLUG,...]\n");
             return false;
         }
+    }
+    if (!options.medley.empty() && (options.medleySeconds < 1.0 || options.medleySeconds > 3600)) {
+        std::fprintf(stderr, "songgen: --seconds takes 1 to 3600\n");
+        return false;
     }
     return true;
 }
@@ -206,6 +239,30 @@ bool ReadBallStartAngle(const fs::path& assets, double& angle, std::string& prob
     return true;
 }
 
+// The bundled songs rendered one after another (again from the first if need be) and cut
+// to `seconds` with a short fade, as one MP3.
+bool WriteMedley(const std::vector<SongDefinition>& songs, const fs::path& path, double seconds,
+                 std::string& problem) {
+    const auto frames = static_cast<int64_t>(std::llround(seconds * kSampleRate));
+    StereoBuffer medley(frames);
+    int64_t at = 0;
+    for (size_t i = 0; at < frames; i = (i + 1) % songs.size()) {
+        RenderReport report;
+        const SongStyle& style = songs[i].style;
+        const StereoBuffer song = RenderSong(style, Compose(style), report);
+        medley.AddStereo(at, song, 1.0);  // what runs past the end is left out
+        at += song.Frames();
+    }
+    const int64_t fade = std::min<int64_t>(frames, 2 * kSampleRate);
+    for (int64_t k = 0; k < fade; ++k) {
+        const auto gain = static_cast<float>(k) / static_cast<float>(fade);
+        const auto frame = static_cast<size_t>(frames - 1 - k);
+        medley.left[frame] *= gain;
+        medley.right[frame] *= gain;
+    }
+    return WriteMp3(path, medley, problem);
+}
+
 bool MakeSong(const SongDefinition& def, size_t index, const fs::path& assets,
               double ballStartAngle, bool dump, std::string& problem) {
     const SongStyle& style = def.style;
@@ -337,6 +394,31 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
+    if (!options.medley.empty()) {
+        std::string problem;
+        const std::vector<SongDefinition> all = BundledSongs();
+        std::vector<SongDefinition> songs;
+        if (options.medleySongs.empty()) {
+            songs = all;
+        }
+        for (const std::string& slug : options.medleySongs) {
+            const auto found = std::find_if(all.begin(), all.end(), [&](const SongDefinition& s) {
+                return s.style.slug == slug;
+            });
+            if (found == all.end()) {
+                std::fprintf(stderr, "songgen: there is no song %s\n", slug.c_str());
+                return 2;
+            }
+            songs.push_back(*found);
+        }
+        if (!WriteMedley(songs, options.medley, options.medleySeconds, problem)) {
+            std::fprintf(stderr, "songgen: %s\n", problem.c_str());
+            return 1;
+        }
+        std::printf("songgen: %s, %.0f s, made in %.1f s\n", options.medley.string().c_str(),
+                    options.medleySeconds, Seconds(started));
+        return 0;
+    }
     const fs::path& assets = options.assets;
     for (const char* folder : {"content/songs", "content/previews", "content/pictures",
                                "content/onsets", "sounds", "levels"}) {

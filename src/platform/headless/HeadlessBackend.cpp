@@ -28,7 +28,7 @@ void HeadlessBackend::TapKey(KeyCode key) {
     _engine.input().TapKey(key);
 }
 
-void HeadlessBackend::RunFrame() {
+bool HeadlessBackend::RunFrame() {
     ++_framesRun;
     auto [first, last] = _script.equal_range(_framesRun);
     for (auto it = first; it != last; ++it) {
@@ -39,6 +39,7 @@ void HeadlessBackend::RunFrame() {
         tick(_frameSeconds);
     }
     _engine.RunFrame(_frameSeconds);
+    return !_engine.quitRequested();
 }
 
 void HeadlessBackend::RunFrames(int count) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Engine.h"
+#include "platform/FrameDriver.h"
 
 #include <chrono>
 #include <functional>
@@ -11,13 +12,13 @@ namespace orbitune {
 
 // Runs the engine on a virtual clock: every frame lasts exactly frameSeconds, devices
 // (the virtual audio device) advance by that much, and input comes from a script.
-class HeadlessBackend {
+class HeadlessBackend : public FrameDriver {
   public:
     explicit HeadlessBackend(Engine& engine, double frameSeconds = 1.0 / 60.0)
         : _engine(engine), _frameSeconds(frameSeconds) {}
 
-    double frameSeconds() const { return _frameSeconds; }
-    std::int64_t framesRun() const { return _framesRun; }
+    double frameSeconds() const override { return _frameSeconds; }
+    std::int64_t framesRun() const override { return _framesRun; }
 
     // Called before each frame with the frame length (advance virtual devices here).
     void AddTicker(std::function<void(double)> ticker) { _tickers.push_back(std::move(ticker)); }
@@ -26,13 +27,14 @@ class HeadlessBackend {
     // from 1 by this backend) runs.
     void At(std::int64_t frame, std::function<void(Input&)> action);
     // Pointer helpers in viewport coordinates, applied before the next frame.
-    void PointerDown(glm::vec2 position);
-    void PointerMove(glm::vec2 position);
-    void PointerUp();
-    void TapKey(KeyCode key);
+    void PointerDown(glm::vec2 position) override;
+    void PointerMove(glm::vec2 position) override;
+    void PointerUp() override;
+    void TapKey(KeyCode key) override;
 
-    void RunFrame();
-    void RunFrames(int count);
+    // False once the engine was asked to quit.
+    bool RunFrame() override;
+    void RunFrames(int count) override;
     // Runs until the condition holds (checked after each frame) or maxFrames pass;
     // returns whether it held.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames);

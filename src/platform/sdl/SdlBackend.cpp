@@ -24,6 +24,8 @@ namespace orbitune {
 namespace {
 
 constexpr double kFirstFrameSeconds = 1.0 / 60.0;
+// The touch device the pushed finger belongs to: neither the mouse's nor a real screen's.
+constexpr SDL_TouchID kDriverTouch = 0x4f5442;
 
 // Multisampling is done in an off-screen target of the renderer's choosing, so the window's
 // own buffer has none (and no stencil: nothing draws with one).
@@ -364,6 +366,7 @@ bool SdlBackend::RunFrame() {
                                     : static_cast<double>(now - _lastCounter) /
                                           static_cast<double>(SDL_GetPerformanceFrequency());
     _lastCounter = now;
+    _frameSeconds = frameSeconds;
 
     PollEvents();
     if (_quit) {
@@ -388,6 +391,86 @@ bool SdlBackend::RunFrame() {
     }
     Pace(now);
     return true;
+}
+
+void SdlBackend::RunFrames(int count) {
+    for (int i = 0; i < count && RunFrame(); ++i) {
+    }
+}
+
+void SdlBackend::PushFinger(std::uint32_t type, glm::vec2 viewport) {
+    if (!_window) {
+        return;
+    }
+    // Touch coordinates are fractions of the whole window, top down; the game's viewport
+    // may be its left part only.
+    const glm::ivec2 window = windowSize();
+    const glm::ivec2 game = gameWindowSize();
+    const float across =
+        window.x > 0 ? static_cast<float>(game.x) / static_cast<float>(window.x) : 1.0f;
+    const glm::vec2 at{viewport.x * across, 1.0f - viewport.y};
+    const glm::vec2 before{_fingerAt.x * across, 1.0f - _fingerAt.y};
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.timestamp = SDL_GetTicks();
+    event.tfinger.touchId = kDriverTouch;
+    event.tfinger.fingerId = _fingerId;
+    event.tfinger.x = at.x;
+    event.tfinger.y = at.y;
+    event.tfinger.dx = at.x - before.x;
+    event.tfinger.dy = at.y - before.y;
+    event.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
+    event.tfinger.windowID = SDL_GetWindowID(_window);
+    _fingerAt = viewport;
+    if (SDL_PushEvent(&event) < 0) {
+        Log::Warning(std::string("A touch could not be queued: ") + SDL_GetError());
+    }
+}
+
+void SdlBackend::PointerDown(glm::vec2 position) {
+    if (_fingerDown) {
+        PointerUp();
+    }
+    ++_fingerId;
+    _fingerDown = true;
+    _fingerAt = position;
+    PushFinger(SDL_FINGERDOWN, position);
+}
+
+void SdlBackend::PointerMove(glm::vec2 position) {
+    if (_fingerDown) {
+        PushFinger(SDL_FINGERMOTION, position);
+    } else {
+        _fingerAt = position;
+    }
+}
+
+void SdlBackend::PointerUp() {
+    if (_fingerDown) {
+        _fingerDown = false;
+        PushFinger(SDL_FINGERUP, _fingerAt);
+    }
+}
+
+void SdlBackend::PushKey(std::uint32_t type, KeyCode key) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.timestamp = SDL_GetTicks();
+    event.key.windowID = _window ? SDL_GetWindowID(_window) : 0;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = SdlInputMapper::SdlKeyFor(key);
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+    if (SDL_PushEvent(&event) < 0) {
+        Log::Warning(std::string("A key could not be queued: ") + SDL_GetError());
+    }
+}
+
+void SdlBackend::TapKey(KeyCode key) {
+    if (SdlInputMapper::SdlKeyFor(key) == SDLK_UNKNOWN) {
+        return;
+    }
+    PushKey(SDL_KEYDOWN, key);
+    PushKey(SDL_KEYUP, key);
 }
 
 int SdlBackend::Run() {

@@ -2,6 +2,7 @@
 
 #include "platform/Display.h"
 #include "platform/Event.h"
+#include "platform/FrameDriver.h"
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlInputMapper.h"
 
@@ -36,11 +37,16 @@ class SdlOverlay;
 //   engine.Provide<Display>(&backend);
 //   backend.Run();
 //
+// As a FrameDriver the caller runs the frames one at a time (the autoplay bot watched in
+// the window); its pointer and keys are SDL events pushed into the window's queue, read by
+// the input mapper like a real finger's and keyboard's. The bot's finger is a touch device
+// of its own, so a mouse moved over the window does not mix with its drag.
+//
 // Full screen covers the desktop (SDL's fullscreen-desktop). The window is sized to the
 // desktop itself before it goes full screen, and back to its windowed size after: with no
 // window manager to do it, SDL would report the desktop's size for a window that stayed
 // as it was, and the picture would be laid out for a surface it does not have.
-class SdlBackend : public Display {
+class SdlBackend : public Display, public FrameDriver {
   public:
     struct Options {
         int width = 540;  // window size in screen units (portrait by default)
@@ -74,7 +80,15 @@ class SdlBackend : public Display {
     int Run();
     // One frame: events, input, audio, the engine's frame (which draws), the swap and
     // the pacing. False once the game should stop.
-    bool RunFrame();
+    bool RunFrame() override;
+    void RunFrames(int count) override;
+    double frameSeconds() const override { return _frameSeconds; }
+
+    // Pushed into the window's event queue, as the touch screen and keyboard would.
+    void PointerDown(glm::vec2 position) override;
+    void PointerMove(glm::vec2 position) override;
+    void PointerUp() override;
+    void TapKey(KeyCode key) override;
 
     // Draws the scene as it is now (no time passes) into an off-screen copy of the window's
     // picture and writes it as a PNG. Logs and returns false on failure.
@@ -95,7 +109,7 @@ class SdlBackend : public Display {
     // The part of the window the game draws into and takes the pointer from.
     glm::ivec2 gameDrawableSize() const;
     glm::ivec2 gameWindowSize() const;
-    std::int64_t framesRun() const { return _framesRun; }
+    std::int64_t framesRun() const override { return _framesRun; }
     // Samples per pixel the frames are drawn with (0: none).
     int msaaSamples() const { return _samples; }
     // Takes effect from the next frame; below 0 the renderer chooses.
@@ -125,6 +139,8 @@ class SdlBackend : public Display {
     void Draw();
     void Pace(std::uint64_t frameStart);
     void UpdateSwapInterval();
+    void PushFinger(std::uint32_t type, glm::vec2 viewport);
+    void PushKey(std::uint32_t type, KeyCode key);
     // The desktop's rectangle of the display the window is on.
     bool DesktopBounds(int& x, int& y, int& width, int& height) const;
 
@@ -141,6 +157,11 @@ class SdlBackend : public Display {
     SdlInputMapper _input;
     std::uint64_t _lastCounter = 0;
     std::int64_t _framesRun = 0;
+    double _frameSeconds = 1.0 / 60.0;
+    // The pushed finger: which touch it is, and whether it is down.
+    std::int64_t _fingerId = 0;
+    bool _fingerDown = false;
+    glm::vec2 _fingerAt{0.5f, 0.5f};
     int _swapTarget = -2;  // the frame rate the swap interval was last set for
     std::uint64_t _renderListener = 0;
     bool _quit = false;

@@ -54,6 +54,37 @@ KeyCode SdlInputMapper::KeyFor(SDL_Keycode key) {
     }
 }
 
+SDL_Keycode SdlInputMapper::SdlKeyFor(KeyCode key) {
+    const int letter = static_cast<int>(key) - static_cast<int>(KeyCode::A);
+    if (letter >= 0 && letter < 26) {
+        return SDLK_a + letter;
+    }
+    switch (key) {
+        case KeyCode::Escape:
+            return SDLK_ESCAPE;
+        case KeyCode::Space:
+            return SDLK_SPACE;
+        case KeyCode::Return:
+            return SDLK_RETURN;
+        case KeyCode::Backspace:
+            return SDLK_BACKSPACE;
+        case KeyCode::LeftArrow:
+            return SDLK_LEFT;
+        case KeyCode::RightArrow:
+            return SDLK_RIGHT;
+        case KeyCode::UpArrow:
+            return SDLK_UP;
+        case KeyCode::DownArrow:
+            return SDLK_DOWN;
+        case KeyCode::F11:
+            return SDLK_F11;
+        case KeyCode::Alt:
+            return SDLK_LALT;
+        default:
+            return SDLK_UNKNOWN;
+    }
+}
+
 void SdlInputMapper::Press(glm::vec2 position) {
     _position = position;
     _edges.push_back({true, position});

@@ -33,6 +33,8 @@ class SdlInputMapper {
     void Apply(Input& input);
 
     static KeyCode KeyFor(SDL_Keycode key);
+    // The SDL key that maps to `key` (SDLK_UNKNOWN for None).
+    static SDL_Keycode SdlKeyFor(KeyCode key);
 
     int touchCount() const { return static_cast<int>(_fingers.size()); }
 

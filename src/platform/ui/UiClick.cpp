@@ -2,10 +2,10 @@
 
 #include "platform/ui/LayoutGroup.h"
 
+#include "platform/FrameDriver.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Transform.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiInput.h"
@@ -45,7 +45,7 @@ glm::vec2 ViewportCenter(const RectTransform& rect) {
     return rect.ViewportRect().center();
 }
 
-UiClickResult ClickButton(HeadlessBackend& backend, Button& button) {
+UiClickResult ClickButton(FrameDriver& backend, Button& button) {
     const std::string name = NameOf(button.gameObject());
     if (!button.gameObject().activeInHierarchy()) {
         return {false, name + " is not shown"};
@@ -82,7 +82,7 @@ UiClickResult ClickButton(HeadlessBackend& backend, Button& button) {
     return {true, {}};
 }
 
-UiClickResult ClickButton(HeadlessBackend& backend, const Scene& scene, std::string_view path) {
+UiClickResult ClickButton(FrameDriver& backend, const Scene& scene, std::string_view path) {
     GameObject* object = Find(scene, path);
     if (!object) {
         return {false, "no object " + std::string(path)};
@@ -94,7 +94,7 @@ UiClickResult ClickButton(HeadlessBackend& backend, const Scene& scene, std::str
     return ClickButton(backend, *button);
 }
 
-void Tap(HeadlessBackend& backend, glm::vec2 viewport) {
+void Tap(FrameDriver& backend, glm::vec2 viewport) {
     backend.PointerDown(viewport);
     backend.RunFrame();
     backend.PointerUp();

@@ -9,7 +9,7 @@ namespace orbitune {
 
 class Button;
 class GameObject;
-class HeadlessBackend;
+class FrameDriver;
 class RectTransform;
 class Scene;
 
@@ -35,11 +35,11 @@ glm::vec2 ViewportCenter(const RectTransform& rect);
 
 // Checks that a press at the button's centre would reach it, then runs two frames:
 // pointer down at the centre, pointer up there. Reports whether its click was raised.
-UiClickResult ClickButton(HeadlessBackend& backend, Button& button);
-UiClickResult ClickButton(HeadlessBackend& backend, const Scene& scene, std::string_view path);
+UiClickResult ClickButton(FrameDriver& backend, Button& button);
+UiClickResult ClickButton(FrameDriver& backend, const Scene& scene, std::string_view path);
 
 // A press and release at a viewport point (two frames), whatever lies there.
-void Tap(HeadlessBackend& backend, glm::vec2 viewport);
+void Tap(FrameDriver& backend, glm::vec2 viewport);
 
 }  // namespace UiClick
 

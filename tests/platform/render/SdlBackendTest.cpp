@@ -155,6 +155,17 @@ TEST_F(SdlInputMapperTest, AQuickChordIsOneChordWhereverTheFramesSplitIt) {
     }
 }
 
+// What the window backend pushes for a key must read back as that key.
+TEST_F(SdlInputMapperTest, EveryKeyTheGameReadsHasAnSdlKeyThatMapsBackToIt) {
+    for (int k = static_cast<int>(KeyCode::None) + 1; k < static_cast<int>(KeyCode::Count); ++k) {
+        const auto key = static_cast<KeyCode>(k);
+        const SDL_Keycode sdl = SdlInputMapper::SdlKeyFor(key);
+        EXPECT_NE(sdl, SDLK_UNKNOWN) << "key " << k;
+        EXPECT_EQ(SdlInputMapper::KeyFor(sdl), key) << "key " << k;
+    }
+    EXPECT_EQ(SdlInputMapper::SdlKeyFor(KeyCode::None), SDLK_UNKNOWN);
+}
+
 // ---- the window, on SDL's off-screen video driver ----
 
 class SdlBackendTest : public ::testing::Test {
@@ -211,6 +222,46 @@ TEST_F(SdlBackendTest, RunsTheFramesAskedForAndWritesTheLastOne) {
     EXPECT_EQ(pixel[1], 120);
     EXPECT_EQ(pixel[2], 200);
     std::filesystem::remove(path);
+}
+
+// Driven a frame at a time, the backend's touches and keys go through the window's event
+// queue and the input mapper; a mouse moved over the window meanwhile does not take the
+// pointer from the held finger.
+TEST_F(SdlBackendTest, TheDriversTouchesAndKeysArriveThroughTheWindowsQueue) {
+    SdlBackend backend(engine, {});
+    std::string error;
+    if (!backend.Open(error)) {
+        GTEST_SKIP() << "No GLES window could be opened: " << error;
+    }
+    FrameDriver& driver = backend;
+    const Input& input = engine.input();
+    driver.PointerDown({0.25f, 0.75f});
+    ASSERT_TRUE(driver.RunFrame());
+    EXPECT_TRUE(input.GetMouseButtonDown(0));
+    EXPECT_NEAR(input.mousePositionViewport().x, 0.25f, 1e-5f);
+    EXPECT_NEAR(input.mousePositionViewport().y, 0.75f, 1e-5f);
+
+    SDL_Event mouse{};
+    mouse.type = SDL_MOUSEMOTION;
+    mouse.motion.x = 500;
+    mouse.motion.y = 20;
+    mouse.motion.windowID = SDL_GetWindowID(backend.window());
+    ASSERT_EQ(SDL_PushEvent(&mouse), 1);
+    driver.PointerMove({0.4f, 0.6f});
+    ASSERT_TRUE(driver.RunFrame());
+    EXPECT_TRUE(input.GetMouseButton(0));
+    EXPECT_NEAR(input.mousePositionViewport().x, 0.4f, 1e-5f);
+    EXPECT_NEAR(input.mousePositionViewport().y, 0.6f, 1e-5f);
+
+    driver.PointerUp();
+    driver.TapKey(KeyCode::Space);
+    ASSERT_TRUE(driver.RunFrame());
+    EXPECT_TRUE(input.GetMouseButtonUp(0));
+    EXPECT_TRUE(input.GetKeyDown(KeyCode::Space));
+    ASSERT_TRUE(driver.RunFrame());
+    EXPECT_FALSE(input.GetKey(KeyCode::Space)) << "a tapped key is held for one frame";
+    EXPECT_EQ(driver.framesRun(), 4);
+    EXPECT_GT(driver.frameSeconds(), 0.0);
 }
 
 TEST_F(SdlBackendTest, QuitEventEndsTheRun) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Input.h"
+
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+
+namespace orbitune {
+
+// What a player's stand-in (the autoplay bot, interface clicks) needs from a backend: run
+// the game a frame at a time, and touch and type through the backend's own input path.
+// Headless that is the scripted input on the virtual clock; in a window it is events in
+// the window's queue, read like a real finger's.
+class FrameDriver {
+  public:
+    virtual ~FrameDriver() = default;
+
+    // One frame. False once the game should stop (its window was closed, it quit).
+    virtual bool RunFrame() = 0;
+    // Up to `count` frames, fewer when the game stops.
+    virtual void RunFrames(int count) = 0;
+    virtual std::int64_t framesRun() const = 0;
+    // How long the coming frame will take, as far as the backend knows: fixed headless,
+    // the last frame's real length in a window.
+    virtual double frameSeconds() const = 0;
+
+    // The primary pointer in viewport coordinates (0..1, origin bottom left), seen by the
+    // next frame.
+    virtual void PointerDown(glm::vec2 position) = 0;
+    virtual void PointerMove(glm::vec2 position) = 0;
+    virtual void PointerUp() = 0;
+    // A key pressed and released, seen by the next frame.
+    virtual void TapKey(KeyCode key) = 0;
+};
+
+}  // namespace orbitune
