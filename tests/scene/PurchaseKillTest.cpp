@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -27,35 +28,51 @@ namespace orbitune::testing {
 namespace {
 
 constexpr int StartingDiamonds = 1000000;
+constexpr std::string_view PurchasePrefix = "purchase: item=";
 
-// The game spending its diamonds in the shops (autoplay with --spend), killed with
-// SIGKILL at a random moment, again and again over the same store: whatever was bought
-// was paid for exactly, and the store always opens cleanly.
-class PurchaseKillTest : public ::testing::Test {
-  protected:
-    std::filesystem::path dataDir =
-        std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "purchase-kill";
-    std::vector<int> songCosts;
-    std::vector<int> ballPrices;
+// Each case: at least this many kills, in at most this many launches.
+constexpr int KillsPerCase = 5;
+constexpr int MaxRounds = 8;
+// ... and kept at least this many purchases in its stores.
+constexpr size_t MinKept = 3;
 
-    void SetUp() override {
-        std::filesystem::remove_all(dataDir);
-        const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-        for (const NewLevelData& level : CatalogueFile::Load(assets).levels) {
-            songCosts.push_back(level.Cost);
+// Where a kill lands: a random moment after launch; a random moment after a purchase,
+// when the next one (a song is followed by a ball) is close; or the moment a purchase is
+// reported, while the game is still busy with what the purchase set off.
+enum class KillMoment { AfterLaunch, AfterPurchase, AtPurchase };
+
+// A case's kill moments, taken in turn, over stores of its own.
+struct KillPlan {
+    const char* name;
+    std::vector<KillMoment> turns;
+    unsigned seed;
+};
+
+void PrintTo(const KillPlan& plan, std::ostream* os) {
+    *os << plan.name;
+}
+
+// The purchases the game printed, in order ("song:2", "ball:5").
+std::vector<std::string> ReportedItems(const std::filesystem::path& output) {
+    std::ifstream lines(output);
+    std::vector<std::string> items;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(PurchasePrefix, 0) == 0) {
+            const std::string rest = line.substr(PurchasePrefix.size());
+            items.push_back(rest.substr(0, rest.find(' ')));
         }
-        for (const BallSkins::Skin& skin : BallSkins::Load(assets + "/balls/skins.json").skins) {
-            ballPrices.push_back(skin.price);
-        }
-        PlayerPrefs seed(DataPaths::PrefsFilePath(dataDir.string()));
-        WritePref(seed, PrefKeys::Diamond, StartingDiamonds);
-        seed.Close();
     }
-    void TearDown() override { std::filesystem::remove_all(dataDir); }
+    return items;
+}
 
-    pid_t Spawn(const std::filesystem::path& output) {
+// A game child process; killed and reaped at the latest when it goes out of scope.
+class Game {
+  public:
+    Game(const std::filesystem::path& dataDir, const std::filesystem::path& output) {
+        // Enough runs that the game is still playing at the latest kill moment.
         std::vector<std::string> args{ORBITUNE_EXE, "--headless", "--autoplay", "--runs",
-                                      "3",          "--spend",    "--data-dir", dataDir.string()};
+                                      "20",         "--spend",    "--data-dir", dataDir.string()};
         std::vector<char*> argv;
         for (std::string& arg : args) {
             argv.push_back(arg.data());
@@ -66,23 +83,93 @@ class PurchaseKillTest : public ::testing::Test {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0644);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int status = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            _pid = -1;
+        }
         posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(status, 0);
-        return status == 0 ? pid : -1;
+    }
+    ~Game() { Kill(); }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    bool started() const { return _pid > 0; }
+
+    // True once the process has ended on its own (it is then reaped).
+    bool Exited() {
+        if (_pid > 0 && waitpid(_pid, nullptr, WNOHANG) == _pid) {
+            _pid = -1;
+        }
+        return _pid <= 0;
     }
 
-    // The balance the purchases stored in the file must have left.
-    void ExpectPaidExactly(int& owned) {
+    // True when the signal caught the game still running; a game that had already ended
+    // was not killed, and its pid is never signalled once reaped.
+    bool Kill() {
+        if (Exited()) {
+            return false;
+        }
+        const bool killed = kill(_pid, SIGKILL) == 0;
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+        return killed;
+    }
+
+  private:
+    pid_t _pid = -1;
+};
+
+// The game spending its diamonds in the shops (autoplay with --spend), killed with
+// SIGKILL around its purchases, again and again over the same store: whatever was bought
+// was paid for exactly, every purchase the game reported is kept, and the store always
+// opens cleanly.
+class PurchaseKillTest : public ::testing::TestWithParam<KillPlan> {
+  protected:
+    const std::filesystem::path caseDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) /
+                                          (std::string("purchase-kill-") + GetParam().name);
+    const std::filesystem::path dataDir = caseDir / "data";
+    const std::filesystem::path output = caseDir / "output.txt";
+    std::vector<int> songCosts;
+    std::vector<int> ballPrices;
+    // Purchases printed before the current store was seeded belong to an earlier one.
+    size_t reportedBefore = 0;
+    int stores = 0;
+
+    void SetUp() override {
+        std::filesystem::remove_all(caseDir);
+        const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
+        for (const NewLevelData& level : CatalogueFile::Load(assets).levels) {
+            songCosts.push_back(level.Cost);
+        }
+        for (const BallSkins::Skin& skin : BallSkins::Load(assets + "/balls/skins.json").skins) {
+            ballPrices.push_back(skin.price);
+        }
+        SeedStore();
+    }
+    void TearDown() override { std::filesystem::remove_all(caseDir); }
+
+    size_t ForSale() const { return songCosts.size() - 1 + ballPrices.size() - 1; }
+
+    // A fresh store, rich enough to buy everything in both shops.
+    void SeedStore() {
+        std::filesystem::remove_all(dataDir);
+        PlayerPrefs seed(DataPaths::PrefsFilePath(dataDir.string()));
+        WritePref(seed, PrefKeys::Diamond, StartingDiamonds);
+        seed.Close();
+        reportedBefore = ReportedItems(output).size();
+        ++stores;
+    }
+
+    // The balance the purchases stored in the file must have left, and every reported
+    // purchase in the file. Returns the number of items the store owns.
+    size_t ExpectPaidExactly() {
         LogCapture log;
         PlayerPrefs store(DataPaths::PrefsFilePath(dataDir.string()));
         for (const LogEntry& entry : log.Entries()) {
             EXPECT_EQ(entry.level, LogLevel::Info) << entry.message;
         }
-        ASSERT_TRUE(store.isPersistent());
+        EXPECT_TRUE(store.isPersistent());
         int spent = 0;
-        owned = 0;
+        size_t owned = 0;
         for (size_t p = 1; p < songCosts.size(); ++p) {
             if (store.GetInt(PrefKeys::SongOwned(static_cast<int>(p))) == 1) {
                 spent += songCosts[p];
@@ -98,55 +185,86 @@ class PurchaseKillTest : public ::testing::Test {
         // A run that got to its end paid r x 100 for "Reward" r = 1, 2, ...
         const int rewards = ReadPref(store, PrefKeys::Reward);
         const int paidOut = rewards > 1 ? 100 * (rewards - 1) * rewards / 2 : 0;
-        EXPECT_EQ(ReadPref(store, PrefKeys::Diamond), StartingDiamonds - spent + paidOut);
+        EXPECT_EQ(ReadPref(store, PrefKeys::Diamond), StartingDiamonds - spent + paidOut)
+            << "store " << stores << " owns " << owned << " items";
+        // The line is printed after the frame that bought the item has ended, and with
+        // it the frame's commit: a reported purchase that is missing was lost.
+        const std::vector<std::string> reported = ReportedItems(output);
+        for (size_t i = reportedBefore; i < reported.size(); ++i) {
+            const std::string& item = reported[i];
+            const bool song = item.rfind("song:", 0) == 0;
+            const int index = std::stoi(item.substr(item.find(':') + 1));
+            const std::string key = song ? PrefKeys::SongOwned(index) : PrefKeys::BallOwned(index);
+            EXPECT_EQ(store.GetInt(key), 1) << item << " was reported bought but is not stored";
+        }
         store.Close();
+        // The game moves a store it cannot use aside; a kill must never lead to that.
+        for (const auto& file : std::filesystem::directory_iterator(dataDir)) {
+            EXPECT_EQ(file.path().filename().string().find(".corrupt-"), std::string::npos)
+                << file.path();
+        }
+        return owned;
+    }
+
+    // Until the game has printed `count` purchases, or has ended without them. The limit
+    // only guards against a hang; the short poll keeps a kill at a purchase close to it.
+    void WaitForPurchases(Game& game, size_t count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (ReportedItems(output).size() < count && !game.Exited() &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 };
 
-int PurchaseLines(const std::filesystem::path& output) {
-    std::ifstream lines(output);
-    std::string line;
-    int purchases = 0;
-    while (std::getline(lines, line)) {
-        purchases += line.rfind("purchase: item=", 0) == 0 ? 1 : 0;
-    }
-    return purchases;
-}
-
-// Half the kills land at a random moment after launch, half a random moment after a
-// purchase, when the next one (a song is followed by a ball) is close.
-TEST_F(PurchaseKillTest, AKilledPurchaseIsWholeOrAbsent) {
-    std::mt19937 random(20261224);
+TEST_P(PurchaseKillTest, AKilledPurchaseIsWholeOrAbsent) {
+    std::mt19937 random(GetParam().seed);
     std::uniform_int_distribution<int> afterLaunchMs(300, 4000);
     std::uniform_int_distribution<int> afterPurchaseMs(0, 600);
-    const std::filesystem::path output = dataDir / "output.txt";
-    int owned = 0;
     int kills = 0;
-    for (int round = 0; round < 16 && (kills < 10 || owned < 3); ++round) {
-        const int seen = PurchaseLines(output);
-        const pid_t pid = Spawn(output);
-        ASSERT_GT(pid, 0);
-        if (round % 2 == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(afterLaunchMs(random)));
-        } else {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-            while (PurchaseLines(output) == seen && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(afterPurchaseMs(random)));
+    size_t kept = 0;  // items owned at the last check, over every store
+    size_t keptBefore = 0;
+    for (int round = 0; round < MaxRounds && (kills < KillsPerCase || kept < MinKept); ++round) {
+        // A store that owns everything has no purchase left to interrupt.
+        if (kept - keptBefore == ForSale()) {
+            keptBefore = kept;
+            SeedStore();
         }
-        kills += kill(pid, SIGKILL) == 0 ? 1 : 0;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ExpectPaidExactly(owned);
+        const size_t seen = ReportedItems(output).size();
+        Game game(dataDir, output);
+        ASSERT_TRUE(game.started());
+        const std::vector<KillMoment>& turns = GetParam().turns;
+        switch (turns[static_cast<size_t>(round) % turns.size()]) {
+            case KillMoment::AfterLaunch:
+                std::this_thread::sleep_for(std::chrono::milliseconds(afterLaunchMs(random)));
+                break;
+            case KillMoment::AfterPurchase:
+                WaitForPurchases(game, seen + 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(afterPurchaseMs(random)));
+                break;
+            case KillMoment::AtPurchase:
+                // The song bought on the way in, or the ball after it.
+                WaitForPurchases(game, seen + 1 + static_cast<size_t>(round % 2));
+                break;
+        }
+        kills += game.Kill() ? 1 : 0;
+        kept = keptBefore + ExpectPaidExactly();
         if (HasFailure()) {
             break;
         }
     }
-    EXPECT_GE(kills, 10);
-    EXPECT_GE(owned, 3) << "too few purchases happened before the kills";
-    EXPECT_GE(PurchaseLines(output), 1);
+    EXPECT_GE(kills, KillsPerCase);
+    EXPECT_GE(kept, MinKept) << "too few purchases happened before the kills";
+    EXPECT_GT(ReportedItems(output).size(), 0u);
 }
+
+using enum KillMoment;
+INSTANTIATE_TEST_SUITE_P(
+    KillPlans, PurchaseKillTest,
+    ::testing::Values(KillPlan{"LaunchFirst", {AfterLaunch, AfterPurchase}, 20261224},
+                      KillPlan{"PurchaseFirst", {AfterPurchase, AfterLaunch}, 20261225},
+                      KillPlan{"AtEachPurchase", {AtPurchase}, 20261226}),
+    [](const ::testing::TestParamInfo<KillPlan>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orbitune::testing

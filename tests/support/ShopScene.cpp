@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace orbitune::testing {
@@ -102,6 +103,19 @@ UiClickResult ShopScene::Click(GameObject* object) {
     Button* button = object ? object->GetComponent<Button>() : nullptr;
     return button ? UiClick::ClickButton(*backend, *button)
                   : UiClickResult{false, "no button there"};
+}
+
+int ShopScene::CommitsOfClick(GameObject* object) {
+    // Registered after the services' own frame-end commit, so each entry follows it.
+    std::vector<int64_t> atFrameEnd;
+    const ListenerId listener = engine->onFrameEnd.AddListener(
+        [&] { atFrameEnd.push_back(services->prefs().commitCount()); });
+    const bool clicked = Click(object).clicked;
+    engine->onFrameEnd.RemoveListener(listener);
+    if (!clicked || atFrameEnd.size() < 2) {
+        return -1;
+    }
+    return static_cast<int>(atFrameEnd.back() - atFrameEnd[atFrameEnd.size() - 2]);
 }
 
 void ShopScene::AdvanceAds(double seconds) {

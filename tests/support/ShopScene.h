@@ -47,6 +47,9 @@ class ShopScene : public ::testing::Test {
     bool RunUntil(const std::function<bool()>& condition, int maxFrames = 0);
     UiClickResult Click(std::string_view path);
     UiClickResult Click(GameObject* object);
+    // Clicks like Click and returns how many transactions the store committed in the frame
+    // of the release, whose handlers did the click's work; -1 when nothing was clicked.
+    int CommitsOfClick(GameObject* object);
     GameObject* Find(std::string_view path) const { return scene->layout.Find(path); }
     // Moves the ad network's clock and lets its handlers reach the main thread.
     void AdvanceAds(double seconds);

@@ -177,5 +177,20 @@ TEST_F(BallShopTest, TheDiamondListSellsAtExactlyThePrice) {
     EXPECT_EQ(ActiveSkin(), 1);
 }
 
+// The skin, the skin in use and the new balance go to the file together.
+TEST_F(BallShopTest, APurchaseReachesTheStoreInOneTransaction) {
+    Launch();
+    OpenBallShop();
+    Shop* shop = OpenDiamondShop();
+    ASSERT_NE(shop, nullptr);
+    SetDiamonds(shop->PriceOf(1));
+    backend->RunFrames(1);
+    Button* buy = Find(Entry(1))->GetComponent<ShopButton>()->BuyButton();
+    EXPECT_EQ(CommitsOfClick(&buy->gameObject()), 1);
+    EXPECT_EQ(Pref("1"), 1);
+    EXPECT_EQ(Pref("CurrentBall"), 1);
+    EXPECT_EQ(Diamonds(), 0);
+}
+
 }  // namespace
 }  // namespace orbitune::testing

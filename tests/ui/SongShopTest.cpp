@@ -148,6 +148,18 @@ TEST_F(SongShopTest, ASecondPressOfBuyChargesNothing) {
     EXPECT_EQ(Diamonds(), price);
 }
 
+// The key and the new balance go to the file together: a game killed between two
+// commits would keep the song without its price, or the price without the song.
+TEST_F(SongShopTest, APurchaseReachesTheStoreInOneTransaction) {
+    Launch();
+    SetDiamonds(Record(1).Cost);
+    OpenShop();
+    EXPECT_EQ(CommitsOfClick(Part(1, 2)), 1);
+    EXPECT_EQ(Pref("51"), 1);
+    EXPECT_EQ(Diamonds(), 0);
+    ExpectSongLoaded(1);
+}
+
 TEST_F(SongShopTest, ASongOfCostZeroIsAlwaysAffordableAndFree) {
     Launch();
     scene->catalogue->allLevelData[2].Cost = 0;
