@@ -112,6 +112,31 @@ float Font::Measure(std::string_view utf8) const {
     return width;
 }
 
+std::string Font::Shortened(std::string_view utf8, float width) const {
+    if (Measure(utf8) <= width) {
+        return std::string(utf8);
+    }
+    static constexpr std::string_view kEllipsis = "\u2026";
+    const float room = width - Measure(kEllipsis);
+    size_t kept = 0;
+    float used = 0.0f;
+    // Whole code points only: a cut inside one would draw as a stray mark.
+    for (size_t at = 0; at < utf8.size();) {
+        used += GlyphFor(NextCodePoint(utf8, at)).advance;
+        if (used > room) {
+            break;
+        }
+        kept = at;
+    }
+    std::string_view head = utf8.substr(0, kept);
+    while (!head.empty() && head.back() == ' ') {
+        head.remove_suffix(1);
+    }
+    std::string shortened(head);
+    shortened += kEllipsis;
+    return shortened;
+}
+
 std::uint32_t Font::NextCodePoint(std::string_view text, size_t& at) {
     const auto byte = [&](size_t i) { return static_cast<std::uint8_t>(text[i]); };
     const std::uint8_t lead = byte(at);

@@ -39,6 +39,10 @@ class Font {
     float lineGap() const { return _lineGap; }
     // Width of a line of text in baked pixels.
     float Measure(std::string_view utf8) const;
+    // The longest start of the line that, with an ellipsis after it, is at most `width`
+    // baked pixels wide (the line itself when it fits; trailing spaces dropped before the
+    // ellipsis; the ellipsis alone when not even one character fits).
+    std::string Shortened(std::string_view utf8, float width) const;
 
     // Hands the atlas over (empty from then on): once on the GPU, 4 MB of pixels a font
     // would only sit in memory.

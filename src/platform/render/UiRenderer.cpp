@@ -404,19 +404,22 @@ void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
     UseTexture(font == _bold.get() ? _boldAtlas : _regularAtlas);
     // fontSize is in canvas units; the rectangle is already in pixels.
     const float pixelsPerUnit = PixelsPerUnit(text, _height);
-    const float scale = text.fontSize * pixelsPerUnit / Font::kBakePixels;
-    const float lineHeight = (font->ascent() - font->descent() + font->lineGap()) * scale;
+    float scale = text.fontSize * pixelsPerUnit / Font::kBakePixels;
 
-    std::vector<std::string_view> lines;
+    std::vector<std::string> lines;
     std::string_view all(text.text);
     for (size_t start = 0;;) {
         const size_t end = all.find('\n', start);
-        lines.push_back(all.substr(start, end == std::string_view::npos ? end : end - start));
+        lines.emplace_back(all.substr(start, end == std::string_view::npos ? end : end - start));
         if (end == std::string_view::npos) {
             break;
         }
         start = end + 1;
     }
+    if (text.fitsWidth()) {
+        scale = FitToWidth(text, *font, lines, rect.size.x, scale, pixelsPerUnit);
+    }
+    const float lineHeight = (font->ascent() - font->descent() + font->lineGap()) * scale;
     if (const float rim = text.outlineWidth * pixelsPerUnit; rim > 0.0f) {
         // The rim first: the glyphs pushed out around them, in the rim's colour.
         for (const glm::vec2& unit : UnitRimOffsets()) {
@@ -426,9 +429,29 @@ void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
     DrawGlyphs(text, *font, lines, rect, scale, lineHeight, glm::vec2(0.0f), text.color);
 }
 
+// One size for the whole label, so its lines stay alike; below the smallest size a line
+// that is still too wide is cut short with an ellipsis.
+float UiRenderer::FitToWidth(const Text& text, const Font& font, std::vector<std::string>& lines,
+                             float width, float scale, float pixelsPerUnit) {
+    float widest = 0.0f;
+    for (const std::string& line : lines) {
+        widest = std::max(widest, font.Measure(line));
+    }
+    if (widest * scale <= width) {
+        return scale;
+    }
+    const float smallest =
+        std::min(text.minFontSize, text.fontSize) * pixelsPerUnit / Font::kBakePixels;
+    scale = std::max(smallest, width / widest);
+    for (std::string& line : lines) {
+        line = font.Shortened(line, width / scale);
+    }
+    return scale;
+}
+
 void UiRenderer::DrawGlyphs(const Text& text, const Font& font,
-                            const std::vector<std::string_view>& lines, const UiRect& rect,
-                            float scale, float lineHeight, glm::vec2 offset, const Color& colour) {
+                            const std::vector<std::string>& lines, const UiRect& rect, float scale,
+                            float lineHeight, glm::vec2 offset, const Color& colour) {
     const Font* fontPtr = &font;
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     const int anchor = static_cast<int>(text.alignment);

@@ -74,7 +74,9 @@ class UiRenderer {
     void DrawImage(const Image& image, const UiRect& rect);
     void DrawRawImage(const RawImage& image, const UiRect& rect);
     void DrawText(const Text& text, const UiRect& rect);
-    void DrawGlyphs(const Text& text, const Font& font, const std::vector<std::string_view>& lines,
+    static float FitToWidth(const Text& text, const Font& font, std::vector<std::string>& lines,
+                            float width, float scale, float pixelsPerUnit);
+    void DrawGlyphs(const Text& text, const Font& font, const std::vector<std::string>& lines,
                     const UiRect& rect, float scale, float lineHeight, glm::vec2 offset,
                     const Color& colour);
     static Color Dimmed(const Color& colour);

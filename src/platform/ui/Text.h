@@ -33,6 +33,12 @@ class Text : public Graphic {
     float fontSize = 48.0f;
     bool bold = false;
     TextAnchor alignment = TextAnchor::MiddleCenter;
+    // Set for labels whose text comes at run time (song names): a line wider than the
+    // rectangle is drawn smaller, down to minFontSize, and what still does not fit ends
+    // with an ellipsis. 0 keeps the text as it is, however wide.
+    float minFontSize = 0.0f;
+
+    bool fitsWidth() const { return minFontSize > 0.0f; }
 };
 
 }  // namespace orbitune

@@ -688,7 +688,8 @@ void UiLayoutLoader::ApplyText(GameObject& object, const json& spec, const std::
         return;
     }
     if (!CheckKeys(spec,
-                   {"text", "font", "fontSize", "color", "align", "bold", "raycast", "outline"},
+                   {"text", "font", "fontSize", "minFontSize", "color", "align", "bold", "raycast",
+                    "outline"},
                    unknown)) {
         error("unknown key " + Quoted(unknown));
     }
@@ -713,6 +714,13 @@ void UiLayoutLoader::ApplyText(GameObject& object, const json& spec, const std::
             text->fontSize = it->get<float>();
         } else {
             error("fontSize must be a positive number");
+        }
+    }
+    if (auto it = spec.find("minFontSize"); it != spec.end()) {
+        if (it->is_number() && it->get<double>() > 0.0) {
+            text->minFontSize = it->get<float>();
+        } else {
+            error("minFontSize must be a positive number");
         }
     }
     if (auto it = spec.find("align"); it != spec.end()) {
