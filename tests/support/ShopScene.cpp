@@ -5,6 +5,7 @@
 #include "platform/GameObject.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/ads/AdNetwork.h"
+#include "platform/headless/HeadlessDevice.h"
 #include "platform/ui/Button.h"
 
 #include <chrono>
@@ -54,6 +55,9 @@ void ShopScene::Launch(bool fresh) {
     options.manualAdClock = true;
     services = std::make_unique<PlatformServices>(*engine, settings, options);
     services->reachability().SetForced(ReachabilityMode::Online);
+    auto* device = dynamic_cast<HeadlessDevice*>(&services->device());
+    ASSERT_NE(device, nullptr);
+    device->SetScreenSize(screenSize.x, screenSize.y);
     scene = std::make_unique<GameScene>(*engine, assets);
     scene->playerDataDir = dataDir.string();
     scene->Build();

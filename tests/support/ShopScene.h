@@ -9,6 +9,7 @@
 #include "ui/ViewController.h"
 
 #include <gtest/gtest.h>
+#include <glm/vec2.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,8 @@ class ShopScene : public ::testing::Test {
     void Launch(bool fresh = true);
     // `--set` style overrides applied to the shipped settings at each Launch.
     std::vector<std::string> overrides;
+    // The headless screen in pixels, set before the scene is built (its ratio class too).
+    glm::ivec2 screenSize{540, 960};
     void Shutdown();
 
     bool Shown(Screen screen) const { return scene->view->IsShown(screen); }

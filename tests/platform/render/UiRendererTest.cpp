@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 
 #include "platform/Settings.h"
+#include "platform/render/Font.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/Button.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/VectorAnimationPlayer.h"
 #include "ui/PsdImporter.h"
 
+#include <algorithm>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -186,6 +189,110 @@ TEST_F(UiRendererTest, TextShowsInsideItsRectangleAndMasksClip) {
     EXPECT_EQ(whiteOutside, 0);
     EXPECT_TRUE(SameColour(At(picture, 64, 32), Color(0.0f, 0.0f, 1.0f)));
     EXPECT_TRUE(SameColour(At(picture, 192, 32), background)) << "clipped by the mask";
+}
+
+// The glyphs of a label as drawn: how many pixels, where, and how many spill outside.
+struct Ink {
+    int inside = 0;
+    int outside = 0;
+    int top = -1, bottom = 1 << 20, right = -1;
+};
+
+// Song names come at any length (the player's own songs too): a fitted label shrinks,
+// then ends with an ellipsis, and never draws past its rectangle.
+TEST_F(UiRendererTest, AFittedLabelShrinksThenEndsWithAnEllipsisInsideItsRectangle) {
+    const int minX = 16, maxX = 216, minY = 100, maxY = 160;
+    auto* label = Element("Label", {minX, minY}, {maxX, maxY})->gameObject().AddComponent<Text>();
+    label->fontSize = 40.0f;
+    label->bold = true;
+    label->color = Color::White();
+    label->alignment = TextAnchor::MiddleLeft;
+    auto draw = [&](const char* text, float minFontSize) {
+        label->text = text;
+        label->minFontSize = minFontSize;
+        const Picture picture = DrawFrame();
+        Ink ink;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const auto p = At(picture, x, y);
+                if (p[0] < 200 || p[1] < 200 || p[2] < 200) {
+                    continue;
+                }
+                if (x < minX || x >= maxX || y < minY || y >= maxY) {
+                    ++ink.outside;
+                    continue;
+                }
+                ++ink.inside;
+                ink.top = std::max(ink.top, y);
+                ink.bottom = std::min(ink.bottom, y);
+                ink.right = std::max(ink.right, x);
+            }
+        }
+        return ink;
+    };
+
+    const Ink shortAsIs = draw("Orbi", 0.0f);
+    const Ink shortFitted = draw("Orbi", 20.0f);
+    EXPECT_EQ(shortFitted.inside, shortAsIs.inside) << "a name that fits is left as it is";
+    EXPECT_EQ(shortFitted.top, shortAsIs.top);
+
+    const Ink longAsIs = draw("Slow Tide Tapes", 0.0f);
+    EXPECT_GT(longAsIs.outside, 50) << "unfitted, the name runs past its rectangle";
+    const Ink shrunk = draw("Slow Tide Tapes", 20.0f);
+    EXPECT_EQ(shrunk.outside, 0);
+    EXPECT_GT(shrunk.inside, 300);
+    EXPECT_LT(shrunk.top - shrunk.bottom, longAsIs.top - longAsIs.bottom) << "drawn smaller";
+    EXPECT_GT(shrunk.right, maxX - 16) << "as large as the width allows";
+
+    label->fontSize = 30.0f;
+    const Ink atFloor = draw("Slow Tide T", 0.0f);
+    label->fontSize = 40.0f;
+    const Ink cut = draw("Slow Tide Tapes of a Very Long Night", 30.0f);
+    EXPECT_EQ(cut.outside, 0);
+    // No smaller than its floor: the letters kept are those of a plain label of that size.
+    EXPECT_EQ(cut.top, atFloor.top);
+    EXPECT_EQ(cut.bottom, atFloor.bottom);
+    EXPECT_GT(cut.right, atFloor.right + 10);
+    // The line ends with the ellipsis: its last glyph is dots on the baseline, low in the
+    // line, where a letter would reach up.
+    const Picture picture = DrawFrame();
+    const int lineMiddle = (cut.top + cut.bottom) / 2;
+    for (int x = cut.right - 3; x <= cut.right; ++x) {
+        for (int y = lineMiddle; y <= cut.top; ++y) {
+            const auto p = At(picture, x, y);
+            EXPECT_FALSE(p[0] > 200 && p[1] > 200 && p[2] > 200) << x << ", " << y;
+        }
+    }
+}
+
+TEST(FontShortened, KeepsWholeCharactersAndEndsWithAnEllipsis) {
+    const std::unique_ptr<Font> font =
+        Font::Load(std::string(ORBITUNE_SOURCE_DIR) + "/assets/fonts/DejaVuSans-Bold.ttf");
+    ASSERT_NE(font, nullptr);
+    const std::string ellipsis = "\u2026";
+    const float dots = font->Measure(ellipsis);
+    struct Case {
+        std::string line;
+        float width;
+        std::string shortened;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Slow Tide Tapes", font->Measure("Slow Tide Tapes"), "Slow Tide Tapes"},
+             // The space before the cut goes, so the ellipsis follows the word.
+             {"Slow Tide Tapes", font->Measure("Slow Tide ") + dots, "Slow Tide" + ellipsis},
+             {"Slow Tide Tapes", font->Measure("Slow Tide T") + dots - 1.0f,
+              "Slow Tide" + ellipsis},
+             // Two-byte letters are kept or dropped whole.
+             {"\u00dcber\u00e9\u00e9\u00e9\u00e9", font->Measure("\u00dcber\u00e9") + dots + 1.0f,
+              "\u00dcber\u00e9" + ellipsis},
+             {"Tapes", dots * 0.5f, ellipsis},
+         }) {
+        const std::string shortened = font->Shortened(c.line, c.width);
+        EXPECT_EQ(shortened, c.shortened) << c.line << " in " << c.width;
+        if (shortened != c.line) {
+            EXPECT_LE(font->Measure(shortened), std::max(c.width, dots)) << c.line;
+        }
+    }
 }
 
 TEST_F(UiRendererTest, AVectorAnimationFrameIsDrawnIntoItsRawImage) {

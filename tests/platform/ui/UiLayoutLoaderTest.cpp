@@ -43,7 +43,7 @@ constexpr const char* kDocument = R"({
     {"name": "Panel", "rect": {"anchor": "stretch"}, "image": {"sprite": "dot"},
      "button": {"onClick": "Count"},
      "components": [{"type": "Badge", "label": "Label", "caption": "Hello"}],
-     "children": [{"name": "Label", "text": {"text": "Hi", "fontSize": 40}}]}
+     "children": [{"name": "Label", "text": {"text": "Hi", "fontSize": 40, "minFontSize": 28}}]}
   ]}
 })";
 
@@ -59,6 +59,7 @@ TEST(UiLayoutLoader, BuildsControlsAndRegisteredComponentsOfAnyProgram) {
     EXPECT_EQ(badge->caption, "Hello");
     ASSERT_NE(badge->label, nullptr);
     EXPECT_EQ(badge->label->text, "Hi");
+    EXPECT_EQ(badge->label->minFontSize, 28.0f);
     panel.GetComponent<Button>()->onClick.Invoke();
     EXPECT_EQ(s.clicks, 1);
 }
@@ -77,6 +78,8 @@ TEST(UiLayoutLoader, RefusesWhatNoOneRegisteredAndLeavesNothingBehind) {
          "A: unknown component type \"UIPanel\""},
         {"action", "{" + root + R"({"name": "B", "button": {"onClick": "OnPlay_Button"}}]}})",
          "B: button.onClick names an unknown action \"OnPlay_Button\""},
+        {"fit floor", "{" + root + R"({"name": "C", "text": {"minFontSize": 0}}]}})",
+         "C: text.minFontSize must be a positive number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
