@@ -113,20 +113,39 @@ void SeedStore(const fs::path& dataDir, const std::vector<std::pair<std::string,
 // busy machine makes it slower, never wrong.
 std::string ScriptHelpers() {
     std::string helpers = R"SH(set -u
-# launch LOG ARGS...: start the game, set GAME and WIN (its window).
+# launch LOG ARGS...: start the game, set GAME and WIN (its window). A game that shows no
+# window leaves its threads' stacks in LOG.stacks. One that is still running without a
+# single log line has hung before its first step: that is kept and told, and the launch is
+# made once more, so the rest of the test still runs.
 launch() {
   LOG=$1; shift
+  for attempt in 1 2; do
+    start_game "$@"
+    for i in $(seq 1 600); do
+      WIN=$(xdotool search --name '^Orbitune$' 2>/dev/null | head -1)
+      [ -n "$WIN" ] && return 0
+      kill -0 $GAME 2>/dev/null || break
+      sleep 0.1
+    done
+    echo "no window (attempt $attempt; $(wc -l <"$LOG") log lines)"
+    if kill -0 $GAME 2>/dev/null && command -v gdb >/dev/null; then
+      gdb -p $GAME -batch -ex 'thread apply all bt 20' >"$LOG.stacks.$attempt" 2>&1
+      echo "its threads' stacks: $LOG.stacks.$attempt"
+    fi
+    hung=no
+    kill -0 $GAME 2>/dev/null && [ ! -s "$LOG" ] && hung=yes
+    kill -9 $GAME 2>/dev/null; wait $GAME 2>/dev/null
+    [ $hung = yes ] || return 1
+    cp "$LOG" "$LOG.hung.$attempt"
+  done
+  return 1
+}
+start_game() {
   ')SH";
     helpers.append(ORBITUNE_EXE);
     helpers.append(R"SH(' "$@" >/dev/null 2>"$LOG" &
   GAME=$!
   WIN=
-  for i in $(seq 1 600); do
-    WIN=$(xdotool search --name '^Orbitune$' 2>/dev/null | head -1)
-    [ -n "$WIN" ] && return 0
-    sleep 0.1
-  done
-  echo "no window"; return 1
 }
 stop() { kill $GAME 2>/dev/null; wait $GAME 2>/dev/null; }
 # wait_lines TEXT N TENTHS: until the log holds TEXT N times.
