@@ -285,6 +285,8 @@ bool GameApp::OpenWindow(SdlBackend& backend) {
     _engine->Provide<Display>(&backend);
     backend.onApplicationFocus.AddListener(
         [this](bool focused) { _engine->onApplicationFocus.Invoke(focused); });
+    backend.onApplicationPause.AddListener(
+        [this](bool paused) { _engine->onApplicationPause.Invoke(paused); });
     backend.onFileDropped.AddListener(
         [this](const std::string& path) { _engine->onFileDropped.Invoke(path); });
     _engine->onApplicationFocus.AddListener([this](bool focused) { _windowFocused = focused; });

@@ -103,8 +103,8 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     }
     _opener = std::make_unique<AddressOpener>(std::move(system));
     ProvideAll();
-    _focusListener =
-        engine.onApplicationFocus.AddListener([this](bool focused) { ForwardFocus(focused); });
+    _pauseListener =
+        engine.onApplicationPause.AddListener([this](bool paused) { ForwardAppState(paused); });
     _commitListener = engine.onFrameEnd.AddListener([this] { _prefs->CommitFrame(); });
     _quitListener = engine.onQuit.AddListener([this] { _prefs->CommitFrame(); });
 }
@@ -112,7 +112,7 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
 PlatformServices::~PlatformServices() {
     _engine.onFrameEnd.RemoveListener(_commitListener);
     _engine.onQuit.RemoveListener(_quitListener);
-    _engine.onApplicationFocus.RemoveListener(_focusListener);
+    _engine.onApplicationPause.RemoveListener(_pauseListener);
     _prefs->Close();
     _push.reset();
     _notifications.reset();
@@ -140,14 +140,14 @@ void PlatformServices::ProvideAll() {
     _engine.Provide<AddressOpener>(_opener.get());
 }
 
-void PlatformServices::ForwardFocus(bool focused) {
-    // The window's first focus at launch is no return to the game.
-    if (focused && !_wentToBackground) {
+void PlatformServices::ForwardAppState(bool inBackground) {
+    // Only a return from the background is a return to the game.
+    if (!inBackground && !_wentToBackground) {
         return;
     }
-    _wentToBackground = !focused;
-    _adNetwork->NotifyAppStateChanged(focused ? ads::AppState::Foreground
-                                              : ads::AppState::Background);
+    _wentToBackground = inBackground;
+    _adNetwork->NotifyAppStateChanged(inBackground ? ads::AppState::Background
+                                                   : ads::AppState::Foreground);
 }
 
 void PlatformServices::UseAudioDevice(std::unique_ptr<AudioDevice> device) {

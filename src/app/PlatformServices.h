@@ -62,8 +62,9 @@ class PlatformServices {
 
   private:
     void ProvideAll();
-    // The window losing and regaining focus is the app going to the background and back.
-    void ForwardFocus(bool focused);
+    // The app going to the background and back (its window hidden or minimised, not only
+    // another window taking the focus) is what app-open ads answer.
+    void ForwardAppState(bool inBackground);
 
     Engine& _engine;
     Settings& _settings;
@@ -81,7 +82,7 @@ class PlatformServices {
     std::unique_ptr<notify::LocalNotifications> _notifications;
     std::unique_ptr<push::PushMessaging> _push;
     bool _wentToBackground = false;
-    ListenerId _focusListener = 0;
+    ListenerId _pauseListener = 0;
     std::unique_ptr<AddressOpener> _opener;
     ListenerId _commitListener = 0;
     ListenerId _quitListener = 0;

@@ -58,6 +58,10 @@ class Engine {
     // Raised by the window backend: false when the game loses the focus or goes to the
     // background, true when it comes back.
     Event<bool> onApplicationFocus;
+    // Raised by the window backend: true when the app goes to the background (its window
+    // hidden or minimised; a phone's app sent away), false when it is back. Losing the
+    // focus to another window is not going to the background.
+    Event<bool> onApplicationPause;
     // Raised by the window backend with the path of a file the player dropped on the window.
     Event<std::string> onFileDropped;
 

@@ -32,6 +32,17 @@ class FrameDriver {
     virtual void PointerUp() = 0;
     // A key pressed and released, seen by the next frame.
     virtual void TapKey(KeyCode key) = 0;
+    // A key held from the next frame on, until KeyUp.
+    virtual void KeyDown(KeyCode key) = 0;
+    virtual void KeyUp(KeyCode key) = 0;
+
+    // A game controller of the driver's own (attached on first use): a button pressed and
+    // released (down on the next frame, up on the one after), held, let go; a stick or
+    // trigger moved (-1 to 1, y up; triggers 0 to 1).
+    virtual void TapPadButton(PadButton button) = 0;
+    virtual void PadButtonDown(PadButton button) = 0;
+    virtual void PadButtonUp(PadButton button) = 0;
+    virtual void MovePadAxis(PadAxis axis, float value) = 0;
 };
 
 }  // namespace orbitune

@@ -1,5 +1,7 @@
 #include "platform/Input.h"
 
+#include <algorithm>
+
 namespace orbitune {
 
 KeyCode KeyForLetter(char letter) {
@@ -12,18 +14,46 @@ KeyCode KeyForLetter(char letter) {
     return KeyCode::None;
 }
 
-void Input::SetPointer(bool down, glm::vec2 viewportPosition, int touchCount) {
+void Input::SetPointer(bool down, glm::vec2 viewportPosition, int touchCount, double age) {
+    if (down && !_pendingDown) {
+        _pendingPointerAge = std::max(0.0, age);
+    }
     _pendingDown = down;
     _pendingPosition = viewportPosition;
     _pendingTouchCount = touchCount >= 0 ? touchCount : (down ? 1 : 0);
 }
 
-void Input::SetKey(KeyCode key, bool down) {
-    _pendingKeys[static_cast<int>(key)] = down;
+void Input::SetKey(KeyCode key, bool down, double age) {
+    const int k = static_cast<int>(key);
+    if (down && !_pendingKeys[k]) {
+        _pendingKeyAges[k] = std::max(0.0, age);
+    }
+    _pendingKeys[k] = down;
 }
 
-void Input::TapKey(KeyCode key) {
-    _tapKeys[static_cast<int>(key)] = true;
+void Input::TapKey(KeyCode key, double age) {
+    const int k = static_cast<int>(key);
+    _tapKeys[k] = true;
+    _pendingKeyAges[k] = std::max(0.0, age);
+}
+
+void Input::SetPadButton(PadButton button, bool down, double age) {
+    const int b = static_cast<int>(button);
+    if (down && !_pendingPad[b]) {
+        _pendingPadAges[b] = std::max(0.0, age);
+    }
+    _pendingPad[b] = down;
+}
+
+void Input::TapPadButton(PadButton button, double age) {
+    const int b = static_cast<int>(button);
+    _tapPad[b] = true;
+    _pendingPadAges[b] = std::max(0.0, age);
+}
+
+void Input::SetPadAxis(PadAxis axis, float value) {
+    const bool trigger = axis == PadAxis::LeftTrigger || axis == PadAxis::RightTrigger;
+    _pendingAxes[static_cast<int>(axis)] = std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
 }
 
 void Input::BeginFrame() {
@@ -31,11 +61,22 @@ void Input::BeginFrame() {
     _down = _pendingDown;
     _touchCount = _pendingTouchCount;
     _position = _pendingPosition;
+    _pointerAge = _pendingPointerAge;
     _previousKeys = _keys;
     for (int i = 0; i < KeyCount; ++i) {
         _keys[i] = _pendingKeys[i] || _tapKeys[i];
         _tapKeys[i] = false;
     }
+    _keyAges = _pendingKeyAges;
+    _previousPad = _pad;
+    for (int i = 0; i < PadButtonCount; ++i) {
+        _pad[i] = _pendingPad[i] || _tapPad[i];
+        _tapPad[i] = false;
+    }
+    _padAges = _pendingPadAges;
+    _axes = _pendingAxes;
+    _scroll = _pendingScroll;
+    _pendingScroll = glm::vec2(0.0f);
 }
 
 }  // namespace orbitune

@@ -28,10 +28,13 @@ bool PausePanel::IsDebugPaused() const {
 void PausePanel::Awake() {
     _focusListener = engine().onApplicationFocus.AddListener(
         [this](bool focused) { OnApplicationFocus(focused); });
+    _pauseListener = engine().onApplicationPause.AddListener(
+        [this](bool inBackground) { OnApplicationFocus(!inBackground); });
 }
 
 void PausePanel::OnDestroy() {
     engine().onApplicationFocus.RemoveListener(_focusListener);
+    engine().onApplicationPause.RemoveListener(_pauseListener);
 }
 
 void PausePanel::OnApplicationFocus(bool focused) {

@@ -53,6 +53,7 @@ class PausePanel : public Component {
     void HoldRun(bool held);
 
     std::uint64_t _focusListener = 0;
+    std::uint64_t _pauseListener = 0;
 };
 
 }  // namespace orbitune

@@ -28,8 +28,44 @@ void HeadlessBackend::TapKey(KeyCode key) {
     _engine.input().TapKey(key);
 }
 
+void HeadlessBackend::KeyDown(KeyCode key) {
+    _engine.input().SetKey(key, true);
+}
+
+void HeadlessBackend::KeyUp(KeyCode key) {
+    _engine.input().SetKey(key, false);
+}
+
+void HeadlessBackend::TapPadButton(PadButton button) {
+    _engine.input().TapPadButton(button);
+}
+
+void HeadlessBackend::PadButtonDown(PadButton button) {
+    _engine.input().SetPadButton(button, true);
+}
+
+void HeadlessBackend::PadButtonUp(PadButton button) {
+    _engine.input().SetPadButton(button, false);
+}
+
+void HeadlessBackend::MovePadAxis(PadAxis axis, float value) {
+    _engine.input().SetPadAxis(axis, value);
+}
+
+void HeadlessBackend::TapKeyAt(KeyCode key, double clockSeconds) {
+    _timedTaps.push_back({key, clockSeconds});
+}
+
 bool HeadlessBackend::RunFrame() {
     ++_framesRun;
+    _clockSeconds += _frameSeconds;
+    std::erase_if(_timedTaps, [this](const TimedTap& tap) {
+        if (tap.at > _clockSeconds) {
+            return false;
+        }
+        _engine.input().TapKey(tap.key, _clockSeconds - tap.at);
+        return true;
+    });
     auto [first, last] = _script.equal_range(_framesRun);
     for (auto it = first; it != last; ++it) {
         it->second(_engine.input());

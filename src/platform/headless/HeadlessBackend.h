@@ -31,6 +31,21 @@ class HeadlessBackend : public FrameDriver {
     void PointerMove(glm::vec2 position) override;
     void PointerUp() override;
     void TapKey(KeyCode key) override;
+    void KeyDown(KeyCode key) override;
+    void KeyUp(KeyCode key) override;
+    void TapPadButton(PadButton button) override;
+    void PadButtonDown(PadButton button) override;
+    void PadButtonUp(PadButton button) override;
+    void MovePadAxis(PadAxis axis, float value) override;
+
+    // The virtual clock: seconds of all frames run. A frame stands for the moment its
+    // length has passed (the audio device is advanced by it before the frame runs).
+    double clockSeconds() const { return _clockSeconds; }
+    // The length of the frames from the next one on (a slow or uneven machine).
+    void SetFrameSeconds(double seconds) { _frameSeconds = seconds; }
+    // A key tapped at a moment of the virtual clock: seen by the first frame whose moment
+    // is at or after it, with its own time.
+    void TapKeyAt(KeyCode key, double clockSeconds);
 
     // False once the engine was asked to quit.
     bool RunFrame() override;
@@ -51,6 +66,12 @@ class HeadlessBackend : public FrameDriver {
     std::int64_t _framesRun = 0;
     std::vector<std::function<void(double)>> _tickers;
     std::multimap<std::int64_t, std::function<void(Input&)>> _script;
+    struct TimedTap {
+        KeyCode key;
+        double at;
+    };
+    std::vector<TimedTap> _timedTaps;
+    double _clockSeconds = 0.0;
     bool _pointerDown = false;
     glm::vec2 _pointer{0.5f, 0.5f};
 };

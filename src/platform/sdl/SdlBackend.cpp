@@ -53,6 +53,7 @@ SdlBackend::SdlBackend(Engine& engine, Options options)
 }
 
 SdlBackend::~SdlBackend() {
+    DetachDriverPad();
     if (_renderListener) {
         _engine.onRender.RemoveListener(_renderListener);
     }
@@ -76,7 +77,7 @@ bool SdlBackend::Open(std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    // Controllers only rumble; a missing subsystem costs nothing but that.
+    // A missing controller subsystem costs the controllers and nothing else.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
@@ -89,6 +90,11 @@ bool SdlBackend::Open(std::string& error) {
     }
     // Files dropped on the window (the player's own songs).
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    // The X server's own events, for the time each key and button was pressed.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && std::string_view(driver) == "x11") {
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     PinGlDriverLibraries();
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -256,16 +262,14 @@ void SdlBackend::HandleEvent(const void* sdlEvent) {
             _engine.RequestQuit();
             return;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                onApplicationFocus.Invoke(true);
-            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                onApplicationFocus.Invoke(false);
-            }
+            HandleWindowEvent(event.window.event);
             return;
         case SDL_APP_WILLENTERBACKGROUND:
             onApplicationFocus.Invoke(false);
+            SetBackground(true, _minimised);
             return;
         case SDL_APP_DIDENTERFOREGROUND:
+            SetBackground(false, _minimised);
             onApplicationFocus.Invoke(true);
             return;
         case SDL_DROPFILE:
@@ -284,10 +288,47 @@ void SdlBackend::HandleEvent(const void* sdlEvent) {
             if (_device) {
                 _device->RemoveController(event.cdevice.which);
             }
+            _input.Handle(event, gameWindowSize());
             return;
         default:
             _input.Handle(event, gameWindowSize());
             return;
+    }
+}
+
+void SdlBackend::HandleWindowEvent(std::uint8_t windowEvent) {
+    switch (windowEvent) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            onApplicationFocus.Invoke(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            onApplicationFocus.Invoke(false);
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            SetBackground(true, _minimised);
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            SetBackground(false, _minimised);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            SetBackground(_hidden, true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            SetBackground(_hidden, false);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::SetBackground(bool hidden, bool minimised) {
+    _hidden = hidden;
+    _minimised = minimised;
+    const bool background = hidden || minimised;
+    if (background != _inBackground) {
+        _inBackground = background;
+        onApplicationPause.Invoke(background);
     }
 }
 
@@ -360,6 +401,12 @@ bool SdlBackend::RunFrame() {
     if (!_window || _quit) {
         return false;
     }
+    // The driver's taps were pressed in the frame before: they are let go in this one.
+    for (PadButton button : _padTapsToRelease) {
+        SetDriverPadButton(button, false);
+    }
+    _padTapsToRelease = std::move(_padTapsPressed);
+    _padTapsPressed.clear();
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const double frameSeconds = _lastCounter == 0
                                     ? kFirstFrameSeconds
@@ -373,7 +420,9 @@ bool SdlBackend::RunFrame() {
         return false;
     }
     UpdateSwapInterval();
-    _input.Apply(_engine.input());
+    // The frame is seen at this moment: the presses' ages and the song clock's latch.
+    _input.Apply(_engine.input(), SdlInputMapper::ClockSeconds());
+    _engine.input().SetPadCount(_device ? _device->controllerCount() : 0);
     if (AudioDevice* audio = _engine.Get<AudioDevice>()) {
         audio->Advance(frameSeconds);
     }
@@ -471,6 +520,123 @@ void SdlBackend::TapKey(KeyCode key) {
     }
     PushKey(SDL_KEYDOWN, key);
     PushKey(SDL_KEYUP, key);
+}
+
+void SdlBackend::KeyDown(KeyCode key) {
+    if (SdlInputMapper::SdlKeyFor(key) != SDLK_UNKNOWN) {
+        PushKey(SDL_KEYDOWN, key);
+    }
+}
+
+void SdlBackend::KeyUp(KeyCode key) {
+    if (SdlInputMapper::SdlKeyFor(key) != SDLK_UNKNOWN) {
+        PushKey(SDL_KEYUP, key);
+    }
+}
+
+SDL_Joystick* SdlBackend::DriverPad() {
+    if (_driverPad || !_window) {
+        return _driverPad;
+    }
+    const int index =
+        SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                  SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, 0);
+    if (index < 0) {
+        Log::Warning(std::string("No virtual controller: ") + SDL_GetError());
+        return nullptr;
+    }
+    // The standard layout: each button and axis at its own number.
+    char guid[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    const std::string mapping =
+        std::string(guid) +
+        ",Orbitune driver pad,a:b0,b:b1,x:b2,y:b3,back:b4,guide:b5,start:b6,leftstick:b7,"
+        "rightstick:b8,leftshoulder:b9,rightshoulder:b10,dpup:b11,dpdown:b12,dpleft:b13,"
+        "dpright:b14,leftx:a0,lefty:a1,rightx:a2,righty:a3,lefttrigger:a4,righttrigger:a5,";
+    if (SDL_GameControllerAddMapping(mapping.c_str()) < 0) {
+        Log::Warning(std::string("The virtual controller has no mapping: ") + SDL_GetError());
+    }
+    _driverPad = SDL_JoystickOpen(index);
+    if (!_driverPad) {
+        Log::Warning(std::string("The virtual controller cannot be opened: ") + SDL_GetError());
+        SDL_JoystickDetachVirtual(index);
+        return nullptr;
+    }
+    // Triggers at rest: the bottom of their range.
+    SDL_JoystickSetVirtualAxis(_driverPad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MIN);
+    SDL_JoystickSetVirtualAxis(_driverPad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
+    // The game finds it as it finds a pad plugged in, before the first press.
+    PollEvents();
+    return _driverPad;
+}
+
+void SdlBackend::DetachDriverPad() {
+    if (!_driverPad) {
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(_driverPad);
+    SDL_JoystickClose(_driverPad);
+    _driverPad = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+            SDL_JoystickDetachVirtual(i);
+            break;
+        }
+    }
+}
+
+void SdlBackend::SetDriverPadButton(PadButton button, bool down) {
+    const SDL_GameControllerButton sdl = SdlInputMapper::SdlPadButtonFor(button);
+    if (SDL_Joystick* pad = DriverPad(); pad && sdl != SDL_CONTROLLER_BUTTON_INVALID) {
+        SDL_JoystickSetVirtualButton(pad, sdl, down ? SDL_PRESSED : SDL_RELEASED);
+    }
+}
+
+void SdlBackend::TapPadButton(PadButton button) {
+    SetDriverPadButton(button, true);
+    _padTapsPressed.push_back(button);
+}
+
+void SdlBackend::PadButtonDown(PadButton button) {
+    SetDriverPadButton(button, true);
+}
+
+void SdlBackend::PadButtonUp(PadButton button) {
+    SetDriverPadButton(button, false);
+}
+
+void SdlBackend::MovePadAxis(PadAxis axis, float value) {
+    SDL_Joystick* pad = DriverPad();
+    if (!pad) {
+        return;
+    }
+    // Sticks: y grows downward in SDL. Triggers: the whole range is rest to full.
+    auto stick = [](float v) { return static_cast<Sint16>(std::clamp(v, -1.0f, 1.0f) * 32767.0f); };
+    auto trigger = [](float v) {
+        return static_cast<Sint16>(-32768.0f + std::clamp(v, 0.0f, 1.0f) * 65535.0f);
+    };
+    switch (axis) {
+        case PadAxis::LeftX:
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, stick(value));
+            break;
+        case PadAxis::LeftY:
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, stick(-value));
+            break;
+        case PadAxis::RightX:
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX, stick(value));
+            break;
+        case PadAxis::RightY:
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY, stick(-value));
+            break;
+        case PadAxis::LeftTrigger:
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, trigger(value));
+            break;
+        case PadAxis::RightTrigger:
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, trigger(value));
+            break;
+        default:
+            break;
+    }
 }
 
 int SdlBackend::Run() {

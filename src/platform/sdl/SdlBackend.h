@@ -12,8 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
+struct _SDL_Joystick;
 
 namespace orbitune {
 
@@ -40,7 +42,13 @@ class SdlOverlay;
 // As a FrameDriver the caller runs the frames one at a time (the autoplay bot watched in
 // the window); its pointer and keys are SDL events pushed into the window's queue, read by
 // the input mapper like a real finger's and keyboard's. The bot's finger is a touch device
-// of its own, so a mouse moved over the window does not mix with its drag.
+// of its own, so a mouse moved over the window does not mix with its drag. Its controller
+// is one of SDL's virtual joysticks with a standard game-controller mapping: it is
+// attached, found and opened as a plugged-in pad is, and its buttons and sticks reach the
+// game as SDL's controller events.
+//
+// Game controllers come and go while the game runs (SDL's controller device events): each
+// is opened as it arrives, for its buttons and sticks and for rumble.
 //
 // Full screen covers the desktop (SDL's fullscreen-desktop). The window is sized to the
 // desktop itself before it goes full screen, and back to its windowed size after: with no
@@ -89,6 +97,12 @@ class SdlBackend : public Display, public FrameDriver {
     void PointerMove(glm::vec2 position) override;
     void PointerUp() override;
     void TapKey(KeyCode key) override;
+    void KeyDown(KeyCode key) override;
+    void KeyUp(KeyCode key) override;
+    void TapPadButton(PadButton button) override;
+    void PadButtonDown(PadButton button) override;
+    void PadButtonUp(PadButton button) override;
+    void MovePadAxis(PadAxis axis, float value) override;
 
     // Draws the scene as it is now (no time passes) into an off-screen copy of the window's
     // picture and writes it as a PNG. Logs and returns false on failure.
@@ -97,6 +111,10 @@ class SdlBackend : public Display, public FrameDriver {
     // Raised with false when the window loses the focus (or the app goes to the
     // background on a phone), with true when it comes back.
     Event<bool> onApplicationFocus;
+    // Raised with true when the app goes to the background: on a desktop its window is
+    // hidden or minimised (another window taking the focus is not that), on a phone the
+    // system sends it away; with false when it is back.
+    Event<bool> onApplicationPause;
     // Raised with the path of a file dropped on the window.
     Event<std::string> onFileDropped;
 
@@ -141,6 +159,13 @@ class SdlBackend : public Display, public FrameDriver {
     void UpdateSwapInterval();
     void PushFinger(std::uint32_t type, glm::vec2 viewport);
     void PushKey(std::uint32_t type, KeyCode key);
+    void HandleWindowEvent(std::uint8_t windowEvent);
+    void SetBackground(bool hidden, bool minimised);
+    // The driver's pad, attached (and found by the game) on first use; null when SDL has
+    // no virtual joysticks.
+    _SDL_Joystick* DriverPad();
+    void SetDriverPadButton(PadButton button, bool down);
+    void DetachDriverPad();
     // The desktop's rectangle of the display the window is on.
     bool DesktopBounds(int& x, int& y, int& width, int& height) const;
 
@@ -169,6 +194,13 @@ class SdlBackend : public Display, public FrameDriver {
     glm::ivec2 _windowedPosition{0};
     glm::ivec2 _windowedSize{0};
     SdlOverlay* _overlay = nullptr;
+    bool _hidden = false;
+    bool _minimised = false;
+    bool _inBackground = false;
+    _SDL_Joystick* _driverPad = nullptr;
+    // Buttons the driver tapped: let go once the frame that saw them pressed has run.
+    std::vector<PadButton> _padTapsPressed;
+    std::vector<PadButton> _padTapsToRelease;
 };
 
 }  // namespace orbitune
