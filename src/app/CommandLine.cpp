@@ -23,10 +23,22 @@ std::string CommandLine::HelpText() {
 
 Plays Orbitune: turn the ball to meet each ring's score arc in time with the song.
 
-Controls:
-  drag sideways          steer: turn the ball around the pipe (mouse or finger)
-  Escape or the pause button (top right)   pause the run; Escape also goes back
-  closing the window     quits (the game saves as it goes)
+Controls (mouse, touch, keyboard or a game controller; controllers can come and go):
+  During a run:
+    drag sideways              steer: turn the ball around the pipe (mouse or finger)
+    Left/Right arrows, A/D     steer with the keys (on by default; Settings can turn it off)
+    d-pad left/right, stick    steer with a controller
+    Escape, Backspace, B       pause; the pause panel's buttons resume, restart or quit
+    losing the window's focus  pauses too
+  On screens and pop-ups:
+    arrows, Tab, Shift+Tab     move the focus between buttons (a controller's d-pad or stick)
+    Return, Space, A           press the focused button
+    Escape, Backspace, B       back: closes the pop-up or sheet on top, leaves a shop, asks
+                               whether to quit on the play screen
+    mouse wheel, touch-pad     scroll the song list
+  Calibration (Settings, CALIBRATE): tap Space, Return, A or the pad with each click
+  F11 or Alt+Enter             full screen on and off
+  QUIT (pause panel, Settings) or closing the window: quits (the game saves as it goes)
 
 General:
   --help                 show this text and exit

@@ -27,6 +27,7 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/imgui/ImGuiEditorUi.h"
 #include "platform/imgui/ImGuiOverlay.h"
@@ -399,6 +400,10 @@ void GameApp::WaitOutAd(FrameDriver& backend) {
     const bool closesByItself = network.config().closesByItself;
     const auto until = Clock::now() + std::chrono::seconds(60);
     std::optional<Clock::time_point> pressedAt;
+    // An ad that has just come up takes no press; the frames since it came are real time.
+    const auto pressable =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(ads::AdOverlay::PressGuardSeconds + 0.05));
     while (Clock::now() < until) {
         const std::optional<ads::ShownAd> shown = network.shownAd();
         if (!shown) {
@@ -406,7 +411,7 @@ void GameApp::WaitOutAd(FrameDriver& backend) {
         }
         // One press; another only if the first was lost (the close runs on the ad's thread).
         const bool pressAgain = !pressedAt || Clock::now() - *pressedAt > std::chrono::seconds(5);
-        if (!closesByItself && WouldClose(*shown) && pressAgain) {
+        if (!closesByItself && WouldClose(*shown) && pressAgain && Clock::now() >= pressable) {
             const glm::vec4 close = ads::AdLayout::CloseButton;
             UiClick::Tap(backend, {close.x + close.z / 2.0f, close.y + close.w / 2.0f});
             pressedAt = Clock::now();

@@ -40,7 +40,7 @@ const std::vector<PS::Field>& PlayerSettings::Fields() {
         {"player.audioOffsetMs", Kind::Number, 0.0, -500.0, 500.0, &PS::audioOffsetMs},
         {"player.steeringDegreesPerScreenWidth", Kind::Number, 540.0, 90.0, 2160.0,
          &PS::steeringDegreesPerScreenWidth},
-        {"player.keyboardSteering", Kind::Flag, 0.0, 0.0, 1.0, &PS::keyboardSteering},
+        {"player.keyboardSteering", Kind::Flag, 1.0, 0.0, 1.0, &PS::keyboardSteering},
         {"player.keyboardTurnDegreesPerSecond", Kind::Number, 360.0, 45.0, 1440.0,
          &PS::keyboardTurnDegreesPerSecond},
         {"player.fullscreen", Kind::Flag, 0.0, 0.0, 1.0, &PS::fullscreen},

@@ -33,7 +33,8 @@ class PlayerSettings {
     // Positive when the sound is heard late: the rhythm clock runs this much behind.
     double audioOffsetMs = 0.0;
     double steeringDegreesPerScreenWidth = 540.0;
-    double keyboardSteering = 0.0;  // flag
+    // Arrows, A and D, a controller's d-pad and stick.
+    double keyboardSteering = 1.0;  // flag
     double keyboardTurnDegreesPerSecond = 360.0;
     double fullscreen = 0.0;  // flag
     // Samples per pixel; -1 lets the renderer choose.

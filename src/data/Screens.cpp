@@ -20,6 +20,15 @@ std::string PopUpName(PopUp popUp) {
     return "PopUp(" + std::to_string(static_cast<int32_t>(popUp)) + ")";
 }
 
+BackKeyRule BackKeyRuleOf(Screen screen) {
+    for (const ScreenInfo& info : kScreens) {
+        if (info.screen == screen) {
+            return info.backKey;
+        }
+    }
+    return BackKeyRule::AskToQuit;
+}
+
 std::optional<Screen> BackKeyTarget(Screen screen) {
     for (const ScreenInfo& info : kScreens) {
         if (info.screen == screen) {

@@ -8,20 +8,30 @@
 
 namespace orbitune {
 
-// The one table of full screens: the tag each panel carries (its value), and where the
-// back key goes while the screen is shown. The enumeration, the names the layout file and
-// the log use, the layout's list of screens and the back-key rules all come from it, so a
-// new screen is one line here.
-#define ORBITUNE_SCREENS(X)                         \
-    X(SplashScreen, 0, std::nullopt)                \
-    X(PlayScreen, 1, std::nullopt)                  \
-    X(GamePlayScreen, 2, std::nullopt)              \
-    X(SongsShopScreen, 3, Screen::PlayScreen)       \
-    X(GameOverScreen, 4, std::nullopt)              \
-    X(GameFinishScreen, 5, Screen::SongsShopScreen) \
-    X(BallShopScreen, 7, Screen::PlayScreen)
+// What the back key (Escape, Backspace, a controller's B) does on a full screen when no
+// pop-up lies over it.
+enum class BackKeyRule {
+    AskToQuit,     // asks whether to leave the game
+    PauseRun,      // pauses a playing song (the pause panel's rule)
+    LeaveLostRun,  // leaves the lost run, as its "no thanks" does
+    SwitchScreen,  // shows the screen named beside it
+};
 
-// The one table of pop-ups, by the tag each one carries.
+// The one table of full screens: the tag each panel carries (its value), and what the
+// back key does while the screen is shown (and, to switch, to which screen). The
+// enumeration, the names the layout file and the log use, the layout's list of screens
+// and the back-key rules all come from it, so a new screen is one line here.
+#define ORBITUNE_SCREENS(X)                                                    \
+    X(SplashScreen, 0, BackKeyRule::AskToQuit, std::nullopt)                   \
+    X(PlayScreen, 1, BackKeyRule::AskToQuit, std::nullopt)                     \
+    X(GamePlayScreen, 2, BackKeyRule::PauseRun, std::nullopt)                  \
+    X(SongsShopScreen, 3, BackKeyRule::SwitchScreen, Screen::PlayScreen)       \
+    X(GameOverScreen, 4, BackKeyRule::LeaveLostRun, std::nullopt)              \
+    X(GameFinishScreen, 5, BackKeyRule::SwitchScreen, Screen::SongsShopScreen) \
+    X(BallShopScreen, 7, BackKeyRule::SwitchScreen, Screen::PlayScreen)
+
+// The one table of pop-ups, by the tag each one carries. What the back key does on each
+// is its layer's, in the layout (its back button, or its back action).
 #define ORBITUNE_POPUPS(X)        \
     X(BallShopPopUp, 0)           \
     X(FreeRewardPopUp, 1)         \
@@ -30,9 +40,10 @@ namespace orbitune {
     X(CheckConnectionPopUp, 4)    \
     X(AddSongPopUp, 5)            \
     X(SettingsPopUp, 6)           \
-    X(CalibrationPopUp, 7)
+    X(CalibrationPopUp, 7)        \
+    X(QuitPopUp, 8)
 
-#define ORBITUNE_SCREEN_ENUMERATOR(name, tag, back) name = tag,
+#define ORBITUNE_SCREEN_ENUMERATOR(name, tag, rule, target) name = tag,
 enum class Screen : int32_t { ORBITUNE_SCREENS(ORBITUNE_SCREEN_ENUMERATOR) };
 #undef ORBITUNE_SCREEN_ENUMERATOR
 
@@ -43,6 +54,7 @@ enum class PopUp : int32_t { ORBITUNE_POPUPS(ORBITUNE_POPUP_ENUMERATOR) };
 struct ScreenInfo {
     Screen screen;
     std::string_view name;
+    BackKeyRule backKey;
     std::optional<Screen> backKeyTarget;
 };
 
@@ -51,7 +63,7 @@ struct PopUpInfo {
     std::string_view name;
 };
 
-#define ORBITUNE_SCREEN_INFO(name, tag, back) ScreenInfo{Screen::name, #name, back},
+#define ORBITUNE_SCREEN_INFO(name, tag, rule, target) ScreenInfo{Screen::name, #name, rule, target},
 inline constexpr std::array kScreens{ORBITUNE_SCREENS(ORBITUNE_SCREEN_INFO)};
 #undef ORBITUNE_SCREEN_INFO
 
@@ -63,7 +75,8 @@ inline constexpr std::array kPopUps{ORBITUNE_POPUPS(ORBITUNE_POPUP_INFO)};
 std::string ScreenName(Screen screen);
 std::string PopUpName(PopUp popUp);
 
-// Where the back key goes while `screen` is shown; none for a screen it leaves alone.
+// What the back key does while `screen` is shown, and where it goes when it switches.
+BackKeyRule BackKeyRuleOf(Screen screen);
 std::optional<Screen> BackKeyTarget(Screen screen);
 
 // What the game's rules ask of the interface's screens; the flow controller implements

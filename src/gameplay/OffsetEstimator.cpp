@@ -35,7 +35,7 @@ OffsetEstimator::Estimate OffsetEstimator::Measure(const std::vector<double>& be
                                                    const Limits& limits) {
     Estimate result;
     if (beats.empty()) {
-        result.reason = "no beats to compare the taps with";
+        result.reason = "The click track has no beats to tap along with.";
         return result;
     }
     std::vector<double> offsets;
@@ -45,7 +45,11 @@ OffsetEstimator::Estimate OffsetEstimator::Measure(const std::vector<double>& be
     }
     if (static_cast<int>(offsets.size()) < limits.minimumTaps) {
         result.reason =
-            fmt::format("too few taps: {} of at least {}", offsets.size(), limits.minimumTaps);
+            offsets.empty()
+                ? fmt::format("No taps came: tap with each click, at least {} times.",
+                              limits.minimumTaps)
+                : fmt::format("Only {} taps came: tap with each click, at least {} times.",
+                              offsets.size(), limits.minimumTaps);
         return result;
     }
 
@@ -69,8 +73,7 @@ OffsetEstimator::Estimate OffsetEstimator::Measure(const std::vector<double>& be
     result.tapsUsed = static_cast<int>(kept.size());
     result.tapsDropped = static_cast<int>(offsets.size() - kept.size());
     if (result.tapsUsed < limits.minimumTaps) {
-        result.reason = fmt::format("too few steady taps: {} of at least {} ({} dropped)",
-                                    result.tapsUsed, limits.minimumTaps, result.tapsDropped);
+        result.reason = "Too many taps missed the beat; try again, following the clicks.";
         return result;
     }
     const double mean = sum / result.tapsUsed;
@@ -81,8 +84,7 @@ OffsetEstimator::Estimate OffsetEstimator::Measure(const std::vector<double>& be
     result.offsetMs = mean;
     result.spreadMs = std::sqrt(squares / result.tapsUsed);
     if (result.spreadMs > limits.maximumSpreadMs) {
-        result.reason = fmt::format("taps too uneven: spread {:.0f} ms, at most {:.0f} ms",
-                                    result.spreadMs, limits.maximumSpreadMs);
+        result.reason = "Your taps were too uneven; try again, following the clicks.";
         return result;
     }
     result.valid = true;

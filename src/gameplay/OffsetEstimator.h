@@ -26,7 +26,8 @@ class OffsetEstimator {
         double spreadMs = 0.0;
         int tapsUsed = 0;
         int tapsDropped = 0;
-        // Why there is no estimate; empty when valid.
+        // Why there is no estimate, in the player's words (with what to do); empty when
+        // valid. The figures are in the fields above.
         std::string reason;
     };
 

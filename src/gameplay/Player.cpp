@@ -91,15 +91,21 @@ void Player::TurnBall() {
     previousPosition = newPosition;
 }
 
-// Held keys turn at a steady speed in game time, so a pause (time scale 0) turns nothing.
+// Held keys and a controller's d-pad turn at a steady speed, its stick as fast as far as
+// it is pushed, in game time, so a pause (time scale 0) turns nothing.
 float Player::KeyboardTurn() const {
     if (!keyboardSteering) {
         return 0.0f;
     }
     const Input& in = input();
-    const bool right = in.GetKey(KeyCode::RightArrow) || in.GetKey(KeyCode::D);
-    const bool left = in.GetKey(KeyCode::LeftArrow) || in.GetKey(KeyCode::A);
-    const float direction = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    const bool right = in.GetKey(KeyCode::RightArrow) || in.GetKey(KeyCode::D) ||
+                       in.GetPadButton(PadButton::DpadRight);
+    const bool left = in.GetKey(KeyCode::LeftArrow) || in.GetKey(KeyCode::A) ||
+                      in.GetPadButton(PadButton::DpadLeft);
+    float direction = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    if (direction == 0.0f) {
+        direction = in.padAxis(PadAxis::LeftX);
+    }
     return direction * keyboardDegreesPerSecond * time().deltaTime();
 }
 

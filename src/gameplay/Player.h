@@ -21,7 +21,8 @@ class PlayerCollider;
 // shows in the same frame. A drag of dx in viewport x (0 left .. 1 right) turns the ball
 // by dx * 540 degrees (positive to the right) about the world z axis; the frame in which
 // the pointer goes down turns nothing. Players may set another number of degrees per
-// screen width, and may steer with the arrow keys (or A and D) at a set speed instead.
+// screen width, and may steer with the arrow keys (or A and D) or a controller's d-pad at
+// a set speed, or its stick, instead (on unless the player turns it off).
 class Player : public Component {
   public:
     static inline Player* Instance = nullptr;
@@ -43,7 +44,7 @@ class Player : public Component {
     float startAngle = 0.0f;
     // The player's steering settings.
     float degreesPerScreenWidth = DegreesPerScreenWidth;
-    bool keyboardSteering = false;
+    bool keyboardSteering = true;
     float keyboardDegreesPerSecond = 360.0f;
 
     void Awake() override;

@@ -12,6 +12,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiLayer.h"
 #include "platform/video/VideoPlayer.h"
 #include "services/AdManager.h"
 #include "services/BannerAd.h"
@@ -183,6 +184,14 @@ InterstitialAd* BuildInterstitial(Builder& b, GameObject& canvas, const Settings
                                  Color(1.0f, 1.0f, 1.0f, 0.2f), 48.0f);
     close->gameObject().AddComponent<CloseButton>()->interstitialAd = ad;
     ad->closeButton = &close->gameObject();
+    // Keys and controllers: back skips the video once its button shows, then closes the
+    // end card; the focus rests on those buttons, not on Install.
+    auto* video = one->AddComponent<UiLayer>();
+    video->defaultFocus = skip;
+    video->backButton = skip;
+    auto* endCard = two.AddComponent<UiLayer>();
+    endCard->defaultFocus = close;
+    endCard->backButton = close;
     skip->gameObject().SetActive(false);
     close->gameObject().SetActive(false);
     one->SetActive(false);

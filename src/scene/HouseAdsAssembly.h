@@ -20,9 +20,9 @@ class Settings;
 // from the settings (relative links resolved against the content base).
 struct HouseAdsAssembly {
     static constexpr int SortingOrder = 900;
-    // Where the feed view sits on its screen (x, y from the bottom left, width, height):
-    // a band above the banner's strip.
-    static constexpr glm::vec4 FeedViewRect{0.08f, 0.112f, 0.84f, 0.13f};
+    // Where the feed view sits on its screen's content (x, y from the bottom left, width,
+    // height): a band at its foot, which is above the banner's strip.
+    static constexpr glm::vec4 FeedViewRect{0.08f, 0.015f, 0.84f, 0.13f};
 
     AdManager* manager = nullptr;
     BannerAd* banner = nullptr;

@@ -143,10 +143,11 @@ void CalibrationPanel::Update() {
     if (_stage != Stage::Collecting) {
         return;
     }
-    if (TappedThisFrame()) {
+    if (const std::optional<double> age = TapAge()) {
+        // The track's position is the frame's; the tap came `age` before it.
+        const double at = _source->time() - *age;
         // The count-in only sets the tempo: taps before the first beat's half period.
         const double period = _beats.size() > 1 ? _beats[1] - _beats[0] : 1.0;
-        const double at = _source->time();
         if (at >= _beats.front() - period / 2.0) {
             _taps.push_back(at);
         }
@@ -159,14 +160,21 @@ void CalibrationPanel::Update() {
     }
 }
 
-bool CalibrationPanel::TappedThisFrame() const {
-    if (input().GetKeyDown(KeyCode::Space) || input().GetKeyDown(KeyCode::Return)) {
-        return true;
+std::optional<double> CalibrationPanel::TapAge() const {
+    const Input& in = input();
+    for (const KeyCode key : {KeyCode::Space, KeyCode::Return}) {
+        if (in.GetKeyDown(key)) {
+            return in.KeyDownAge(key);
+        }
     }
-    if (!input().GetMouseButtonDown(0) || !tapPad) {
-        return false;
+    if (in.GetPadButtonDown(PadButton::A)) {
+        return in.PadButtonDownAge(PadButton::A);
     }
-    return tapPad->ViewportRect().Contains(input().mousePositionViewport());
+    if (in.GetMouseButtonDown(0) && tapPad &&
+        tapPad->ViewportRect().Contains(in.mousePositionViewport())) {
+        return in.PointerDownAge();
+    }
+    return std::nullopt;
 }
 
 bool CalibrationPanel::TrackIsOver() const {
@@ -183,7 +191,8 @@ void CalibrationPanel::FinishTaps() {
         Log::Info(fmt::format("Calibration: {} taps give an offset of {:.1f} ms (spread {:.1f} ms)",
                               _taps.size(), _estimate.offsetMs, _estimate.spreadMs));
     } else {
-        Log::Info("Calibration: no estimate, " + _estimate.reason);
+        Log::Info(fmt::format("Calibration: no estimate from {} taps (spread {:.1f} ms): {}",
+                              _taps.size(), _estimate.spreadMs, _estimate.reason));
     }
     ShowResult();
 }
@@ -199,8 +208,8 @@ void CalibrationPanel::ShowResult() {
     if (detailText) {
         detailText->text =
             _estimate.valid
-                ? fmt::format("spread {:.0f} ms, {} taps used, {} dropped", _estimate.spreadMs,
-                              _estimate.tapsUsed, _estimate.tapsDropped)
+                ? fmt::format("Steady to within {:.0f} ms; {} of {} taps used.", _estimate.spreadMs,
+                              _estimate.tapsUsed, _estimate.tapsUsed + _estimate.tapsDropped)
                 : _estimate.reason;
     }
 }
@@ -208,7 +217,7 @@ void CalibrationPanel::ShowResult() {
 void CalibrationPanel::ShowFailure(const std::string& reason) {
     Log::Error("Calibration: " + reason);
     _estimate = {};
-    _estimate.reason = "the click track could not be loaded";
+    _estimate.reason = "The click track could not be loaded.";
     ShowResult();
 }
 
@@ -224,7 +233,7 @@ void CalibrationPanel::ApplyEstimate() {
         // can make up for, and nothing is changed.
         Log::Warning("Calibration: " + *error);
         _estimate.valid = false;
-        _estimate.reason = "the offset is beyond what the game can make up for";
+        _estimate.reason = "Your sound is further off than the game can make up for.";
         ShowResult();
         return;
     }

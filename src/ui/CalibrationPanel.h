@@ -4,6 +4,7 @@
 #include "ui/UIPopUp.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@ class RectTransform;
 class Text;
 
 // The guided audio offset calibration: plays the click track, takes the player's taps
-// along with it (a press on the pad, or Space or Enter), and shows the estimate with its
-// spread, or why there is none, with the offer to apply it. Taps are read against the
-// click track's own position, the clock the player hears, so the game's time scale (a
-// paused run below) does not matter.
+// along with it (a press on the pad, Space, Enter or a controller's A), and shows the
+// estimate with its spread, or why there is none, with the offer to apply it. Taps are
+// read against the click track's own position, the clock the player hears, so the game's
+// time scale (a paused run below) does not matter; each at the moment of its own press
+// (the track's position in the frame less the press's age), so neither the frame rate
+// nor a busy machine moves them.
 class CalibrationPanel : public UIPopUp {
   public:
     ORBITUNE_CLONABLE(CalibrationPanel)
@@ -68,7 +71,8 @@ class CalibrationPanel : public UIPopUp {
     void ShowStage(Stage stage);
     void ShowResult();
     void ShowFailure(const std::string& reason);
-    bool TappedThisFrame() const;
+    // How long before this frame the tap seen in it came; nothing without one.
+    std::optional<double> TapAge() const;
     bool TrackIsOver() const;
     void StopTrack();
 

@@ -7,8 +7,12 @@ namespace orbitune {
 
 void CheckConnectionPanel::Update() {
     if (input().GetMouseButtonDown(0)) {
-        gameObject().SetActive(false);
+        Dismiss();
     }
+}
+
+void CheckConnectionPanel::Dismiss() {
+    gameObject().SetActive(false);
 }
 
 }  // namespace orbitune

@@ -55,13 +55,11 @@ void PausePanel::OnApplicationFocus(bool focused) {
 void PausePanel::Update() {
     if (!IsPauseShowing() && (isPaused || (countDownText && countDownText->isCounting()))) {
         AbandonPause();
-        return;
     }
-    if (!input().GetKeyDown(KeyCode::Escape) || IsDebugPaused() || !IsSongPlaying()) {
-        return;
-    }
-    ViewController* view = ViewController::Instance;
-    if (view && !view->TakeBackKeyPress()) {
+}
+
+void PausePanel::OnBackKey() {
+    if (IsDebugPaused() || !IsSongPlaying()) {
         return;
     }
     ChangeState();

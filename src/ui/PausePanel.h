@@ -39,6 +39,9 @@ class PausePanel : public Component {
 
     // The window gained (true) or lost (false) the focus.
     void OnApplicationFocus(bool focused);
+    // The back key during a run: pauses a playing song; paused or resuming, nothing (the
+    // song is not playing), nor while the designer's debug keys own it.
+    void OnBackKey();
 
     void Awake() override;
     void OnDestroy() override;

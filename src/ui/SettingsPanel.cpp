@@ -9,9 +9,8 @@
 namespace orbitune {
 
 void SettingsPanel::ShowOver(PopUp popUp, bool status) {
-    ViewController* view = ViewController::Instance;
-    if (UIPopUp* shown = view ? view->FindPopUp(popUp) : nullptr) {
-        shown->TogglePanel(status);
+    if (ViewController* view = ViewController::Instance) {
+        view->ShowPopUpOver(popUp, status);
     }
 }
 
@@ -42,16 +41,6 @@ void SettingsPanel::ShowOfferedRows() {
     }
     if (multisamplingSetting) {
         multisamplingSetting->largestChoice = samples;
-    }
-}
-
-void SettingsPanel::Update() {
-    if (!isShown()) {
-        return;
-    }
-    ViewController* view = ViewController::Instance;
-    if (view && view->TakeBackKeyPress()) {
-        TogglePanel(false);
     }
 }
 

@@ -11,8 +11,8 @@ class SettingRow;
 
 // The player's settings pop-up. It opens over whatever is shown (the play screen, or the
 // pause panel of a run, which stays paused below it) rather than in place of it, and the
-// back key closes it. Rows the platform has no use for are left out: full screen where
-// the game always fills the screen, multisampling where the renderer offers none.
+// back key closes it (its layer's back button). Rows the platform has no use for are left out: full
+// screen where the game always fills the screen, multisampling where the renderer offers none.
 class SettingsPanel : public UIPopUp {
   public:
     ORBITUNE_CLONABLE(SettingsPanel)
@@ -28,7 +28,6 @@ class SettingsPanel : public UIPopUp {
 
     bool isShown() const;
     void TogglePanel(bool status) override;
-    void Update() override;
     void RemapReferences(const CloneMap& map) override;
 
   private:

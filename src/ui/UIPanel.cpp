@@ -1,9 +1,7 @@
 #include "ui/UIPanel.h"
 
 #include "platform/GameObject.h"
-#include "platform/Input.h"
 #include "platform/Scene.h"
-#include "ui/UIManager.h"
 #include "ui/ViewController.h"
 
 namespace orbitune {
@@ -20,21 +18,6 @@ void UIPanel::TogglePanel(bool status) {
 
 std::optional<Screen> UIPanel::BackKeyTarget() const {
     return orbitune::BackKeyTarget(panelType);
-}
-
-void UIPanel::Update() {
-    if (!_panelStatus || !input().GetKeyDown(KeyCode::Escape)) {
-        return;
-    }
-    const std::optional<Screen> target = BackKeyTarget();
-    ViewController* view = ViewController::Instance;
-    if (!target || !view || !view->TakeBackKeyPress()) {
-        return;
-    }
-    if (panelType == Screen::GameFinishScreen && UIManager::Instance) {
-        UIManager::Instance->OnLeaveFinishScreen();
-    }
-    view->SwitchPanel(*target);
 }
 
 void UIPanel::RemapReferences(const CloneMap& map) {

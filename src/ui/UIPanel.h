@@ -14,8 +14,8 @@ enum class Screen : int32_t;
 // and hidden; its own object stays active, so it keeps its per-frame call while hidden
 // and knows from _panelStatus whether it is shown.
 //
-// Back key, while shown: the two shops go back to the play screen, the finish screen to
-// the song shop; other screens do nothing.
+// The back key on a screen is its rule in data/Screens.h, run by the view controller
+// when the screen's layer is on top (ViewController::OnBackKey).
 class UIPanel : public Component {
   public:
     ORBITUNE_CLONABLE(UIPanel)
@@ -30,7 +30,6 @@ class UIPanel : public Component {
     // The screen the back key leads to from this panel, if it leads anywhere.
     std::optional<Screen> BackKeyTarget() const;
 
-    void Update() override;
     void RemapReferences(const CloneMap& map) override;
 
   protected:

@@ -1,6 +1,7 @@
 #include "ui/UiLayoutBuilder.h"
 
 #include "content/Loader.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Transform.h"
@@ -235,6 +236,30 @@ void UiLayoutBuilder::RegisterFlowActions() {
     RegisterAction("HidePopUps", [] {
         if (ViewController::Instance) {
             ViewController::Instance->TurnOffAllToggles();
+        }
+    });
+    RegisterAction("ViewController.BackKey", [] {
+        if (ViewController::Instance) {
+            ViewController::Instance->OnBackKey();
+        }
+    });
+    RegisterAction("Quit.Ask", [] {
+        if (ViewController::Instance) {
+            ViewController::Instance->AskToQuit();
+        }
+    });
+    RegisterAction("Quit.Stay", [] {
+        if (ViewController::Instance) {
+            ViewController::Instance->ShowPopUpOver(PopUp::QuitPopUp, false);
+        }
+    });
+    RegisterAction("Quit.Confirm", [scene] {
+        Log::Info("Quit by the player.");
+        scene->engine().RequestQuit();
+    });
+    RegisterAction("CheckConnectionPanel.Dismiss", [scene] {
+        if (auto* notice = scene->FindObjectOfType<CheckConnectionPanel>()) {
+            notice->Dismiss();
         }
     });
 }

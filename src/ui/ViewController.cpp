@@ -1,10 +1,14 @@
 #include "ui/ViewController.h"
 
+#include "data/DiskDebugTextController.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Scene.h"
 #include "platform/SingleInstance.h"
 #include "platform/Time.h"
+#include "ui/PausePanel.h"
+#include "ui/UIManager.h"
 
 #include <algorithm>
 
@@ -83,16 +87,47 @@ bool ViewController::IsShown(Screen screen) const {
     return panel && panel->panelStatus();
 }
 
-bool ViewController::TakeBackKeyPress() {
-    if (!input().GetKeyDown(KeyCode::Escape)) {
-        return false;
+void ViewController::ShowPopUpOver(PopUp popUp, bool status) {
+    if (UIPopUp* shown = FindPopUp(popUp)) {
+        shown->TogglePanel(status);
+    } else {
+        ReportMissing("no pop-up carries the tag " + PopUpName(popUp));
     }
-    const int64_t frame = time().frameCount();
-    if (_backKeyFrameTaken == frame) {
-        return false;
+}
+
+void ViewController::AskToQuit() {
+    ShowPopUpOver(PopUp::QuitPopUp, true);
+}
+
+void ViewController::OnBackKey() {
+    const bool debugKeysOn =
+        DiskDebugTextController::Instance && DiskDebugTextController::Instance->pauseDebug;
+    if (debugKeysOn && input().GetKeyDown(KeyCode::Escape)) {
+        return;
     }
-    _backKeyFrameTaken = frame;
-    return true;
+    switch (BackKeyRuleOf(_currentScreen)) {
+        case BackKeyRule::AskToQuit:
+            AskToQuit();
+            return;
+        case BackKeyRule::PauseRun:
+            if (PausePanel* pause = gameObject().scene().FindObjectOfType<PausePanel>(true)) {
+                pause->OnBackKey();
+            }
+            return;
+        case BackKeyRule::LeaveLostRun:
+            if (UIManager::Instance) {
+                UIManager::Instance->OnGameOverButton();
+            }
+            return;
+        case BackKeyRule::SwitchScreen:
+            if (const std::optional<Screen> target = BackKeyTarget(_currentScreen)) {
+                if (_currentScreen == Screen::GameFinishScreen && UIManager::Instance) {
+                    UIManager::Instance->OnLeaveFinishScreen();
+                }
+                SwitchPanel(*target);
+            }
+            return;
+    }
 }
 
 void ViewController::ReportMissing(const std::string& what) {

@@ -16,9 +16,9 @@ class UIPopUp;
 // screen by its tag and never holds a reference to it. One screen is shown at a time;
 // every screen change hides all pop-ups. The game opens on the splash screen.
 //
-// The back key: every panel and the pause panel test it each frame, in no set order. A
-// press acts once: the first rule that acts on it takes it (TakeBackKeyPress), so a
-// screen shown by one back-key switch does not act on the same press in that frame.
+// The back key goes to the top layer of the interface (the event system, UiInput): a
+// pop-up's layer closes it, a screen's runs the screen's rule of the table in
+// data/Screens.h (OnBackKey). One press acts once, on the layer on top when it came.
 class ViewController : public Component, public ScreenSwitcher {
   public:
     static inline ViewController* Instance = nullptr;
@@ -41,9 +41,15 @@ class ViewController : public Component, public ScreenSwitcher {
     UIPanel* FindPanel(Screen screenType) const;
     UIPopUp* FindPopUp(PopUp popUpType) const;
 
-    // True for the first caller in a frame in which the back key went down; false for
-    // everyone after it and in frames without a press.
-    bool TakeBackKeyPress();
+    // Shows (true) or hides one pop-up over what is shown, leaving the others as they are
+    // (the settings over the pause panel, the quit question over either).
+    void ShowPopUpOver(PopUp popUp, bool status);
+
+    // The back key on the screen shown, with no pop-up over it: its rule of the table.
+    // While the designer's debug keys are on, Escape is theirs and does nothing here.
+    void OnBackKey();
+    // The quit question: shown over what is shown.
+    void AskToQuit();
 
     // How many switches there were, and the screen of the last one.
     int64_t switchCount() const { return _switchCount; }
@@ -62,7 +68,6 @@ class ViewController : public Component, public ScreenSwitcher {
     Screen _currentScreen = Screen::SplashScreen;
     int64_t _switchCount = 0;
     std::vector<std::string> _reported;
-    int64_t _backKeyFrameTaken = -1;
 };
 
 }  // namespace orbitune

@@ -60,9 +60,12 @@ TEST(OffsetEstimatorTest, TooFewOrTooScatteredTapsGiveNoResultAndSayWhy) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"five taps", {steady.begin(), steady.begin() + 5}, "too few taps: 5 of at least 8"},
-        {"no taps", {}, "too few taps: 0 of at least 8"},
-        {"scattered", Taps(beats, 20.0, 120.0), "taps too uneven"},
+        {"five taps",
+         {steady.begin(), steady.begin() + 5},
+         "Only 5 taps came: tap with each click, at least 8 times."},
+        {"no taps", {}, "No taps came: tap with each click, at least 8 times."},
+        {"scattered", Taps(beats, 20.0, 120.0),
+         "Your taps were too uneven; try again, following the clicks."},
     };
     for (const Case& c : cases) {
         const OffsetEstimator::Estimate estimate = OffsetEstimator::Measure(beats, c.taps);

@@ -17,6 +17,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
+#include <functional>
 
 using namespace orbitune;
 
@@ -110,7 +111,8 @@ TEST(PlayerSteering, SensitivityAndKeyboardSteeringTurnByTheAmountsSet) {
     s.backend.PointerUp();
     s.backend.RunFrame();
 
-    // Keys do nothing until keyboard steering is on.
+    // Keys do nothing while the player has keyboard steering off.
+    s.player->keyboardSteering = false;
     const float beforeKeys = s.BallAngle();
     s.engine.input().SetKey(KeyCode::RightArrow, true);
     s.backend.RunFrames(10);
@@ -124,6 +126,41 @@ TEST(PlayerSteering, SensitivityAndKeyboardSteeringTurnByTheAmountsSet) {
     s.engine.input().SetKey(KeyCode::A, true);
     s.backend.RunFrames(15);  // a quarter second back to the left
     EXPECT_NEAR(Turned(beforeKeys, s.BallAngle()), 60.0f, 0.05f);
+    s.engine.input().SetKey(KeyCode::A, false);
+}
+
+// A controller steers as the keys do: the d-pad at the set speed, the stick in proportion
+// to how far it is pushed (a stick at rest turns nothing).
+TEST(PlayerSteering, AControllersDpadAndStickTurnTheBall) {
+    BallScene s;
+    s.player->keyboardDegreesPerSecond = 240.0f;
+    s.backend.RunFrame();
+    const float start = s.BallAngle();
+    struct Case {
+        const char* what;
+        std::function<void(Input&)> hold;
+        int frames;
+        float turned;  // from the start, after this case
+    };
+    const Case cases[] = {
+        {"d-pad right, half a second",
+         [](Input& in) { in.SetPadButton(PadButton::DpadRight, true); }, 30, 120.0f},
+        {"let go", [](Input& in) { in.SetPadButton(PadButton::DpadRight, false); }, 10, 120.0f},
+        {"stick half left, half a second", [](Input& in) { in.SetPadAxis(PadAxis::LeftX, -0.5f); },
+         30, 60.0f},
+        {"stick at rest", [](Input& in) { in.SetPadAxis(PadAxis::LeftX, 0.0f); }, 10, 60.0f},
+        {"d-pad left beats the stick right",
+         [](Input& in) {
+             in.SetPadAxis(PadAxis::LeftX, 1.0f);
+             in.SetPadButton(PadButton::DpadLeft, true);
+         },
+         15, 0.0f},
+    };
+    for (const Case& c : cases) {
+        c.hold(s.engine.input());
+        s.backend.RunFrames(c.frames);
+        EXPECT_NEAR(Turned(start, s.BallAngle()), c.turned, 0.1f) << c.what;
+    }
 }
 
 TEST(PlayerSteering, TouchDownSkipsOneStepEvenWithAnOldDragPending) {

@@ -35,6 +35,7 @@ class ReviewPromptTest : public FlowFixture {
         EXPECT_NE(manager, nullptr);
         EXPECT_NE(sheet, nullptr);
         EXPECT_TRUE(f.RunUntilShown(Screen::PlayScreen));
+        f.CloseFreeBallOffer();
         return f;
     }
 

@@ -45,6 +45,13 @@ bool FlowScene::PopUpShown(PopUp popUp) const {
     return found && found->animationPanel && found->animationPanel->activeSelf();
 }
 
+void FlowScene::CloseFreeBallOffer() {
+    RunFrames(40);
+    if (Find("FreeRewardPopUp/Content/Offer")->activeInHierarchy()) {
+        EXPECT_TRUE(Click("FreeRewardPopUp/Content/Offer/Card/Close_Button"));
+    }
+}
+
 UiClickResult FlowScene::Click(std::string_view path) {
     GameObject* object = Find(path);
     Button* button = object ? object->GetComponent<Button>() : nullptr;

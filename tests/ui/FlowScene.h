@@ -49,6 +49,9 @@ class FlowScene {
                       std::chrono::seconds limit = std::chrono::seconds(20));
     bool IsShown(Screen screen) const;
     bool PopUpShown(PopUp popUp) const;
+    // A first launch offers a free ball half a second after the play screen shows: waits
+    // for it and declines it.
+    void CloseFreeBallOffer();
     // Clicks a button of the layout by its path below the canvas, through the pointer.
     UiClickResult Click(std::string_view path);
     GameObject* Find(std::string_view path) const { return layout.Find(path); }

@@ -41,16 +41,8 @@ class SettingsPopUpTest : public FlowFixture {
         }
         scene.RunFrames(2);
         EXPECT_TRUE(scene.RunUntilShown(Screen::PlayScreen));
-        CloseFreeBallOffer(scene);
+        scene.CloseFreeBallOffer();
         return scene;
-    }
-
-    // A first launch offers a free ball half a second after the play screen shows.
-    static void CloseFreeBallOffer(FlowScene& scene) {
-        scene.RunFrames(40);
-        if (scene.Find("FreeRewardPopUp/Content/Offer")->activeInHierarchy()) {
-            EXPECT_TRUE(scene.Click("FreeRewardPopUp/Content/Offer/Card/Close_Button"));
-        }
     }
 
     std::string ValueText(const std::string& row, const char* value = "Value") {
@@ -121,15 +113,16 @@ TEST_F(SettingsPopUpTest, EachControlAppliesAndStoresItsValueAndARestartKeepsThe
         EXPECT_EQ(ValueText(e.row), e.shown) << e.row;
         EXPECT_NEAR(Stored(e.key), e.value, 1e-6) << e.key;
     }
-    EXPECT_EQ(ValueText("KeyboardSteering", "Switch/Caption"), "ON");
-    EXPECT_EQ(Stored("player.keyboardSteering"), 1.0);
+    // On by default: the switch turns it off.
+    EXPECT_EQ(ValueText("KeyboardSteering", "Switch/Caption"), "OFF");
+    EXPECT_EQ(Stored("player.keyboardSteering"), 0.0);
 
     // Applied at once, where each value is used.
     EXPECT_NEAR(flow->game.audioDevice.BusVolume(AudioBus::Music), 0.7f, 1e-6);
     EXPECT_EQ(flow->game.audioDevice.BusVolume(AudioBus::Effects), 0.0f);
     EXPECT_NEAR(flow->game.songManager->audioOffsetSeconds, 0.045, 1e-9);
     EXPECT_FLOAT_EQ(flow->game.player->degreesPerScreenWidth, 810.0f);
-    EXPECT_TRUE(flow->game.player->keyboardSteering);
+    EXPECT_FALSE(flow->game.player->keyboardSteering);
 
     ASSERT_TRUE(flow->Click("SettingsPopUp/Content/Card/Close_Button"));
     EXPECT_FALSE(flow->PopUpShown(PopUp::SettingsPopUp));
@@ -140,12 +133,12 @@ TEST_F(SettingsPopUpTest, EachControlAppliesAndStoresItsValueAndARestartKeepsThe
     EXPECT_NEAR(flow->game.audioDevice.BusVolume(AudioBus::Music), 0.7f, 1e-6);
     EXPECT_NEAR(flow->game.songManager->audioOffsetSeconds, 0.045, 1e-9);
     ASSERT_TRUE(flow->RunUntilShown(Screen::PlayScreen));
-    CloseFreeBallOffer(*flow);
+    flow->CloseFreeBallOffer();
     ASSERT_TRUE(flow->Click("PlayScreen/Content/Settings_Button"));
     for (const Expected& e : expected) {
         EXPECT_EQ(ValueText(e.row), e.shown) << e.row << " after the restart";
     }
-    EXPECT_EQ(ValueText("KeyboardSteering", "Switch/Caption"), "ON");
+    EXPECT_EQ(ValueText("KeyboardSteering", "Switch/Caption"), "OFF");
 }
 
 TEST_F(SettingsPopUpTest, OverThePausePanelTheRunStaysPausedAndTheBackKeyClosesIt) {
@@ -266,8 +259,9 @@ TEST_F(SettingsPopUpTest, TooFewTapsGiveNoResultAndSayWhy) {
     EXPECT_EQ(Calibration()->taps().size(), 3u);
     EXPECT_FALSE(Calibration()->estimate().valid);
     EXPECT_EQ(flow->Get<Text>(std::string(kCalibration) + "Result/Offset")->text, "NO RESULT");
-    EXPECT_NE(flow->Get<Text>(std::string(kCalibration) + "Result/Detail")->text.find("too few"),
-              std::string::npos);
+    EXPECT_NE(
+        flow->Get<Text>(std::string(kCalibration) + "Result/Detail")->text.find("Only 3 taps"),
+        std::string::npos);
     EXPECT_FALSE(flow->Find(std::string(kCalibration) + "Result/Apply_Button")->activeSelf());
     EXPECT_TRUE(std::isnan(Stored("player.audioOffsetMs")));
 

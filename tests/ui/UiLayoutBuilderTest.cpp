@@ -87,7 +87,7 @@ TEST(UiLayoutFile, TheGamesLayoutBuildsEveryScreenAndWiresTheManagers) {
         EXPECT_NE(entry.level, LogLevel::Error) << entry.message;
     }
     EXPECT_EQ(layout.panels.size(), 7u);
-    EXPECT_EQ(layout.popUps.size(), 8u);
+    EXPECT_EQ(layout.popUps.size(), 9u);
     EXPECT_EQ(m.view->allPanels, layout.panels);
     EXPECT_EQ(m.view->allPopUps, layout.popUps);
     EXPECT_TRUE(layout.root->activeSelf());

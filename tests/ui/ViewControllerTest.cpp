@@ -125,55 +125,6 @@ TEST(ViewControllerSwitching, SwitchingShowsOnePanelAndHidesEveryPopUp) {
     EXPECT_EQ(fw.view->GetPopUp<UIPopUp>(PopUp::PausePopUp), pause);
 }
 
-TEST_F(ViewControllerLayout, TheBackKeyLeadsBackFromTheShopsAndTheFinishOnly) {
-    FlowScene& f = BuildWithPackedSong();
-    f.loader->SetEnabled(false);
-    f.RunFrames(1);
-    struct Case {
-        Screen from;
-        Screen expected;
-    };
-    const Case cases[] = {
-        {Screen::SplashScreen, Screen::SplashScreen},
-        {Screen::PlayScreen, Screen::PlayScreen},
-        {Screen::GamePlayScreen, Screen::GamePlayScreen},
-        {Screen::GameOverScreen, Screen::GameOverScreen},
-        {Screen::SongsShopScreen, Screen::PlayScreen},
-        {Screen::BallShopScreen, Screen::PlayScreen},
-        // One press, one step: the song shop it leads to does not go on to the play screen.
-        {Screen::GameFinishScreen, Screen::SongsShopScreen},
-    };
-    for (const Case& c : cases) {
-        f.game.view->SwitchPanel(c.from);
-        f.backend().TapKey(KeyCode::Escape);
-        f.RunFrames(1);
-        EXPECT_TRUE(f.IsShown(c.expected)) << "back from " << ScreenName(c.from);
-        f.RunFrames(2);  // nothing more follows from the same press
-        EXPECT_TRUE(f.IsShown(c.expected)) << "back from " << ScreenName(c.from);
-    }
-}
-
-TEST(ViewControllerBackKey, OnePressNeverChainsTwoBackSteps) {
-    // The song shop's panel runs after the finish panel in every frame: without the press
-    // being taken, it would see the same press once the finish panel had switched to it.
-    SmallFramework fw;
-    fw.AddPanel(Screen::PlayScreen);
-    UIPanel* finish = fw.AddPanel(Screen::GameFinishScreen);
-    UIPanel* shop = fw.AddPanel(Screen::SongsShopScreen);
-    fw.backend.RunFrame();
-    fw.view->SwitchPanel(Screen::GameFinishScreen);
-    fw.backend.TapKey(KeyCode::Escape);
-    fw.backend.RunFrame();
-    EXPECT_TRUE(shop->panelStatus());
-    EXPECT_FALSE(finish->panelStatus());
-    EXPECT_EQ(fw.view->currentScreen(), Screen::SongsShopScreen);
-    // The next press goes on.
-    fw.backend.RunFrame();
-    fw.backend.TapKey(KeyCode::Escape);
-    fw.backend.RunFrame();
-    EXPECT_EQ(fw.view->currentScreen(), Screen::PlayScreen);
-}
-
 TEST_F(ViewControllerLayout, EveryButtonOfEachScreenAndPopUpCanBeReached) {
     FlowScene& f = BuildWithPackedSong();
     f.loader->SetEnabled(false);

@@ -12,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,8 +106,25 @@ void AdOverlay::Awake() {
     AddLabel(*Element("X", *_close, {0.0f, 0.0f, 1.0f, 1.0f}), "X", 56.0f, true)->color =
         Color::FromBytes(20, 20, 30);
 
+    auto* layer = _fullScreen->AddComponent<UiLayer>();
+    layer->takesFocus = false;
+    layer->onBack = [this] { PressClose(false); };
+    layer->onSubmit = [this] { PressClose(true); };
+
     SetShown(_banner, false);
     SetShown(_fullScreen, false);
+}
+
+void AdOverlay::PressClose(bool onlyWithoutLoss) {
+    AdNetwork* network = Network();
+    const std::optional<ShownAd> shown = network ? network->shownAd() : std::nullopt;
+    if (!shown || !shown->closeEnabled) {
+        return;
+    }
+    if (onlyWithoutLoss && shown->rewarded && !shown->rewardEarned) {
+        return;
+    }
+    network->PressCloseButton();
 }
 
 void AdOverlay::Update() {
@@ -114,7 +132,12 @@ void AdOverlay::Update() {
     std::optional<ShownAd> shown = network ? network->shownAd() : std::nullopt;
     std::optional<BannerOnScreen> strip = network ? network->bannerOnScreen() : std::nullopt;
 
-    if (network && input().GetMouseButtonDown(0)) {
+    if (shown.has_value() != _adShown) {
+        _adShown = shown.has_value();
+        _shownSince = time().unscaledTime();
+    }
+    const bool tooSoon = _adShown && time().unscaledTime() - _shownSince < PressGuardSeconds;
+    if (network && input().GetMouseButtonDown(0) && !tooSoon) {
         network->HandlePointerDown(input().mousePositionViewport());
         // The press may have closed the ad: draw what is left.
         shown = network->shownAd();

@@ -26,6 +26,11 @@ struct ShownAd;
 // bannerText(). Presses over an ad go to the network and never reach the
 // game's buttons below (the backdrop and the strip take the pointer).
 //
+// Keys and controllers: the back key presses the close button once it shows, and so do
+// Return, Space and A when closing costs nothing (a rewarded ad that has paid). A press
+// that comes within pressGuardSeconds of the ad coming up is not taken: it was meant for
+// the game below, not for the ad.
+//
 // While a full-screen ad is up the game is held, as a phone pauses an app under an ad:
 // game time stops (the game-over countdown cannot run out under a rewarded video) and
 // the sounds playing pause. When the ad closes the time scale comes back only if nobody
@@ -36,6 +41,8 @@ class AdOverlay : public Component {
   public:
     // Above every canvas of the game.
     static constexpr int SortingOrder = 1000;
+    // As the game's interface does for a layer that has just come on top.
+    static constexpr double PressGuardSeconds = 0.3;
 
     void Awake() override;
     void Update() override;
@@ -53,6 +60,7 @@ class AdOverlay : public Component {
   private:
     AdNetwork* Network() const;
     void ShowFullScreen(const ShownAd& ad);
+    void PressClose(bool onlyWithoutLoss);
 
     GameObject* Element(const char* name, GameObject& parent, const glm::vec4& viewportRect);
 
@@ -66,6 +74,8 @@ class AdOverlay : public Component {
     Text* _bannerText = nullptr;
 
     GameHold _hold;
+    bool _adShown = false;
+    double _shownSince = 0.0;
 };
 
 }  // namespace orbitune::ads

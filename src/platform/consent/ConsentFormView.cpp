@@ -2,11 +2,11 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/Input.h"
 #include "platform/consent/ConsentInformation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/OverlayElements.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiLayer.h"
 
 #include <array>
 
@@ -57,15 +57,19 @@ void ConsentFormView::Awake() {
             service->Refuse();
         }
     });
+    // The back key dismisses the form without an answer (it comes again next time).
+    auto* layer = _form->AddComponent<UiLayer>();
+    layer->defaultFocus = &consent;
+    layer->onBack = [this] {
+        if (ConsentInformation* service = Service()) {
+            service->DismissForm();
+        }
+    };
     SetShown(_form, false);
 }
 
 void ConsentFormView::Update() {
     ConsentInformation* service = Service();
-    const bool shown = service && service->formShown();
-    if (shown && input().GetKeyDown(KeyCode::Escape)) {
-        service->DismissForm();
-    }
     SetShown(_form, service && service->formShown());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/OverlayElements.h"
+#include "platform/ui/UiLayer.h"
 
 #include <string>
 
@@ -67,6 +68,10 @@ void ReviewSheet::Awake() {
             service->Submit();
         }
     });
+    // Keys and controllers: the stars, Not now and Submit take the focus; back is Not now.
+    auto* layer = _sheet->AddComponent<UiLayer>();
+    layer->defaultFocus = &later;
+    layer->backButton = &later;
     SetShown(_sheet, false);
 }
 

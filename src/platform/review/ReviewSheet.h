@@ -15,7 +15,8 @@ class ReviewService;
 
 // Draws the review service's sheet over the game while a review flow runs: five stars to
 // rate with, Submit and Not now. The backdrop takes every press, so the game below gets
-// none until the sheet goes. Needs the ReviewService; without one it shows nothing.
+// none until the sheet goes; the back key is Not now. Needs the ReviewService; without
+// one it shows nothing.
 class ReviewSheet : public Component {
   public:
     // Above the game's canvases and the ads.

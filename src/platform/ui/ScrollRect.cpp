@@ -90,6 +90,36 @@ glm::vec2 ScrollRect::Overshoot() const {
     return shift;
 }
 
+void ScrollRect::ScrollBy(glm::vec2 canvasUnits) {
+    if (!content) {
+        return;
+    }
+    StopMovement();
+    content->anchoredPosition += canvasUnits * AxisMask();
+    ClampContent();
+}
+
+void ScrollRect::ScrollIntoView(const RectTransform& element, float margin) {
+    const RectTransform* view = ViewportRectTransform();
+    if (!content || !view) {
+        return;
+    }
+    const UiRect shown = view->CanvasRect();
+    const UiRect wanted = element.CanvasRect();
+    glm::vec2 move{0.0f, 0.0f};
+    for (int axis = 0; axis < 2; ++axis) {
+        const float room = shown.size[axis] - wanted.size[axis];
+        const float spare = std::clamp(margin, 0.0f, std::max(0.0f, room / 2.0f));
+        if (wanted.max()[axis] > shown.max()[axis] - spare) {
+            move[axis] = shown.max()[axis] - spare - wanted.max()[axis];
+        } else if (wanted.min[axis] < shown.min[axis] + spare) {
+            move[axis] = shown.min[axis] + spare - wanted.min[axis];
+        }
+    }
+    // The content's parent is unscaled: canvas units move the content one to one.
+    ScrollBy(move);
+}
+
 glm::bvec2 ScrollRect::ClampContent() {
     if (!content) {
         return {false, false};

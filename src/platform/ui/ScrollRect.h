@@ -11,7 +11,8 @@ class RectTransform;
 // A scrolling list: `content` moves inside `viewport` (this element's own rectangle when
 // none is set). The event system hands it pointer drags that start over it; on release
 // the content glides on and slows down (inertia), in real time so a paused game still
-// scrolls. The content never leaves the viewport's span: it stops at its ends, and content
+// scrolls. The wheel and the focus moving through the list scroll it too (ScrollBy,
+// ScrollIntoView). The content never leaves the viewport's span: it stops at its ends, and content
 // smaller than the viewport sits at the top (vertical) or the left (horizontal).
 //
 // The content offset is content->anchoredPosition; the content's parent is expected to
@@ -45,6 +46,13 @@ class ScrollRect : public Component {
     // 0 shows the left end, 1 the right end.
     float horizontalNormalizedPosition() const;
     void SetHorizontalNormalizedPosition(float position);
+
+    // Moves the content by canvas units (positive y shows what lies further down), within
+    // its span, on the axes the list scrolls; a glide in progress stops.
+    void ScrollBy(glm::vec2 canvasUnits);
+    // Scrolls just far enough that `element` (inside the content) shows whole in the
+    // viewport, with `margin` canvas units to spare where there is room.
+    void ScrollIntoView(const RectTransform& element, float margin = 0.0f);
 
     // Moves the content back inside the viewport's span; returns the axes it had to move.
     glm::bvec2 ClampContent();

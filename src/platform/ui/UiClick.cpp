@@ -29,6 +29,18 @@ bool StillThere(const Scene& scene, const Button* button) {
     return std::find(all.begin(), all.end(), button) != all.end();
 }
 
+// A layer that has just come on top takes no press for a moment (as a hurried second tap
+// would be): wait that out, as a person's next tap would come later anyway.
+void WaitUntilPressesAreTaken(FrameDriver& backend, const Scene& scene) {
+    constexpr int kLongestWait = 600;
+    UiInput* input = scene.FindObjectOfType<UiInput>();
+    for (int i = 0; input && !input->TakesPresses() && i < kLongestWait; ++i) {
+        if (!backend.RunFrame()) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 GameObject* Find(const Scene& scene, std::string_view path) {
@@ -46,6 +58,7 @@ glm::vec2 ViewportCenter(const RectTransform& rect) {
 }
 
 UiClickResult ClickButton(FrameDriver& backend, Button& button) {
+    WaitUntilPressesAreTaken(backend, button.gameObject().scene());
     const std::string name = NameOf(button.gameObject());
     if (!button.gameObject().activeInHierarchy()) {
         return {false, name + " is not shown"};

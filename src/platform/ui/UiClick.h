@@ -33,8 +33,9 @@ GameObject* Find(const Scene& scene, std::string_view path);
 // The centre of an element in viewport coordinates (0..1, origin bottom left).
 glm::vec2 ViewportCenter(const RectTransform& rect);
 
-// Checks that a press at the button's centre would reach it, then runs two frames:
-// pointer down at the centre, pointer up there. Reports whether its click was raised.
+// Waits out the moment a layer that has just come on top takes no presses, checks that a
+// press at the button's centre would reach it, then runs two frames: pointer down at the
+// centre, pointer up there. Reports whether its click was raised.
 UiClickResult ClickButton(FrameDriver& backend, Button& button);
 UiClickResult ClickButton(FrameDriver& backend, const Scene& scene, std::string_view path);
 

@@ -16,6 +16,7 @@
 #include "platform/ui/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayer.h"
 
 #include <fmt/format.h>
 
@@ -33,8 +34,8 @@ namespace {
 
 // Keys a node may carry; "comment" is free text for the file's readers.
 const std::set<std::string, std::less<>> kNodeKeys{
-    "name",   "active", "tag",    "rect",       "image",    "rawImage",       "text",   "button",
-    "scroll", "mask",   "layout", "components", "children", "spriteRenderer", "comment"};
+    "name",   "active", "tag",    "rect",       "image",    "rawImage",       "text",  "button",
+    "scroll", "mask",   "layout", "components", "children", "spriteRenderer", "layer", "comment"};
 
 bool CheckKeys(const json& object, const std::set<std::string, std::less<>>& allowed,
                std::string& unknown) {
@@ -261,6 +262,7 @@ void UiLayoutLoader::Reset(std::string_view sourceName) {
     _sprites.clear();
     _pending.clear();
     _links.clear();
+    _layerLinks.clear();
     _errors.clear();
 }
 
@@ -334,6 +336,9 @@ UiTree UiLayoutLoader::Load(std::string_view text, std::string_view sourceName, 
             tree.input = _root->AddComponent<UiInput>();
             for (const PendingLink& link : _links) {
                 LinkScroll(link);
+            }
+            for (const PendingLink& link : _layerLinks) {
+                LinkLayer(link);
             }
             ConfigureComponents();
             CheckTree(document, *_root);
@@ -432,6 +437,9 @@ void UiLayoutLoader::AddControls(GameObject& object, const json& spec, const std
         } else if (it->get<bool>()) {
             object.AddComponent<RectMask2D>();
         }
+    }
+    if (auto it = spec.find("layer"); it != spec.end()) {
+        _layerLinks.push_back({&object, path, &*it});
     }
     if (auto it = spec.find("scroll"); it != spec.end()) {
         _links.push_back({&object, path, &*it});
@@ -866,6 +874,33 @@ void UiLayoutLoader::LinkScroll(const PendingLink& link) {
     for (const auto& [key, value] : spec.items()) {
         if (!ctx._read.contains(key) && key != "comment") {
             Error(link.nodePath, "scroll has an unknown key " + Quoted(key));
+        }
+    }
+}
+
+void UiLayoutLoader::LinkLayer(const PendingLink& link) {
+    const json& spec = *link.spec;
+    if (!spec.is_object()) {
+        Error(link.nodePath, "\"layer\" must be an object");
+        return;
+    }
+    json described = spec;
+    described["type"] = "layer";
+    Context ctx(*this, *link.node, link.nodePath, described);
+    auto* layer = link.node->AddComponent<UiLayer>();
+    layer->defaultFocus = ctx.ComponentAt<Button>("focus", false);
+    layer->backButton = ctx.ComponentAt<Button>("back", false);
+    layer->takesFocus = ctx.Bool("takesFocus", true);
+    if (const std::string action = ctx.String("backAction"); !action.empty()) {
+        if (std::optional<Action> found = FindAction(action)) {
+            layer->onBack = *found;
+        } else {
+            Error(link.nodePath, "layer.backAction names an unknown action " + Quoted(action));
+        }
+    }
+    for (const auto& [key, value] : spec.items()) {
+        if (!ctx._read.contains(key) && key != "comment") {
+            Error(link.nodePath, "layer has an unknown key " + Quoted(key));
         }
     }
 }

@@ -35,7 +35,9 @@ struct UiTree {
 
 // Builds an interface from a layout document: a tree of nodes, each an object with its
 // rectangle ("rect"), its controls ("image", "rawImage", "text", "button", "scroll",
-// "mask", "layout", "spriteRenderer") and the components registered by type
+// "mask", "layout", "spriteRenderer"), whether it is a layer of the interface for keys and
+// controllers ("layer": its "focus" button, its "back" button or "backAction", and
+// "takesFocus") and the components registered by type
 // ("components"), under one canvas. What the components and click actions are is the registering
 // code's business.
 //
@@ -157,6 +159,7 @@ class UiLayoutLoader {
     void ApplyButton(GameObject& object, const nlohmann::json& spec, const std::string& path);
     void ApplyLayout(GameObject& object, const nlohmann::json& spec, const std::string& path);
     void LinkScroll(const PendingLink& link);
+    void LinkLayer(const PendingLink& link);
     void ConfigureComponents();
 
     Scene& _scene;
@@ -171,6 +174,7 @@ class UiLayoutLoader {
     std::set<std::string, std::less<>> _sprites;
     std::vector<PendingComponent> _pending;
     std::vector<PendingLink> _links;
+    std::vector<PendingLink> _layerLinks;
     std::vector<std::string> _errors;
 };
 

@@ -3,6 +3,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/RewardedAd.h"
@@ -49,6 +50,11 @@ class AdOverlayTest : public FlowFixture {
         return flow->backend().RunUntil(condition, frames);
     }
     long GameOverButtonCalls() const { return overlayLog.Count("gameOver Button."); }
+    // A press the moment an ad comes up is not taken: the player's close waits that out.
+    void TapClose() {
+        flow->RunFrames(static_cast<int>(ads::AdOverlay::PressGuardSeconds * FramesPerSecond) + 1);
+        UiClick::Tap(flow->backend(), Centre(ads::AdLayout::CloseButton));
+    }
 
     LogCapture overlayLog;
 
@@ -104,7 +110,7 @@ TEST_F(AdOverlayTest, ARewardedVideoHoldsTheGameOverCountdownAndItsContinueLands
     // The continue has resumed the song under the ad; it waits with the rest.
     EXPECT_FALSE(f.game.song->isPlaying());
 
-    UiClick::Tap(f.backend(), Centre(ads::AdLayout::CloseButton));
+    TapClose();
     EXPECT_FALSE(network().shownAd());
     EXPECT_FALSE(overlay->fullScreen()->activeSelf());
     EXPECT_EQ(f.engine().time().timeScale(), 1.0f);
@@ -136,11 +142,39 @@ TEST_F(AdOverlayTest, TheTimeScaleComesBackOnlyIfNobodyChangedItUnderTheAd) {
             f.engine().time().SetTimeScale(c.setUnderTheAd);
         }
         ASSERT_TRUE(RunUntil([&] { return overlay->closeButton()->activeSelf(); }));
-        UiClick::Tap(f.backend(), Centre(ads::AdLayout::CloseButton));
+        TapClose();
         EXPECT_FALSE(overlay->holdingGame());
         EXPECT_EQ(f.engine().time().timeScale(), c.after);
         f.engine().time().SetTimeScale(1.0f);
     }
+}
+
+// An ad that has just come up takes no press (one meant for the game below would click
+// it); the back key closes it once its close button shows, and Return or A only when that
+// costs nothing (a rewarded ad closed before its end pays nothing).
+TEST_F(AdOverlayTest, AFreshAdTakesNoPressAndTheBackKeyClosesIt) {
+    FlowScene& f = BuildWithOverlay();
+    NetworkAdManager& manager = *f.game.ads;
+    f.CloseFreeBallOffer();
+    ASSERT_TRUE(RunUntil([&] { return manager.rewardedAd && manager.rewardedAd->CanShowAd(); }));
+    network().ScriptShow(ads::AdFormat::Rewarded, ads::ShowOutcome::WaitForClose());
+    manager.ShowRewardedAd(1);
+    ASSERT_TRUE(RunUntil([&] { return overlay->holdingGame(); }));
+    ASSERT_TRUE(network().shownAd()->closeEnabled);
+    UiClick::Tap(f.backend(), Centre(ads::AdLayout::CloseButton));
+    EXPECT_TRUE(network().shownAd()) << "a press as the ad came up closed it";
+
+    f.RunFrames(FramesPerSecond);
+    ASSERT_FALSE(network().shownAd()->rewardEarned);
+    f.backend().TapKey(KeyCode::Return);
+    f.backend().RunFrames(2);
+    f.backend().TapPadButton(PadButton::A);
+    f.backend().RunFrames(2);
+    EXPECT_TRUE(network().shownAd()) << "Return or A gave up the reward";
+    f.backend().TapPadButton(PadButton::B);
+    ASSERT_TRUE(RunUntil([&] { return !network().shownAd(); }, 10));
+    f.RunFrames(1);
+    EXPECT_FALSE(overlay->holdingGame());
 }
 
 }  // namespace
