@@ -38,10 +38,9 @@ int InDirection(const std::vector<UiRect>& rects, const UiRect& from, glm::ivec2
         return -1;
     }
     const Projected f = Project(from, direction);
-    int bestInBeam = -1;
-    float bestInBeamGap = std::numeric_limits<float>::max();
-    float bestInBeamSide = std::numeric_limits<float>::max();
+    const float fromCentre = 0.5f * (f.low + f.high);
     int best = -1;
+    bool bestInBeam = false;
     float bestScore = std::numeric_limits<float>::max();
     for (size_t i = 0; i < rects.size(); ++i) {
         const Projected c = Project(rects[i], direction);
@@ -52,18 +51,20 @@ int InDirection(const std::vector<UiRect>& rects, const UiRect& from, glm::ivec2
         const float gap = std::max(0.0f, c.low - f.high);
         const float side = std::abs(c.sideCentre() - f.sideCentre());
         const bool inBeam = c.sideLow < f.sideHigh && c.sideHigh > f.sideLow;
-        if (inBeam && (gap < bestInBeamGap || (gap == bestInBeamGap && side < bestInBeamSide))) {
-            bestInBeam = static_cast<int>(i);
-            bestInBeamGap = gap;
-            bestInBeamSide = side;
+        // Off to the side, a button counts as that way only within a cone of about 60
+        // degrees: a press to the left does not jump to the top of the screen.
+        const float along = 0.5f * (c.low + c.high) - fromCentre;
+        if (!inBeam && side > 2.0f * along) {
+            continue;
         }
-        const float score = 13.0f * gap * gap + side * side;
-        if (score < bestScore) {
+        const float score = inBeam ? gap + 0.5f * side : 13.0f * gap * gap + side * side;
+        if ((inBeam && !bestInBeam) || (inBeam == bestInBeam && score < bestScore)) {
             best = static_cast<int>(i);
+            bestInBeam = inBeam;
             bestScore = score;
         }
     }
-    return bestInBeam >= 0 ? bestInBeam : best;
+    return best;
 }
 
 std::vector<int> ReadingOrder(const std::vector<UiRect>& rects) {

@@ -14,8 +14,9 @@ namespace UiFocusFinder {
 
 // The rectangle the focus moves to from `from` in `direction` ((1, 0) right, (0, 1) up,
 // and so on), or -1 when nothing lies that way. Rectangles that lie across the way the
-// focus moves (overlapping it sideways) come first, the nearest of them; otherwise the
-// nearest one ahead, a sideways step counting less than a step along the way.
+// focus moves (overlapping it sideways) come first, the nearest of them, half the sideways
+// offset counting as distance; otherwise the nearest one ahead within a cone of about 60
+// degrees, a sideways step counting less than a step along the way.
 int InDirection(const std::vector<UiRect>& rects, const UiRect& from, glm::ivec2 direction);
 
 // The order Tab walks: rows from the top down (a row is those whose centres lie within
