@@ -107,7 +107,7 @@ BannerAd* BuildBanner(Builder& b, GameObject& canvas, const Settings* settings,
         record.bannerIconUrl = ResolvedLink(contentBase, record.bannerIconUrl);
     }
     Image* strip =
-        b.Panel("Banner", *holder, {0.0f, 0.0f, 1.0f, 0.1f}, Color::FromBytes(250, 250, 246));
+        b.Panel("Banner", *holder, HouseAdsAssembly::BannerRect, Color::FromBytes(250, 250, 246));
     GameObject& root = strip->gameObject();
     banner->adsObject = &root;
     b.Label("AdMark", root, {0.005f, 0.78f, 0.06f, 0.2f}, "Ad", 22.0f, Accent, true);

@@ -20,6 +20,9 @@ class Settings;
 // from the settings (relative links resolved against the content base).
 struct HouseAdsAssembly {
     static constexpr int SortingOrder = 900;
+    // The banner's strip across the bottom of the screen (x, y, width, height): the game's
+    // screens keep their content above it.
+    static constexpr glm::vec4 BannerRect{0.0f, 0.0f, 1.0f, 0.1f};
     // Where the feed view sits on its screen's content (x, y from the bottom left, width,
     // height): a band at its foot, which is above the banner's strip.
     static constexpr glm::vec4 FeedViewRect{0.08f, 0.015f, 0.84f, 0.13f};

@@ -407,21 +407,23 @@ bool SdlBackend::RunFrame() {
     }
     _padTapsToRelease = std::move(_padTapsPressed);
     _padTapsPressed.clear();
-    const std::uint64_t now = SDL_GetPerformanceCounter();
-    const double frameSeconds = _lastCounter == 0
-                                    ? kFirstFrameSeconds
-                                    : static_cast<double>(now - _lastCounter) /
-                                          static_cast<double>(SDL_GetPerformanceFrequency());
-    _lastCounter = now;
-    _frameSeconds = frameSeconds;
-
+    const std::uint64_t start = SDL_GetPerformanceCounter();
     PollEvents();
     if (_quit) {
         return false;
     }
     UpdateSwapInterval();
-    // The frame is seen at this moment: the presses' ages and the song clock's latch.
-    _input.Apply(_engine.input(), SdlInputMapper::ClockSeconds());
+    // The frame is seen at one moment, after its events: its length runs from the last
+    // one, the presses' ages are taken against it and the audio latches there.
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double frameSeconds = _lastCounter == 0
+                                    ? kFirstFrameSeconds
+                                    : static_cast<double>(now - _lastCounter) / frequency;
+    _lastCounter = now;
+    _frameSeconds = frameSeconds;
+    _frameMoment = static_cast<double>(now) / frequency;
+    _input.Apply(_engine.input(), _frameMoment);
     _engine.input().SetPadCount(_device ? _device->controllerCount() : 0);
     if (AudioDevice* audio = _engine.Get<AudioDevice>()) {
         audio->Advance(frameSeconds);
@@ -438,7 +440,7 @@ bool SdlBackend::RunFrame() {
     if (_options.frames && _framesRun >= *_options.frames) {
         return false;
     }
-    Pace(now);
+    Pace(start);
     return true;
 }
 

@@ -91,6 +91,9 @@ class SdlBackend : public Display, public FrameDriver {
     bool RunFrame() override;
     void RunFrames(int count) override;
     double frameSeconds() const override { return _frameSeconds; }
+    // The moment the last frame was seen at (its input and its audio), in seconds on
+    // SdlInputMapper::ClockSeconds()'s clock.
+    double frameMoment() const { return _frameMoment; }
 
     // Pushed into the window's event queue, as the touch screen and keyboard would.
     void PointerDown(glm::vec2 position) override;
@@ -183,6 +186,7 @@ class SdlBackend : public Display, public FrameDriver {
     std::uint64_t _lastCounter = 0;
     std::int64_t _framesRun = 0;
     double _frameSeconds = 1.0 / 60.0;
+    double _frameMoment = 0.0;
     // The pushed finger: which touch it is, and whether it is down.
     std::int64_t _fingerId = 0;
     bool _fingerDown = false;

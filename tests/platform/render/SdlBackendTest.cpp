@@ -1,4 +1,5 @@
 #include "RenderFixture.h"
+#include "X11Events.h"
 
 #include "platform/Texture.h"
 #include "platform/sdl/SdlBackend.h"
@@ -37,6 +38,24 @@ SDL_Event Key(Uint32 type, SDL_Keycode key) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = key;
+    return e;
+}
+
+SDL_Event PadButtonEvent(Uint32 type, SDL_JoystickID pad, SDL_GameControllerButton button) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.which = pad;
+    e.cbutton.button = static_cast<Uint8>(button);
+    e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event PadAxisEvent(SDL_JoystickID pad, SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = pad;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = value;
     return e;
 }
 
@@ -166,6 +185,85 @@ TEST_F(SdlInputMapperTest, EveryKeyTheGameReadsHasAnSdlKeyThatMapsBackToIt) {
     EXPECT_EQ(SdlInputMapper::SdlKeyFor(KeyCode::None), SDLK_UNKNOWN);
 }
 
+// Two pads at once: a button is held while either holds it, a stick reads the one pushed
+// furthest past the dead zone (y up), and a pad unplugged lets go of what it held.
+TEST_F(SdlInputMapperTest, ControllersMergeAndAnUnpluggedPadLetsGo) {
+    Send(PadButtonEvent(SDL_CONTROLLERBUTTONDOWN, 1, SDL_CONTROLLER_BUTTON_A));
+    Send(PadButtonEvent(SDL_CONTROLLERBUTTONUP, 1, SDL_CONTROLLER_BUTTON_A));
+    const Input& tapped = Frame();
+    EXPECT_TRUE(tapped.GetPadButtonDown(PadButton::A)) << "a quick press still lasts a frame";
+    EXPECT_FALSE(Frame().GetPadButton(PadButton::A));
+
+    Send(PadButtonEvent(SDL_CONTROLLERBUTTONDOWN, 1, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
+    Send(PadButtonEvent(SDL_CONTROLLERBUTTONDOWN, 2, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
+    Send(PadButtonEvent(SDL_CONTROLLERBUTTONUP, 1, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
+    EXPECT_TRUE(Frame().GetPadButton(PadButton::DpadLeft)) << "the second pad still holds it";
+
+    Send(PadAxisEvent(1, SDL_CONTROLLER_AXIS_LEFTX, 16384));
+    Send(PadAxisEvent(2, SDL_CONTROLLER_AXIS_LEFTX, -29491));
+    Send(PadAxisEvent(1, SDL_CONTROLLER_AXIS_LEFTY, -32767));
+    Send(PadAxisEvent(2, SDL_CONTROLLER_AXIS_RIGHTX, 3000));
+    const Input& sticks = Frame();
+    EXPECT_NEAR(sticks.padAxis(PadAxis::LeftX), -(0.9f - 0.2f) / 0.8f, 0.01f);
+    EXPECT_NEAR(sticks.padAxis(PadAxis::LeftY), 1.0f, 0.01f) << "pushed away is up";
+    EXPECT_EQ(sticks.padAxis(PadAxis::RightX), 0.0f) << "inside the dead zone";
+
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = 2;
+    Send(removed);
+    const Input& unplugged = Frame();
+    EXPECT_FALSE(unplugged.GetPadButton(PadButton::DpadLeft));
+    EXPECT_NEAR(unplugged.padAxis(PadAxis::LeftX), (0.5f - 0.2f) / 0.8f, 0.01f);
+}
+
+TEST_F(SdlInputMapperTest, TheWheelAndATouchPadsScrollAddUpUntilTheFrame) {
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    wheel.wheel.preciseY = 1.0f;
+    Send(wheel);
+    wheel.wheel.y = 0;
+    wheel.wheel.preciseY = 0.25f;  // a touch-pad's small step
+    Send(wheel);
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling
+    wheel.wheel.preciseX = 0.5f;
+    wheel.wheel.preciseY = 0.0f;
+    Send(wheel);
+    const Input& scrolled = Frame();
+    EXPECT_NEAR(scrolled.scrollDelta().y, 1.25f, 1e-5f);
+    EXPECT_NEAR(scrolled.scrollDelta().x, -0.5f, 1e-5f);
+    EXPECT_EQ(Frame().scrollDelta(), glm::vec2(0.0f));
+}
+
+// A press keeps its own time: SDL's stamp of when it was queued, or, on X11, the server's
+// time of the key, which SDL reads only when the game polls (a slow frame later).
+TEST_F(SdlInputMapperTest, APressCarriesTheTimeItHappenedNotWhenTheFrameReadIt) {
+    // SDL's clock starts with its first reading: let it pass the stamps made below.
+    while (SDL_GetTicks() < 100) {
+        SDL_Delay(10);
+    }
+    SDL_Event stamped = Key(SDL_KEYDOWN, SDLK_SPACE);
+    stamped.key.timestamp = SDL_GetTicks() - 40;
+    Send(stamped);
+    Send(Key(SDL_KEYUP, SDLK_SPACE));
+    EXPECT_NEAR(Frame().KeyDownAge(KeyCode::Space), 0.040, 0.003);
+
+    // Polled just now, pressed 90 ms ago by the X server's clock.
+    Send(X11KeyPressEvent(0.090));
+    SDL_Event polled = Key(SDL_KEYDOWN, SDLK_RETURN);
+    polled.key.timestamp = SDL_GetTicks();
+    Send(polled);
+    EXPECT_NEAR(Frame().KeyDownAge(KeyCode::Return), 0.090, 0.003);
+    Send(Key(SDL_KEYUP, SDLK_RETURN));
+    Frame();
+
+    SDL_Event click = MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10);
+    click.button.timestamp = SDL_GetTicks() - 25;
+    Send(click);
+    EXPECT_NEAR(Frame().PointerDownAge(), 0.025, 0.003);
+}
+
 // ---- the window, on SDL's off-screen video driver ----
 
 class SdlBackendTest : public ::testing::Test {
@@ -293,6 +391,71 @@ TEST_F(SdlBackendTest, AFileDroppedOnTheWindowIsHandedOnWithItsPath) {
     ASSERT_EQ(SDL_PushEvent(&drop), 1);
     EXPECT_TRUE(backend.RunFrame());
     EXPECT_EQ(dropped, std::vector<std::string>{"/music/My Song.mp3"});
+}
+
+// The driver's controller is a virtual joystick with a game-controller mapping: it is
+// attached and found as a pad plugged in is, and its buttons and stick reach the game as
+// SDL's controller events.
+TEST_F(SdlBackendTest, TheDriversControllerIsFoundAndItsButtonsAndStickArrive) {
+    // SDL keeps a controller's events from a window without the focus, and the off-screen
+    // window never has it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SdlBackend backend(engine, {});
+    std::string error;
+    if (!backend.Open(error)) {
+        GTEST_SKIP() << "No GLES window could be opened: " << error;
+    }
+    FrameDriver& driver = backend;
+    const Input& input = engine.input();
+    driver.TapPadButton(PadButton::A);
+    ASSERT_TRUE(driver.RunFrame());
+    EXPECT_EQ(backend.device().controllerCount(), 1);
+    EXPECT_EQ(input.padCount(), 1);
+    EXPECT_TRUE(input.GetPadButtonDown(PadButton::A));
+    ASSERT_TRUE(driver.RunFrame());
+    EXPECT_TRUE(input.GetPadButtonUp(PadButton::A));
+
+    driver.PadButtonDown(PadButton::DpadRight);
+    driver.MovePadAxis(PadAxis::LeftX, 0.6f);
+    ASSERT_TRUE(driver.RunFrame());
+    EXPECT_TRUE(input.GetPadButton(PadButton::DpadRight));
+    EXPECT_NEAR(input.padAxis(PadAxis::LeftX), (0.6f - 0.2f) / 0.8f, 0.01f);
+    EXPECT_EQ(input.padAxis(PadAxis::LeftTrigger), 0.0f) << "a trigger at rest";
+    driver.PadButtonUp(PadButton::DpadRight);
+    ASSERT_TRUE(driver.RunFrame());
+    EXPECT_FALSE(input.GetPadButton(PadButton::DpadRight));
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+}
+
+// The app goes to the background when its window is hidden or minimised, not when another
+// window takes the focus; it is back when shown or restored.
+TEST_F(SdlBackendTest, HiddenOrMinimisedIsTheBackgroundALostFocusIsNot) {
+    SdlBackend backend(engine, {});
+    std::string error;
+    if (!backend.Open(error)) {
+        GTEST_SKIP() << "No GLES window could be opened: " << error;
+    }
+    std::vector<bool> pauses;
+    std::vector<bool> focus;
+    backend.onApplicationPause.AddListener([&](bool paused) { pauses.push_back(paused); });
+    backend.onApplicationFocus.AddListener([&](bool focused) { focus.push_back(focused); });
+    auto send = [&](Uint8 windowEvent) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = windowEvent;
+        backend.HandleEvent(&e);
+    };
+    send(SDL_WINDOWEVENT_FOCUS_LOST);
+    send(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_EQ(focus, (std::vector<bool>{false, true}));
+    send(SDL_WINDOWEVENT_MINIMIZED);
+    send(SDL_WINDOWEVENT_HIDDEN);
+    send(SDL_WINDOWEVENT_RESTORED);  // still hidden
+    send(SDL_WINDOWEVENT_SHOWN);
+    send(SDL_WINDOWEVENT_HIDDEN);
+    send(SDL_WINDOWEVENT_SHOWN);
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false, true, false}));
 }
 
 }  // namespace
