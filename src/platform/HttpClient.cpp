@@ -25,6 +25,20 @@ std::string WithUrl(std::string_view what, const std::string& url) {
     return std::string(what) + " (" + url + ")";
 }
 
+// At most `limit` bytes of `text`, ended on a whole UTF-8 character, then the full size.
+std::string Abbreviated(std::string text, size_t limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    const size_t size = text.size();
+    text.resize(cut);
+    return text + fmt::format("... ({} bytes)", size);
+}
+
 }  // namespace
 
 // One running transfer: the easy handle and what its callbacks collect.
@@ -129,6 +143,7 @@ HttpClient::~HttpClient() {
     }
     WakeNetwork();
     _network.join();
+    _stopConversions.store(true);
     {
         std::lock_guard lock(_decodeMutex);
         _decodeStopping = true;
@@ -183,7 +198,7 @@ HttpRequest<HttpResponse> HttpClient::Get(std::string url, std::int64_t maxBytes
 HttpRequest<HttpContent<Texture>> HttpClient::GetTexture(std::string url, std::int64_t maxBytes) {
     return GetConverted<Texture>(
         std::move(url),
-        [](const HttpResponse& response, std::string& error) {
+        [](const HttpResponse& response, std::string& error, const std::atomic<bool>&) {
             return Texture::Decode(response.Bytes(), response.url, error);
         },
         maxBytes);
@@ -194,14 +209,35 @@ HttpRequest<HttpContent<AudioClip>> HttpClient::GetAudioClip(std::string url, st
     DecodeLimits limits = _options.decodeLimits;
     return GetConverted<AudioClip>(
         std::move(url),
-        [limits, storage](HttpResponse& response, std::string& error) {
+        [limits, storage](HttpResponse& response, std::string& error,
+                          const std::atomic<bool>& stop) {
             // The body is dropped after this: a compressed clip takes it rather than a copy.
-            DecodeResult decoded =
-                AudioDecoder::DecodeMp3(std::move(response.body), response.url, limits, storage);
+            DecodeResult decoded = AudioDecoder::DecodeMp3(std::move(response.body), response.url,
+                                                           limits, storage, &stop);
             error = std::move(decoded.error);
             return decoded.clip;
         },
         maxBytes);
+}
+
+HttpRequest<HttpContent<JsonDocument>> HttpClient::GetJson(std::string url, std::int64_t maxBytes,
+                                                           ConvertWhen when) {
+    return GetConverted<JsonDocument>(
+        std::move(url),
+        [](const HttpResponse& response, std::string& error,
+           const std::atomic<bool>& stop) -> std::shared_ptr<JsonDocument> {
+            JsonResult<JsonNode> parsed = JsonNode::Parse(response.Text(), &stop);
+            if (!parsed) {
+                error = WithUrl(parsed.error, response.url);
+                return nullptr;
+            }
+            auto document = std::make_shared<JsonDocument>();
+            document->root = std::move(*parsed);
+            document->text = Abbreviated(document->root.ToString(), JsonDocument::kMaxText);
+            document->warnings = std::move(parsed.warnings);
+            return document;
+        },
+        maxBytes, when);
 }
 
 void HttpClient::Submit(Job job) {

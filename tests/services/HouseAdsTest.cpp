@@ -191,6 +191,8 @@ TEST_F(HouseAdsTest, TheFeedViewPlaysTheElementItsFeedNames) {
         {"element", R"([{"videoName":"Run","videoUrl":"v","clickUrl":"c"}])", true,
          R"(json data is [{"videoName":"Run","videoUrl":"v","clickUrl":"c"}])"},
         {"json null", "null", false, "json data is null"},
+        {"a number beyond a double", R"([{"videoName":1e400,"videoUrl":"v","clickUrl":"c"}])", true,
+         R"(json data is [{"videoName":null,"videoUrl":"v","clickUrl":"c"}])"},
         {"not json", "<html>", true, "House-ad feed "},
     };
     for (const Case& c : cases) {
