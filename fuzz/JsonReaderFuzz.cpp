@@ -31,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         }
     }
+    // nlohmann takes a NUL byte for the end of the text; JSON does not.
+    if (text.find('\0') != std::string_view::npos) {
+        return 0;
+    }
     try {
         const auto expected = JsonReader::Tree::parse(text.begin(), text.end());
         if (!read || *read != expected) {
