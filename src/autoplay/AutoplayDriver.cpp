@@ -10,7 +10,7 @@
 #include "platform/FrameDriver.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
 #include "ui/ViewController.h"
