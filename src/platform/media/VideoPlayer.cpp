@@ -118,7 +118,9 @@ void VideoPlayer::Prepare() {
         module = &VideoCodecModule::Shared();
     }
     _request = http->GetConverted<Prepared>(
-        address, [module](HttpResponse& response, std::string& error) -> std::shared_ptr<Prepared> {
+        address,
+        [module](HttpResponse& response, std::string& error,
+           const std::atomic<bool>&) -> std::shared_ptr<Prepared> {
             // The decoder keeps the bytes: they move, not copy.
             auto bytes =
                 std::make_shared<const std::vector<std::uint8_t>>(std::move(response.body));
