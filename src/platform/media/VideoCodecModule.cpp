@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 
 #ifndef ORBITUNE_VIDEO_MODULE
@@ -25,9 +26,18 @@ std::vector<fs::path> VideoCodecModule::DefaultCandidates() {
     const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         candidates.push_back(executable.parent_path() / FileName());
+#ifdef ORBITUNE_MODULE_DIR_FROM_BIN
+        // An installed game moved elsewhere as a whole.
+        candidates.push_back(
+            (executable.parent_path() / ORBITUNE_MODULE_DIR_FROM_BIN).lexically_normal() /
+            FileName());
+#endif
     }
 #ifdef ORBITUNE_INSTALLED_MODULE_DIR
-    candidates.push_back(fs::path(ORBITUNE_INSTALLED_MODULE_DIR) / FileName());
+    const fs::path installed = fs::path(ORBITUNE_INSTALLED_MODULE_DIR) / FileName();
+    if (std::find(candidates.begin(), candidates.end(), installed) == candidates.end()) {
+        candidates.push_back(installed);
+    }
 #endif
     return candidates;
 }

@@ -17,7 +17,8 @@ class VideoCodecModule {
   public:
     // The module's file name.
     static const char* FileName();
-    // Beside the running executable, then the install prefix's lib/orbitune.
+    // Beside the running executable, then the installed game's lib/orbitune: from the
+    // executable's folder (an installed tree moved as a whole), then in full.
     static std::vector<std::filesystem::path> DefaultCandidates();
     // The process's module, looked for in the default places.
     static VideoCodecModule& Shared();

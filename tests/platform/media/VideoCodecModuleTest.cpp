@@ -81,8 +81,10 @@ TEST(VideoCodecModuleTest, TheGameLooksBesideItselfFirst) {
     ASSERT_GE(candidates.size(), 2u);
     EXPECT_EQ(candidates[0],
               fs::read_symlink("/proc/self/exe").parent_path() / VideoCodecModule::FileName());
-    EXPECT_EQ(candidates[1].filename(), VideoCodecModule::FileName());
-    EXPECT_EQ(candidates[1].parent_path().filename(), "orbitune");
+    for (size_t i = 1; i < candidates.size(); ++i) {
+        EXPECT_EQ(candidates[i].filename(), VideoCodecModule::FileName());
+        EXPECT_EQ(candidates[i].parent_path().filename(), "orbitune") << candidates[i];
+    }
 }
 
 // The libraries a headless start initialises, from the dynamic loader's own account.
