@@ -120,7 +120,7 @@ void VideoPlayer::Prepare() {
     _request = http->GetConverted<Prepared>(
         address,
         [module](HttpResponse& response, std::string& error,
-           const std::atomic<bool>&) -> std::shared_ptr<Prepared> {
+                 const std::atomic<bool>&) -> std::shared_ptr<Prepared> {
             // The decoder keeps the bytes: they move, not copy.
             auto bytes =
                 std::make_shared<const std::vector<std::uint8_t>>(std::move(response.body));
