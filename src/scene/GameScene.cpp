@@ -53,6 +53,7 @@
 #include "platform/Text.h"
 #include "platform/ads/AdOverlay.h"
 #include "platform/consent/ConsentFormView.h"
+#include "platform/io/ContentUrl.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/review/ReviewSheet.h"
 #include "services/AdCreative.h"
@@ -346,6 +347,9 @@ void GameScene::BuildSong() {
     loader = Make("Loader")->AddComponent<Loader>();
     loader->audioSource = song;
     loader->audioSource_clip = preview;
+    if (!playerDataDir.empty()) {
+        loader->playerSongsBase = FileUrlForFolder(PlayerSongLibrary(playerDataDir).folder());
+    }
     game = Make("GameManager")->AddComponent<GameManager>();
     game->Player_trail = _trail;
 
