@@ -1,4 +1,4 @@
-#include "platform/Mp3Stream.h"
+#include "platform/media/Mp3Stream.h"
 
 #include <mpg123.h>
 
@@ -90,6 +90,22 @@ int Mp3Stream::Read(std::span<std::int16_t> out, size_t& values) {
                                  out.size() * sizeof(std::int16_t), &done);
     values = done / sizeof(std::int16_t);
     return code;
+}
+
+size_t Mp3Stream::Fill(std::span<std::int16_t> out) {
+    size_t got = 0;
+    while (got < out.size()) {
+        size_t values = 0;
+        const int code = Read(out.subspan(got), values);
+        got += values;
+        if (code == MPG123_NEW_FORMAT) {
+            continue;
+        }
+        if (code != MPG123_OK) {
+            break;
+        }
+    }
+    return got;
 }
 
 bool Mp3Stream::Seek(std::int64_t frame) {
