@@ -104,7 +104,8 @@ void VideoPlayer::Prepare() {
         return;
     }
     std::string address = url;
-    if (!baseUrl.empty() && !IsAbsoluteUrl(url)) {
+    // An address from content (a feed's record) names the web or a file beside the content.
+    if (!baseUrl.empty()) {
         std::optional<std::string> resolved = ResolveContentUrl(baseUrl, url);
         if (!resolved) {
             Fail("Video " + url + " cannot be fetched: the address leads outside " + baseUrl);
@@ -138,7 +139,8 @@ void VideoPlayer::Prepare() {
             }
             prepared->decoder->ReleaseScratch();
             return prepared;
-        });
+        },
+        maxBytes);
 }
 
 void VideoPlayer::Play() {

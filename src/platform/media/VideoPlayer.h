@@ -43,6 +43,8 @@ class VideoPlayer : public Component {
     std::string url;
     // A relative `url` is resolved against this folder address (empty: used as it is).
     std::string baseUrl;
+    // The largest video fetched, in bytes (0: the HTTP client's own limit).
+    std::int64_t maxBytes = 0;
     bool isLooping = false;
     // Pictures only: no voice is made, the clock is the frame time (a view that plays
     // beside the game's own sound).

@@ -11,6 +11,7 @@
 #include "platform/media/VideoPlayer.h"
 
 #include "platform/LoopbackHttpServer.h"
+#include "support/TestHttp.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ class VideoPlayerTest : public ::testing::Test {
     int errors = 0;
 
     static HttpOptions Options() {
-        HttpOptions options;
+        HttpOptions options = test::LocalTestHttp();
         // A stalled server is given up on after a second.
         options.lowSpeedTime = std::chrono::seconds(1);
         return options;
