@@ -2,7 +2,8 @@
 
 #include "platform/AudioClip.h"
 #include "platform/Component.h"
-#include "platform/HttpClient.h"
+#include "platform/io/HttpClient.h"
+#include "platform/media/AudioDecoder.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,9 @@ class Loader : public Component {
     Image* Intro_Image = nullptr;
     AudioSource* audioSource = nullptr;
     AudioSource* audioSource_clip = nullptr;
+    // The folder of the player's own songs (a file: address), whose records name their
+    // songs there rather than under the content base; empty without one.
+    std::string playerSongsBase;
     // A load sequence has been started since the device was last seen offline.
     bool isloaded = false;
 
@@ -91,6 +95,8 @@ class Loader : public Component {
     bool IsReachable();
     std::string ResolveLink(const std::string& link, std::string& error) const;
     HttpClient* Http();
+    // The cap on decoded sound the engine provides; none without one.
+    DecodeLimits DecodeCap();
 
     std::uint64_t _latestLoad = 0;
     int _songsLoading = 0;

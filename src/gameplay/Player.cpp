@@ -8,9 +8,9 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/SingleInstance.h"
 #include "platform/Transform.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -44,7 +44,7 @@ void Player::OnDestroy() {
 }
 
 bool Player::IsGameOver() const {
-    return GameManager::instance && GameManager::instance->isgameover;
+    return GameManager::instance && GameManager::instance->isgameover();
 }
 
 int Player::StoredBall() const {

@@ -15,7 +15,6 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "platform/ads/AdNetwork.h"
@@ -25,6 +24,7 @@
 #include "platform/ads/RewardedAd.h"
 #include "platform/ads/RewardedInterstitialAd.h"
 #include "platform/analytics/AnalyticsClient.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Button.h"
 #include "services/AdManager.h"
 #include "services/AdRewardTargets.h"
@@ -445,7 +445,7 @@ void NetworkAdManager::ContinueLostRun() {
         hud->ShowLevelBar(true);
     }
     run.SetPlatformRunning(true);
-    run.ChangePhase(Run::PhaseChange::StartRecovery);
+    run.Revive();
     if (SongManager* song = SongManager::Instance) {
         song->Invoke("ResumeSong", 0.0f, [song] { song->ResumeSong(); });
     }

@@ -21,6 +21,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
+#include "services/AppOpenAdController.h"
 #include "ui/PausePanel.h"
 #include "ui/UIManager.h"
 #include "ui/ViewController.h"
@@ -202,6 +203,59 @@ TEST_F(PlayerFacingTest, LosingTheFocusPausesARunAndOnlyTheRun) {
     backend->RunFrames(300);
     EXPECT_TRUE(Paused()) << "it does not resume by itself";
     EXPECT_FALSE(scene->song->isPlaying());
+}
+
+// On a desktop, another window taking the focus is not the game going to the background:
+// a run the lost focus paused is resumed and finished with no app-open ad; hiding the
+// window (minimised) and showing it again is the return the ad waits for.
+class AppOpenOnTheDesktopTest : public PlayerFacingTest {
+  protected:
+    void Configure(Settings& s) override {
+        s.Set("ads.fillRate", 1.0);
+        s.Set(SettingKeys::AdLoadDelay, 0.05);
+    }
+    AppOpenAdController* AppOpen() const {
+        return engine->scene().FindObjectOfType<AppOpenAdController>();
+    }
+    // Every full-screen ad closes by itself headless; the run waits under it.
+    void FinishTheSong() {
+        scene->song->SetTime(scene->song->clip()->length() * 0.9995);
+        ASSERT_TRUE(RunUntil([&] { return Shown(Screen::GameFinishScreen); }));
+    }
+};
+
+TEST_F(AppOpenOnTheDesktopTest, AFocusLostIsNoReturnAMinimisedAndRestoredWindowIs) {
+    LogCapture log;
+    StartRun();
+    // The first app-open ad loads a moment after the start.
+    ASSERT_TRUE(RunUntil([&] { return AppOpen() && AppOpen()->IsAppOpenAdAvailable(); }));
+    backend->RunFrames(60);
+
+    engine->onApplicationFocus.Invoke(false);
+    backend->RunFrames(30);
+    ASSERT_TRUE(Paused());
+    engine->onApplicationFocus.Invoke(true);
+    backend->RunFrames(30);
+    UiClickResult resume = Click("PausePopUp/Content/PausedGroup/Resume_Button");
+    ASSERT_TRUE(resume) << resume.problem;
+    ASSERT_TRUE(RunUntil([&] { return scene->song->isPlaying(); }, 400));
+    FinishTheSong();
+    // The finish's interstitial comes after a moment and closes at its end.
+    backend->RunFrames(120);
+    ASSERT_TRUE(RunUntil([&] { return !services->adNetwork().shownAd(); }));
+    EXPECT_EQ(log.Count("App-open ad opened."), 0);
+    EXPECT_EQ(log.Count("App State is Background"), 0);
+    EXPECT_TRUE(AppOpen()->IsAppOpenAdAvailable()) << "still there for a real return";
+
+    // Minimised: the window loses the focus and goes to the background; restored, back.
+    engine->onApplicationFocus.Invoke(false);
+    engine->onApplicationPause.Invoke(true);
+    backend->RunFrames(10);
+    engine->onApplicationPause.Invoke(false);
+    engine->onApplicationFocus.Invoke(true);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("App-open ad opened."); }));
+    EXPECT_EQ(log.Count("App State is Background"), 1);
+    EXPECT_EQ(log.Count("App State is Foreground"), 1);
 }
 
 TEST_F(PlayerFacingTest, ANewRunAfterTheFinishScreensBackKeyStartsClean) {

@@ -1,28 +1,34 @@
-#include "platform/ContentUrl.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/HttpClient.h"
 #include "platform/Log.h"
+#include "platform/LoopbackHttpServer.h"
 #include "platform/Scene.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/io/ContentUrl.h"
+#include "platform/io/HttpClient.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/opener/AddressOpener.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
-#include "platform/video/VideoPlayer.h"
 #include "services/BannerAd.h"
 #include "services/InAppAdsLoader.h"
 #include "services/InterstitialAd.h"
 #include "services/ProgressionBar.h"
+#include "support/TestHttp.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orbitune {
 namespace {
@@ -33,11 +39,18 @@ std::string Icon(const std::string& slug) {
     return FileUrlForFolder(kHouseAds + "icons") + slug + ".png";
 }
 
+// The promoted apps' pages live on example.com, which stands for one public address here.
+std::vector<IpAddress> ExampleDotCom(const std::string& host, std::chrono::milliseconds,
+                                     const std::atomic<bool>*) {
+    return host == "example.com" ? std::vector<IpAddress>{IpAddress::V4(0x5DB8D70E)}
+                                 : std::vector<IpAddress>{};
+}
+
 class HouseAdsTest : public ::testing::Test {
   protected:
     Engine engine;
-    HttpClient http{engine.dispatcher()};
-    AddressOpener opener;
+    HttpClient http{engine.dispatcher(), test::LocalTestHttp()};
+    AddressOpener opener{engine.dispatcher(), nullptr, ExampleDotCom};
     HeadlessBackend backend{engine};
 
     HouseAdsTest() {
@@ -52,6 +65,11 @@ class HouseAdsTest : public ::testing::Test {
     // Frames until the condition holds, with a little real time for the HTTP threads.
     bool RunUntil(const std::function<bool()>& condition) {
         return condition() || backend.RunUntilWithin(condition);
+    }
+    // What the opener opened, once its host look-ups are answered.
+    const std::vector<std::string>& Opened() {
+        RunUntil([&] { return !opener.busy(); });
+        return opener.opened();
     }
 };
 
@@ -97,7 +115,7 @@ TEST_F(HouseAdsTest, TheBannerWalksItsRecordsEveryTwoAndAHalfSecondsAndOpensTheS
     EXPECT_EQ(banner->bannerIcon->texture->Width(), 192);
     EXPECT_EQ(banner->bannerAdHeadline->text, "about tidal-tiles");
     ASSERT_TRUE(banner->bannerAdButton->Click());
-    EXPECT_EQ(opener.opened(), (std::vector<std::string>{"https://example.com/tidal-tiles"}));
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"https://example.com/tidal-tiles"}));
 
     // A record whose icon is not a picture leaves the last one whole on screen.
     LogCapture log;
@@ -110,7 +128,7 @@ TEST_F(HouseAdsTest, TheBannerWalksItsRecordsEveryTwoAndAHalfSecondsAndOpensTheS
     EXPECT_EQ(banner->bannerAdAppName->text, "tidal-tiles");
     strip->SetActive(true);
     ASSERT_TRUE(banner->bannerAdButton->Click());
-    EXPECT_EQ(opener.opened().back(), "https://example.com/tidal-tiles");
+    EXPECT_EQ(Opened().back(), "https://example.com/tidal-tiles");
 }
 
 TEST_F(HouseAdsTest, InterstitialLoadsWalkTwoRecordsAndTurnReadyTwentySecondsAfterEach) {
@@ -144,7 +162,7 @@ TEST_F(HouseAdsTest, InterstitialLoadsWalkTwoRecordsAndTurnReadyTwentySecondsAft
         if (load == 1) {
             // After two loads a press opens only the second record's address.
             ASSERT_TRUE(ad->adClickButton->Click());
-            EXPECT_EQ(opener.opened(), (std::vector<std::string>{"https://example.com/second"}));
+            EXPECT_EQ(Opened(), (std::vector<std::string>{"https://example.com/second"}));
             EXPECT_FLOAT_EQ(ad->currentAdTime(), 3.0f);
         }
     }
@@ -191,6 +209,8 @@ TEST_F(HouseAdsTest, TheFeedViewPlaysTheElementItsFeedNames) {
         {"element", R"([{"videoName":"Run","videoUrl":"v","clickUrl":"c"}])", true,
          R"(json data is [{"videoName":"Run","videoUrl":"v","clickUrl":"c"}])"},
         {"json null", "null", false, "json data is null"},
+        {"a number beyond a double", R"([{"videoName":1e400,"videoUrl":"v","clickUrl":"c"}])", true,
+         R"(json data is [{"videoName":null,"videoUrl":"v","clickUrl":"c"}])"},
         {"not json", "<html>", true, "House-ad feed "},
     };
     for (const Case& c : cases) {
@@ -226,21 +246,62 @@ TEST_F(HouseAdsTest, TheFeedViewPlaysTheElementItsFeedNames) {
     EXPECT_TRUE(view->activeSelf());
 }
 
-TEST(AddressOpenerTest, OpensOnlyWebAddresses) {
-    for (const char* good :
-         {"https://example.com/apps/x", "http://example.com", "HTTPS://a.b/c?d=e"}) {
-        EXPECT_TRUE(AddressOpener::IsAllowed(good)) << good;
+// A house-ad feed served over HTTP names local files: none is read, whatever it is (a
+// file, a device, a named pipe that would hold the network thread in open()), and the
+// client goes on serving every other download.
+TEST_F(HouseAdsTest, AFeedFromTheNetworkCannotNameALocalFile) {
+    const std::filesystem::path fifo = std::filesystem::temp_directory_path() /
+                                       ("orbitune-feed-fifo-" + std::to_string(::getpid()));
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string links[] = {"file:///etc/passwd", "file:///dev/zero",
+                                 "FILE://" + fifo.string(), "file://localhost/etc/hostname",
+                                 "ftp://127.0.0.1/x.mp4"};
+    test::LoopbackHttpServer server;
+    std::string feed = "[";
+    for (const std::string& link : links) {
+        feed += (feed.size() > 1 ? "," : "") + std::string(R"({"videoName":"x","videoUrl":")") +
+                link + R"(","clickUrl":"https://example.com/"})";
     }
-    for (const char* bad : {"", "c", "file:///etc/passwd", "javascript:alert(1)", "https://",
-                            "https:///path", "https://a.b/ --flag", "intent://x", "ftp://a.b"}) {
-        EXPECT_FALSE(AddressOpener::IsAllowed(bad)) << bad;
-    }
+    feed += "]";
+    server.server().Get("/house-ads/data.json",
+                        [feed](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(feed, "application/json");
+                        });
+    server.server().Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ok", "text/plain");
+    });
+    ASSERT_TRUE(server.Start());
     LogCapture log;
-    AddressOpener opener;
-    EXPECT_FALSE(opener.Open("file:///etc/passwd"));
-    EXPECT_TRUE(opener.Open("https://example.com/a"));
-    EXPECT_EQ(opener.opened(), (std::vector<std::string>{"https://example.com/a"}));
-    EXPECT_TRUE(log.Contains("Address opener: https://example.com/a"));
+    GameObject* view = Make("Feed view");
+    view->SetActive(false);
+    auto* loader = view->AddComponent<InAppAdsLoader>();
+    loader->videoPlayer = view->AddComponent<VideoPlayer>();
+    loader->videoPlayer->baseUrl = server.Url("/house-ads/");
+    loader->BaseUrl = server.Url("/house-ads/data.json");
+    view->SetActive(true);
+    ASSERT_TRUE(RunUntil([&] { return loader->feed().has_value(); }));
+    for (int shown = 0; shown < 40; ++shown) {
+        loader->ChangeAd();
+        backend.RunFrames(2);
+    }
+    for (const std::string& link : links) {
+        EXPECT_TRUE(log.Contains("Video " + link +
+                                 " cannot be fetched: the address leads outside " +
+                                 server.Url("/house-ads/")))
+            << link;
+        EXPECT_TRUE(log.ContainsPrefix("Content link \"" + link + "\""));
+    }
+    for (const LogEntry& entry : log.Entries()) {
+        if (entry.message.starts_with("Video ")) {
+            EXPECT_NE(entry.message.find("the address leads outside"), std::string::npos)
+                << "nothing else became of a local link: " << entry.message;
+        }
+    }
+    const HttpRequest<HttpResponse> after = http.Get(server.Url("/ok"));
+    ASSERT_TRUE(RunUntil([&] { return after.IsDone(); }));
+    EXPECT_TRUE(after.Result().Succeeded());
+    std::filesystem::remove(fifo);
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include "RenderFixture.h"
 
-#include "platform/ContentUrl.h"
-#include "platform/HttpClient.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/io/ContentUrl.h"
+#include "platform/io/HttpClient.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/video/VideoPlayer.h"
+#include "support/TestHttp.h"
 
 namespace orbitune::testing {
 namespace {
@@ -58,7 +59,7 @@ class VideoPictureTest : public RenderTest {
         return shot;
     }
 
-    HttpClient http{engine.dispatcher()};
+    HttpClient http{engine.dispatcher(), test::LocalTestHttp()};
     HeadlessAudioDevice audio;
     HeadlessBackend backend{engine};
     std::unique_ptr<FrameRenderer> frame;
