@@ -11,12 +11,12 @@
 
 #include "data/MusicLevelDesigner.h"
 #include "data/OnsetTruthFile.h"
-#include "platform/AubioHandles.h"
+#include "platform/media/AubioHandles.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
-#include "platform/AudioDecoder.h"
+#include "platform/media/AudioDecoder.h"
 #include "platform/Log.h"
-#include "platform/OnsetAnalyzer.h"
+#include "platform/media/OnsetAnalyzer.h"
 
 #include <fmt/format.h>
 
