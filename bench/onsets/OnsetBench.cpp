@@ -11,17 +11,18 @@
 
 #include "data/MusicLevelDesigner.h"
 #include "data/OnsetTruthFile.h"
-#include "platform/media/AubioHandles.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
-#include "platform/media/AudioDecoder.h"
 #include "platform/Log.h"
+#include "platform/media/AubioHandles.h"
+#include "platform/media/AudioDecoder.h"
 #include "platform/media/OnsetAnalyzer.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -44,7 +45,7 @@ constexpr const char* GameMethod = "game";
 // threshold, silence gate and minimum gap.
 constexpr uint_t AubioWindow = 512;
 constexpr uint_t AubioHop = 256;
-const std::vector<std::string> AubioMethods = {"hfc",      "energy", "complex", "phase", "wphase",
+const std::vector<std::string> AubioMethods = {"hfc",      "energy", "complex", "phase",   "wphase",
                                                "specdiff", "kl",     "mkl",     "specflux"};
 
 struct Song {
@@ -124,8 +125,7 @@ bool LoadSet(const std::string& label, const fs::path& mp3Dir, const fs::path& t
         set.songs.push_back({name, decoded.clip, std::move(*truth), ThreadCpuSeconds() - started});
     }
     if (set.songs.empty()) {
-        std::fprintf(stderr, "onset-bench: no songs with truth in %s\n",
-                     mp3Dir.string().c_str());
+        std::fprintf(stderr, "onset-bench: no songs with truth in %s\n", mp3Dir.string().c_str());
         return false;
     }
     return true;
@@ -192,7 +192,9 @@ Runs RunAll(const SongSet& set, const std::vector<std::string>& methods, int job
 }
 
 std::string MethodLabel(const std::string& method) {
-    return method == GameMethod ? "game" : method == "hfc" ? "aubio hfc (default)" : "aubio " + method;
+    return method == GameMethod ? "game"
+           : method == "hfc"    ? "aubio hfc (default)"
+                                : "aubio " + method;
 }
 
 void PrintSet(const SongSet& set, const std::vector<std::string>& methods, const Runs& runs) {
@@ -234,20 +236,39 @@ void PrintSet(const SongSet& set, const std::vector<std::string>& methods, const
                 sum.truth += part.truth;
                 sum.matched += part.matched;
             }
-            row += fmt::format(" {:.3f} / {:.3f} / **{:.3f}** |", score.precision(),
-                               score.recall(), score.f());
+            row += fmt::format(" {:.3f} / {:.3f} / **{:.3f}** |", score.precision(), score.recall(),
+                               score.f());
         }
         std::printf("%s\n", row.c_str());
+    }
+    // How far the game's onsets lie from the true ones they meet (its latency).
+    if (methods[0] == GameMethod) {
+        std::vector<double> offsets;
+        for (size_t s = 0; s < set.songs.size(); ++s) {
+            const std::vector<double>& truth = set.songs[s].truth.all();
+            for (double t : runs[s][0].onsets) {
+                auto it = std::lower_bound(truth.begin(), truth.end(), t - Tolerance);
+                if (it != truth.end() && std::fabs(*it - t) <= Tolerance) {
+                    offsets.push_back(t - *it);
+                }
+            }
+        }
+        if (!offsets.empty()) {
+            std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
+            std::fprintf(stderr, "%s: game's median offset %.1f ms\n", set.label.c_str(),
+                         1000.0 * offsets[offsets.size() / 2]);
+        }
     }
     const double n = static_cast<double>(set.songs.size());
     std::string mean = "| **mean** |";
     for (size_t k = 0; k < m; ++k) {
-        mean += fmt::format(" {:.3f} / {:.3f} / **{:.3f}** |", sumP[k] / n, sumR[k] / n,
-                            sumF[k] / n);
+        mean +=
+            fmt::format(" {:.3f} / {:.3f} / **{:.3f}** |", sumP[k] / n, sumR[k] / n, sumF[k] / n);
     }
     std::printf("%s\n", mean.c_str());
 
-    std::printf("\n### %s: recall per family (all songs pooled), processor time\n\n", set.label.c_str());
+    std::printf("\n### %s: recall per family (all songs pooled), processor time\n\n",
+                set.label.c_str());
     std::printf("| method | mean F |");
     for (OnsetFamily f : AllOnsetFamilies) {
         std::printf(" %s |", OnsetFamilyName(f));
@@ -325,9 +346,10 @@ int main(int argc, char** argv) {
     if (sets.empty()) {
         return Usage("no --set given");
     }
-    std::printf("## Onsets: the game's detector and aubio's, within 50 ms of every true onset\n\n"
-                "Load average at the start %s; %d threads; processor times per thread.\n",
-                loadBefore.c_str(), jobs);
+    std::printf(
+        "## Onsets: the game's detector and aubio's, within 50 ms of every true onset\n\n"
+        "Load average at the start %s; %d threads; processor times per thread.\n",
+        loadBefore.c_str(), jobs);
     for (const SongSet& set : sets) {
         PrintSet(set, methods, RunAll(set, methods, jobs));
     }

@@ -402,12 +402,12 @@ double MusicLevelDesigner::ScoreAreaCentre(float rotation, int areaAngle) {
 }
 
 OnsetOptions MusicLevelDesignerDetection() {
-    // Measured on the bundled songs against the onsets they were composed with (kicks,
-    // snares, melody notes): the band-wise flux met them better than any of aubio's nine
-    // onset functions, at this threshold.
+    // Measured against every note onset of real compositions rendered with real
+    // instruments and of the bundled songs (bench/onset-bench.sh): the band-wise flux
+    // met them better than any of aubio's nine onset functions, at this threshold.
     OnsetOptions options;
     options.method = BandFluxMethod;
-    options.threshold = 0.9f;
+    options.threshold = 0.55f;
     return options;
 }
 

@@ -20,5 +20,6 @@ using AubioSpecdesc =
 using AubioOnset = std::unique_ptr<aubio_onset_t, AubioDeleter<aubio_onset_t, del_aubio_onset>>;
 using AubioTempo = std::unique_ptr<aubio_tempo_t, AubioDeleter<aubio_tempo_t, del_aubio_tempo>>;
 using AubioFilter = std::unique_ptr<aubio_filter_t, AubioDeleter<aubio_filter_t, del_aubio_filter>>;
+using AubioFft = std::unique_ptr<aubio_fft_t, AubioDeleter<aubio_fft_t, del_aubio_fft>>;
 
 }  // namespace orbitune

@@ -37,7 +37,6 @@ FluxOnsetSettings BandFluxSettings(const OnsetOptions& options) {
     FluxOnsetSettings settings;
     settings.threshold = options.threshold;
     settings.minimumGapMs = options.minimumGapMs;
-    settings.silenceDb = options.silenceDb;
     if (options.lowpassHz > 0.0f) {
         settings.highestHz = options.lowpassHz;
     }

@@ -28,7 +28,7 @@ struct OnsetOptions {
     std::string method = "specflux";
     float threshold = 0.3f;      // peak-picking threshold of the onset function
     float minimumGapMs = 40.0f;  // onsets closer than this are one
-    float silenceDb = -50.0f;    // quieter frames have no onsets
+    float silenceDb = -50.0f;    // quieter frames have no onsets (aubio's functions)
     // Low-pass cutoff of the signal the onsets are found in (0: the whole band; for
     // BandFluxMethod the top of its highest band). Cymbals and hats sit above it; kicks,
     // snares and melodies reach below it.
