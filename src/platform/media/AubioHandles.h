@@ -1,6 +1,12 @@
 #pragma once
 
 #include <aubio/aubio.h>
+// Beat tracking on a detection function of our own; exported by aubio, outside its stable
+// headers.
+extern "C" {
+#include <aubio/onset/peakpicker.h>
+#include <aubio/tempo/beattracking.h>
+}
 
 #include <memory>
 
@@ -20,6 +26,11 @@ using AubioSpecdesc =
 using AubioOnset = std::unique_ptr<aubio_onset_t, AubioDeleter<aubio_onset_t, del_aubio_onset>>;
 using AubioTempo = std::unique_ptr<aubio_tempo_t, AubioDeleter<aubio_tempo_t, del_aubio_tempo>>;
 using AubioFilter = std::unique_ptr<aubio_filter_t, AubioDeleter<aubio_filter_t, del_aubio_filter>>;
+using AubioPeakPicker =
+    std::unique_ptr<aubio_peakpicker_t, AubioDeleter<aubio_peakpicker_t, del_aubio_peakpicker>>;
+using AubioBeatTracking =
+    std::unique_ptr<aubio_beattracking_t,
+                    AubioDeleter<aubio_beattracking_t, del_aubio_beattracking>>;
 using AubioFft = std::unique_ptr<aubio_fft_t, AubioDeleter<aubio_fft_t, del_aubio_fft>>;
 
 }  // namespace orbitune

@@ -218,8 +218,7 @@ std::vector<FluxOnset> SpectralFluxOnsets::Onsets() const {
     const int preAvg = Frames(MeanBeforeSeconds, hop);
     const int postAvg = Frames(MeanAfterSeconds, hop);
     const int gap = Frames(s.settings.minimumGapMs / 1000.0, hop);
-    // Frame t ends at its hop's last sample; its window is centred half a window before.
-    const double delay = s.window / 2.0 / s.rate - hop;
+    const double delay = delaySeconds();
     const int n = static_cast<int>(f.size());
     int last = -gap - 1;
     for (int t = 1; t < n; ++t) {
@@ -249,6 +248,16 @@ std::vector<FluxOnset> SpectralFluxOnsets::Onsets() const {
         last = t;
     }
     return onsets;
+}
+
+const std::vector<float>& SpectralFluxOnsets::function() const {
+    static const std::vector<float> none;
+    return _state ? _state->function : none;
+}
+
+double SpectralFluxOnsets::delaySeconds() const {
+    // Frame t ends at its hop's last sample; its window is centred half a window before.
+    return _state ? (_state->window / 2.0 - _state->hopSize) / _state->rate : 0.0;
 }
 
 std::vector<FluxOnset> SpectralFluxOnsets::Detect(const AudioClip& clip,

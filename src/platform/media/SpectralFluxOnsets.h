@@ -53,6 +53,10 @@ class SpectralFluxOnsets {
     void Add(std::span<const float> hop);
     // Ascending times of the onsets in all hops added so far.
     std::vector<FluxOnset> Onsets() const;
+    // The detection function, one value a hop added, and how far its values lag behind
+    // the sound (a value at hop t describes the time t * hop - delaySeconds()).
+    const std::vector<float>& function() const;
+    double delaySeconds() const;
 
   private:
     struct State;
