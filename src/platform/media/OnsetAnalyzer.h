@@ -19,7 +19,8 @@ struct AudioAnalysis {
     double length = 0.0;               // seconds
 };
 
-// The band-wise spectral flux of SpectralFluxOnsets, on its own framing.
+// The band-wise spectral flux of SpectralFluxOnsets, on its own framing; it also drives the
+// beat tracker, and the loudness is measured on its hops.
 inline constexpr const char* BandFluxMethod = "bandflux";
 
 struct OnsetOptions {
@@ -33,7 +34,7 @@ struct OnsetOptions {
     // BandFluxMethod the top of its highest band). Cymbals and hats sit above it; kicks,
     // snares and melodies reach below it.
     float lowpassHz = 0.0f;
-    // The framing of the tempo, the loudness and aubio's onset functions.
+    // The framing of aubio's onset functions, with their tempo and loudness.
     int windowSize = 1024;
     int hopSize = 256;
 };

@@ -21,6 +21,9 @@ constexpr double Compression = 3.0;
 // A band's reference follows its own level, but never drops below this share of the whole
 // spectrum's, so a band that holds only noise is not blown up.
 constexpr double BandReferenceShare = 0.1;
+// Nor below some twenty times the noise of 16-bit samples in a band (about 2.4e-4 for this
+// window): the rounding noise of a very quiet passage has no onsets.
+constexpr double NoiseFloor = 5e-3;
 // The references fall back this slowly after the music gets quieter (and rise at once).
 constexpr double ReferenceSeconds = 3.0;
 constexpr int Lag = 1;  // frames between the two spectra compared
@@ -190,7 +193,8 @@ void SpectralFluxOnsets::Add(std::span<const float> hop) {
     for (size_t b = 0; b < count; ++b) {
         s.bandRef[b] =
             std::max<double>(now[b], s.bandRef[b] * s.refDecay + now[b] * (1.0 - s.refDecay));
-        const double scale = Compression / std::max(s.bandRef[b], BandReferenceShare * floor);
+        const double scale =
+            Compression / std::max({s.bandRef[b], BandReferenceShare * floor, NoiseFloor});
         double previous = before[b];
         if (b > 0) {
             previous = std::max<double>(previous, before[b - 1]);
