@@ -504,6 +504,10 @@ const char* LevelDifficultyName(LevelDifficulty difficulty) {
     return "normal";
 }
 
+int MusicLevelDesigner::MostDisksPerMinute(LevelDifficulty difficulty) {
+    return RulesFor(difficulty).perMinute;
+}
+
 size_t MusicLevelDesigner::PlayableDisks(const NewLevelData& level) {
     return static_cast<size_t>(
         std::count_if(level.allDiskData.begin(), level.allDiskData.end(),

@@ -65,6 +65,9 @@ class MusicLevelDesigner {
     static MusicLevelResult FromMp3(std::span<const uint8_t> bytes, std::string_view sourceName,
                                     const MusicLevelOptions& options);
 
+    // The most disks any minute of a level holds at this difficulty.
+    static int MostDisksPerMinute(LevelDifficulty difficulty);
+
     // Disks that are not colour changers: what a player meets.
     static size_t PlayableDisks(const NewLevelData& level);
 
