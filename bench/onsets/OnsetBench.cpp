@@ -12,9 +12,7 @@
 #include "data/MusicLevelDesigner.h"
 #include "data/OnsetTruthFile.h"
 #include "platform/AudioClip.h"
-#include "platform/AudioClipReader.h"
 #include "platform/Log.h"
-#include "platform/media/AubioHandles.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/OnsetAnalyzer.h"
 
@@ -43,8 +41,8 @@ constexpr double Tolerance = 0.05;
 constexpr const char* GameMethod = "game";
 // aubio's command-line defaults: a 512-sample window, a 256-sample hop, each method's own
 // threshold, silence gate and minimum gap.
-constexpr uint_t AubioWindow = 512;
-constexpr uint_t AubioHop = 256;
+constexpr int AubioWindow = 512;
+constexpr int AubioHop = 256;
 const std::vector<std::string> AubioMethods = {"hfc",      "energy", "complex", "phase",   "wphase",
                                                "specdiff", "kl",     "mkl",     "specflux"};
 
@@ -143,24 +141,16 @@ Run RunGame(const AudioClip& clip) {
 
 Run RunAubio(const AudioClip& clip, const std::string& method) {
     Run run;
+    OnsetOptions options;
+    options.method = method;
+    options.windowSize = AubioWindow;
+    options.hopSize = AubioHop;
+    options.aubioDefaults = true;
+    options.beats = false;
     const double started = ThreadCpuSeconds();
-    const auto rate = static_cast<uint_t>(clip.frequency());
-    AubioOnset onset(new_aubio_onset(method.c_str(), AubioWindow, AubioHop, rate));
-    AubioFvec hop(new_fvec(AubioHop));
-    AubioFvec out(new_fvec(1));
-    if (!onset || !hop || !out) {
-        run.error = "aubio does not accept onset method " + method;
-        return run;
-    }
-    AudioClipReader reader(clip);
-    for (int64_t frame = 0; frame < clip.samples(); frame += AubioHop) {
-        reader.ReadMono(frame, {hop->data, hop->length});
-        aubio_onset_do(onset.get(), hop.get(), out.get());
-        if (out->data[0] != 0.0f) {
-            run.onsets.push_back(aubio_onset_get_last_s(onset.get()));
-        }
-    }
+    AudioAnalysis analysis = OnsetAnalyzer::Analyze(clip, options, run.error);
     run.cpuSeconds = ThreadCpuSeconds() - started;
+    run.onsets = std::move(analysis.onsets);
     return run;
 }
 
@@ -287,7 +277,8 @@ void PrintSet(const SongSet& set, const std::vector<std::string>& methods, const
     }
     std::printf(
         "\n%zu songs, %.1f min of audio; decoding them took %.2f s. The game's time is its "
-        "whole analysis (onsets, tempo and beats, loudness); aubio's is its onsets alone.\n",
+        "whole analysis (onsets, tempo and beats, loudness); aubio's is its onsets alone (and each "
+        "hop's loudness).\n",
         set.songs.size(), audio / 60.0, decode);
 }
 

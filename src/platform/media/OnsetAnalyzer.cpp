@@ -122,7 +122,9 @@ AudioAnalysis AnalyzeBandFlux(const AudioClip& clip, const OnsetOptions& options
             result.onsetStrength.push_back(found.strength);
         }
     }
-    TrackBeats(flux, clip.frequency(), result);
+    if (options.beats) {
+        TrackBeats(flux, clip.frequency(), result);
+    }
     return result;
 }
 
@@ -148,9 +150,11 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
                 std::to_string(rate) + " Hz";
         return result;
     }
-    aubio_onset_set_threshold(onset.get(), options.threshold);
-    aubio_onset_set_minioi_ms(onset.get(), options.minimumGapMs);
-    aubio_onset_set_silence(onset.get(), options.silenceDb);
+    if (!options.aubioDefaults) {
+        aubio_onset_set_threshold(onset.get(), options.threshold);
+        aubio_onset_set_minioi_ms(onset.get(), options.minimumGapMs);
+        aubio_onset_set_silence(onset.get(), options.silenceDb);
+    }
 
     // Fourth order: two sections.
     std::vector<AubioFilter> lowpass;
@@ -179,12 +183,15 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
                 result.onsetStrength.push_back(aubio_onset_get_descriptor(onset.get()));
             }
         }
+        if (!options.beats) {
+            continue;
+        }
         aubio_tempo_do(tempo.get(), hop.get(), tempoOut.get());
         if (tempoOut->data[0] != 0.0f) {
             result.beats.push_back(aubio_tempo_get_last_s(tempo.get()));
         }
     }
-    result.bpm = aubio_tempo_get_bpm(tempo.get());
+    result.bpm = options.beats ? aubio_tempo_get_bpm(tempo.get()) : 0.0;
     return result;
 }
 

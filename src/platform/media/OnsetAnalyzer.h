@@ -37,6 +37,11 @@ struct OnsetOptions {
     // The framing of aubio's onset functions, with their tempo and loudness.
     int windowSize = 1024;
     int hopSize = 256;
+    // aubio's functions with aubio's own threshold, gap and silence gate for the method
+    // (as its aubioonset tool runs them), instead of the three above.
+    bool aubioDefaults = false;
+    // Tempo and beats too; without, only the onsets and the loudness.
+    bool beats = true;
 };
 
 // How well detected onsets meet the true ones: each true onset matches at most one
