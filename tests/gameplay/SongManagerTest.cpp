@@ -229,7 +229,7 @@ TEST_F(SongManagerTest, TheEndOfALevelWithoutAPlayableDiskPaysNothing) {
     ASSERT_TRUE(s.LoadLevel(1.0, 1000));
     s.prefs.SetInt("Reward", 2);
     s.StartRun();
-    ASSERT_TRUE(s.backend.RunUntil([&] { return s.game->isgameover; }, 1200));
+    ASSERT_TRUE(s.backend.RunUntil([&] { return s.game->isgameover(); }, 1200));
     EXPECT_EQ(s.ui->gameFinishScreenDiamonds->text, "+0");
     EXPECT_EQ(s.prefs.GetInt("Diamond"), 0);
     EXPECT_EQ(s.prefs.GetInt("Reward"), 2);
