@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 
 namespace orbitune {
 
@@ -89,6 +90,7 @@ double SubFrameOffset(const std::vector<float>& f, int t) {
 }  // namespace
 
 struct SpectralFluxOnsets::State {
+    const AubioLibrary* aubio = nullptr;
     FluxOnsetSettings settings;
     int rate = 0;
     int window = 0;
@@ -113,16 +115,22 @@ SpectralFluxOnsets::SpectralFluxOnsets(int frequency, const FluxOnsetSettings& s
     if (frequency < 1000) {
         return;
     }
+    std::string error;
+    const AubioLibrary* aubio = AubioLibrary::Get(error);
+    if (!aubio) {
+        return;
+    }
     auto s = std::make_unique<State>();
+    s->aubio = aubio;
     s->settings = settings;
     s->rate = frequency;
     s->window = WindowSize;
     s->hopSize = std::max(1, static_cast<int>(std::lround(frequency * HopSeconds)));
     s->refDecay = std::exp(-HopSeconds / ReferenceSeconds);
     s->bands = LogBands(frequency, s->window, LowestHz, settings.highestHz, BandsPerOctave);
-    s->fft.reset(new_aubio_fft(static_cast<uint_t>(s->window)));
-    s->frame.reset(new_fvec(static_cast<uint_t>(s->window)));
-    s->complex.reset(new_fvec(static_cast<uint_t>(s->window)));
+    s->fft.reset(aubio->new_aubio_fft(static_cast<uint_t>(s->window)));
+    s->frame.reset(aubio->new_fvec(static_cast<uint_t>(s->window)));
+    s->complex.reset(aubio->new_fvec(static_cast<uint_t>(s->window)));
     if (!s->fft || !s->frame || !s->complex || s->bands.empty()) {
         return;
     }
@@ -159,7 +167,7 @@ void SpectralFluxOnsets::Add(std::span<const float> hop) {
         s.frame->data[i] = s.samples[i] * s.hann[i];
     }
     // Magnitudes only: the phase is never used.
-    aubio_fft_do_complex(s.fft.get(), s.frame.get(), s.complex.get());
+    s.aubio->aubio_fft_do_complex(s.fft.get(), s.frame.get(), s.complex.get());
     const smpl_t* c = s.complex->data;
     const auto w = static_cast<size_t>(s.window);
     s.magnitude[0] = std::fabs(c[0]);
