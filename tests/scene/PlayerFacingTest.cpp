@@ -56,8 +56,7 @@ class PlayerFacingTest : public ::testing::Test {
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataDir);
         const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-        settings.SetAssetsDir(assets);
-        settings.LoadFile(assets + "/settings.json");
+        SettingKeys::LoadBundled(settings, assets);
         settings.Set("ads.fillRate", 0.0);
         // Nor does the game's own interstitial stand in for the network's.
         settings.Set(SettingKeys::HouseInterstitialRecords, nlohmann::json::array());
