@@ -87,8 +87,8 @@ double PlayerSettings::audioOffsetSeconds() const {
 
 std::optional<std::string> PlayerSettings::Set(const SettingSpec& field, double value) {
     if (!std::isfinite(value) || value < field.min || value > field.max) {
-        return fmt::format("{} must be between {} and {}, not {}", field.key, field.min,
-                           field.max, value);
+        return fmt::format("{} must be between {} and {}, not {}", field.key, field.min, field.max,
+                           value);
     }
     if (IsFlag(field) && value != 0.0 && value != 1.0) {
         return fmt::format("{} is on or off (1 or 0), not {}", field.key, value);

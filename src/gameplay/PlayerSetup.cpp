@@ -51,7 +51,8 @@ void PlayerSetup::Apply() {
         song->audioOffsetSeconds = _settings.audioOffsetSeconds();
     }
     if (Player* player = Player::Instance) {
-        player->degreesPerScreenWidth = static_cast<float>(_settings.Get(SettingKeys::PlayerSteering));
+        player->degreesPerScreenWidth =
+            static_cast<float>(_settings.Get(SettingKeys::PlayerSteering));
         player->keyboardSteering = _settings.On(SettingKeys::PlayerKeyboardSteering);
         player->keyboardDegreesPerSecond =
             static_cast<float>(_settings.Get(SettingKeys::PlayerKeyboardTurnSpeed));

@@ -33,8 +33,7 @@ struct SettingSpec {
                                std::string help);
     static SettingSpec Text(std::string key, std::string value, std::string help);
     static SettingSpec Bool(std::string key, bool value, std::string help);
-    static SettingSpec TextList(std::string key, std::vector<std::string> value,
-                                std::string help);
+    static SettingSpec TextList(std::string key, std::vector<std::string> value, std::string help);
     // A list of objects, empty by default; their own readers check their members.
     static SettingSpec RecordList(std::string key, std::string help);
 
@@ -45,8 +44,7 @@ struct SettingSpec {
     std::string Check(const nlohmann::json& value) const;
 
   private:
-    static SettingSpec Unranged(std::string key, Kind kind, nlohmann::json value,
-                                std::string help);
+    static SettingSpec Unranged(std::string key, Kind kind, nlohmann::json value, std::string help);
 };
 
 // Every setting of a program, each declared once.

@@ -2,8 +2,8 @@
 
 #include "data/PlayerSettings.h"
 #include "gameplay/PlayerSetup.h"
-#include "platform/Settings.h"
 #include "platform/Log.h"
+#include "platform/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 

@@ -12,10 +12,10 @@
 using orbitune::CommandLine;
 
 TEST(CommandLine, AcceptsEveryOptionForm) {
-    CommandLine cl =
-        CommandLine::Parse({"--data-dir", "/tmp/x", "--set", "ads.fillRate=0.5", "--set=store.path=c",
-                            "--settings", "s.json", "--headless", "--autoplay", "--song", "3",
-                            "--no-steer", "--offline", "--content-base=http://127.0.0.1:1/"});
+    CommandLine cl = CommandLine::Parse({"--data-dir", "/tmp/x", "--set", "ads.fillRate=0.5",
+                                         "--set=store.path=c", "--settings", "s.json", "--headless",
+                                         "--autoplay", "--song", "3", "--no-steer", "--offline",
+                                         "--content-base=http://127.0.0.1:1/"});
     ASSERT_TRUE(cl.error.empty()) << cl.error;
     EXPECT_EQ(*cl.dataDir, "/tmp/x");
     EXPECT_EQ(*cl.settingsFile, "s.json");

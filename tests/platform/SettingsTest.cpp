@@ -141,8 +141,8 @@ TEST(Settings, ADeclaredSettingReadsAsItsDefaultUntilOneIsGiven) {
     EXPECT_FALSE(s.Has("rate")) << "a default is not a given value";
 
     std::string error;
-    for (const char* assignment : {"rate=0.25", "count=7", "base=http://127.0.0.1:1/",
-                                   "loud=false", "ids=[]", "records=[{}]"}) {
+    for (const char* assignment : {"rate=0.25", "count=7", "base=http://127.0.0.1:1/", "loud=false",
+                                   "ids=[]", "records=[{}]"}) {
         ASSERT_TRUE(s.ApplyOverride(assignment, error)) << assignment << ": " << error;
     }
     EXPECT_EQ(s.GetDouble("rate"), 0.25);
