@@ -37,7 +37,6 @@ HttpOptions HttpOptionsFrom(const Settings& settings) {
     options.minAverageSpeed =
         std::max<std::int64_t>(1, settings.GetInt64(SettingKeys::HttpMinAverageSpeed));
     options.grace = Milliseconds(settings.GetDouble(SettingKeys::HttpGraceSeconds));
-    options.decodeLimits = DecodeLimitsFrom(settings);
     return options;
 }
 

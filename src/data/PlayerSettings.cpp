@@ -2,8 +2,8 @@
 
 #include "data/SettingKeys.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Settings.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <fmt/format.h>
 

@@ -1,0 +1,118 @@
+#include "autoplay/AutoplayShopper.h"
+
+#include "autoplay/AutoplayClicker.h"
+#include "content/SongsDataUpdater.h"
+#include "data/PrefKeys.h"
+#include "platform/FrameDriver.h"
+#include "platform/GameObject.h"
+#include "platform/Transform.h"
+#include "platform/io/PlayerPrefs.h"
+#include "platform/ui/Button.h"
+#include "scene/GameScene.h"
+#include "ui/Shop.h"
+#include "ui/ShopButton.h"
+#include "ui/SongShop_Button.h"
+#include "ui/SongsShop.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace orbitune {
+namespace {
+
+constexpr const char* MusicButtonPath = "PlayScreen/Content/Music_Button";
+constexpr const char* SongShopBackPath = "SongsShopScreen/Content/Header/Back_Button";
+constexpr const char* SongListPath = "SongsShopScreen/Content/SongList";
+constexpr const char* SkinsButtonPath = "PlayScreen/Content/Skins_Button";
+constexpr const char* DiamondsButtonPath = "BallShopScreen/Content/Diamonds_Button";
+constexpr const char* DiamondListPath = "BallShopScreen/Content/DiamondShop/List";
+constexpr const char* DiamondListClosePath = "BallShopScreen/Content/DiamondShop/Close_Button";
+constexpr const char* BallShopBackPath = "BallShopScreen/Content/Header/Back_Button";
+
+}  // namespace
+
+AutoplayShopper::AutoplayShopper(GameScene& scene, PlayerPrefs& prefs,
+                                 const AutoplayClicker& clicker, FrameDriver& backend)
+    : _scene(scene), _prefs(prefs), _clicker(clicker), _backend(backend) {}
+
+int AutoplayShopper::Balance() const {
+    return ReadPref(_prefs, PrefKeys::Diamond);
+}
+
+void AutoplayShopper::Report(const std::string& item, int price) const {
+    std::printf("purchase: item=%s price=%d via=diamonds balance=%d\n", item.c_str(), price,
+                Balance());
+    std::fflush(stdout);
+}
+
+bool AutoplayShopper::BuySong() {
+    if (!_clicker.Click(MusicButtonPath)) {
+        return false;
+    }
+    _backend.RunFrames(3);
+    GameObject* list = _scene.layout.Find(SongListPath);
+    SongsShop* shop = list ? list->GetComponent<SongsShop>() : nullptr;
+    const auto& records = _scene.catalogue->allLevelData;
+    std::optional<int> cheapest;
+    for (int i = 0; shop && i < shop->panelCount(); ++i) {
+        const int cost = records[static_cast<size_t>(i)].Cost;
+        const bool owned = _prefs.GetInt(PrefKeys::SongOwned(i), 0) == 1;
+        if (!owned && cost <= Balance() &&
+            (!cheapest || cost < records[static_cast<size_t>(*cheapest)].Cost)) {
+            cheapest = i;
+        }
+    }
+    if (!cheapest) {
+        _clicker.Click(SongShopBackPath);
+        return false;
+    }
+    const int price = records[static_cast<size_t>(*cheapest)].Cost;
+    GameObject& panel = shop->PanelAt(*cheapest)->gameObject();
+    Button* buy = panel.transform().GetChild(2)->gameObject().GetComponent<Button>();
+    const int before = Balance();
+    if (!buy || !_clicker.ClickButton(*buy) ||
+        _prefs.GetInt(PrefKeys::SongOwned(*cheapest), 0) != 1) {
+        _clicker.Click(SongShopBackPath);
+        return false;
+    }
+    _paid += before - Balance();
+    Report("song:" + std::to_string(*cheapest), price);
+    return true;
+}
+
+// Through the ball shop screen's diamond list; bought with diamonds, the skin is put to use.
+void AutoplayShopper::BuyBall() {
+    GameObject* list = _scene.layout.Find(DiamondListPath);
+    Shop* shop = list ? list->GetComponent<Shop>() : nullptr;
+    if (!shop) {
+        return;
+    }
+    std::optional<int> cheapest;
+    for (int i = 0; i < list->transform().childCount(); ++i) {
+        const bool owned = _prefs.GetInt(PrefKeys::BallOwned(i), 0) == 1;
+        if (!owned && shop->PriceOf(i) <= Balance() &&
+            (!cheapest || shop->PriceOf(i) < shop->PriceOf(*cheapest))) {
+            cheapest = i;
+        }
+    }
+    if (!cheapest || !_clicker.Click(SkinsButtonPath)) {
+        return;
+    }
+    _backend.RunFrames(2);
+    if (_clicker.Click(DiamondsButtonPath)) {
+        _backend.RunFrames(3);
+        auto* entry =
+            list->transform().GetChild(*cheapest)->gameObject().GetComponent<ShopButton>();
+        Button* buy = entry ? entry->BuyButton() : nullptr;
+        const int before = Balance();
+        if (buy && _clicker.ClickButton(*buy) &&
+            _prefs.GetInt(PrefKeys::BallOwned(*cheapest), 0) == 1) {
+            _paid += before - Balance();
+            Report("ball:" + std::to_string(*cheapest), shop->PriceOf(*cheapest));
+        }
+        _clicker.Click(DiamondListClosePath);
+    }
+    _clicker.Click(BallShopBackPath);
+}
+
+}  // namespace orbitune

@@ -1,0 +1,402 @@
+#include "platform/io/HttpClient.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace orbitune {
+
+namespace {
+
+constexpr int kPollMilliseconds = 1000;
+
+std::string_view TrimLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+std::string WithUrl(std::string_view what, const std::string& url) {
+    return std::string(what) + " (" + url + ")";
+}
+
+}  // namespace
+
+// One running transfer: the easy handle and what its callbacks collect.
+struct HttpClient::Transfer {
+    Job job;
+    CURL* easy = nullptr;
+    std::int64_t maxBytes = 0;
+    std::int64_t minAverageSpeed = 0;
+    std::chrono::milliseconds grace{0};
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    bool tooLarge = false;
+    bool tooSlow = false;
+    std::vector<std::uint8_t> body;
+    std::string statusLine;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (easy) {
+            curl_easy_cleanup(easy);
+        }
+    }
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+        auto* self = static_cast<Transfer*>(user);
+        const size_t length = size * count;
+        if (self->maxBytes > 0 &&
+            static_cast<std::int64_t>(self->body.size() + length) > self->maxBytes) {
+            self->tooLarge = true;
+            return 0;  // anything but `length` aborts the transfer
+        }
+        if (self->body.empty()) {
+            self->ReserveBody();
+        }
+        self->body.insert(self->body.end(), data, data + length);
+        self->job.transfer->bytesReceived.store(static_cast<std::int64_t>(self->body.size()),
+                                                std::memory_order_relaxed);
+        return length;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+        auto* self = static_cast<Transfer*>(user);
+        std::string_view line(data, size * count);
+        // Redirects bring several status lines; the last one describes the answer.
+        if (line.starts_with("HTTP/")) {
+            self->statusLine = std::string(TrimLine(line));
+        }
+        return size * count;
+    }
+
+    // Room for the whole body at once, so it is never copied while it grows: the size
+    // announced, or the limit (pages not yet written cost no memory).
+    void ReserveBody() {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        std::int64_t room = announced > 0 ? static_cast<std::int64_t>(announced) : maxBytes;
+        if (maxBytes > 0) {
+            room = std::min(room, maxBytes);
+        }
+        if (room > 0) {
+            body.reserve(static_cast<size_t>(room));
+        }
+    }
+
+    // The time a body of `bytes` may take at the slowest average speed allowed.
+    std::chrono::milliseconds Allowed(std::int64_t bytes) const {
+        return grace +
+               std::chrono::milliseconds(bytes * 1000 / std::max<std::int64_t>(1, minAverageSpeed));
+    }
+
+    static int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t,
+                          curl_off_t) {
+        auto* self = static_cast<Transfer*>(user);
+        if (downloadTotal > 0) {
+            self->job.transfer->bytesTotal.store(static_cast<std::int64_t>(downloadTotal),
+                                                 std::memory_order_relaxed);
+        }
+        if (self->minAverageSpeed > 0) {
+            auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - self->started);
+            auto expected = static_cast<std::int64_t>(std::max(downloadTotal, downloaded));
+            if (elapsed > self->Allowed(expected)) {
+                self->tooSlow = true;
+                return 1;
+            }
+        }
+        return self->job.transfer->cancelRequested.load(std::memory_order_relaxed) ? 1 : 0;
+    }
+};
+
+HttpClient::HttpClient(MainThreadDispatcher& dispatcher, HttpOptions options)
+    : _dispatcher(dispatcher), _options(options) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    _multi = curl_multi_init();
+    _network = std::thread([this] { RunNetwork(); });
+    _decoder = std::thread([this] { RunDecode(); });
+}
+
+HttpClient::~HttpClient() {
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    WakeNetwork();
+    _network.join();
+    {
+        std::lock_guard lock(_decodeMutex);
+        _decodeStopping = true;
+    }
+    _decodeWake.notify_one();
+    _decoder.join();
+    curl_multi_cleanup(_multi);
+    curl_global_cleanup();
+}
+
+HttpResponse HttpClient::FailedResponse(const std::string& url, std::string_view why) {
+    HttpResponse response;
+    response.url = url;
+    response.outcome = HttpOutcome::ConnectionError;
+    response.curlCode = CURLE_FAILED_INIT;
+    response.error = WithUrl(why, url);
+    return response;
+}
+
+HttpResponse HttpClient::CancelledResponse(const std::string& url, std::string_view why) {
+    HttpResponse response = FailedResponse(url, why);
+    response.curlCode = CURLE_ABORTED_BY_CALLBACK;
+    response.cancelled = true;
+    return response;
+}
+
+std::shared_ptr<HttpTransferState> HttpClient::NewTransfer(std::string url) {
+    return std::make_shared<HttpTransferState>(_nextId++, std::move(url));
+}
+
+std::int64_t HttpClient::LimitFor(std::int64_t requested) const {
+    if (requested <= 0) {
+        return _options.maxBytes;
+    }
+    return _options.maxBytes > 0 ? std::min(requested, _options.maxBytes) : requested;
+}
+
+HttpRequest<HttpResponse> HttpClient::Get(std::string url, std::int64_t maxBytes) {
+    auto transfer = NewTransfer(std::move(url));
+    AsyncOp<HttpResponse> op;
+    MainThreadDispatcher* dispatcher = &_dispatcher;
+    Job job;
+    job.transfer = transfer;
+    job.maxBytes = LimitFor(maxBytes);
+    job.finish = [op, dispatcher](HttpResponse response) {
+        CompleteLater(*dispatcher, op, std::move(response));
+    };
+    Submit(std::move(job));
+    return HttpRequest<HttpResponse>(std::move(transfer), std::move(op));
+}
+
+HttpRequest<HttpContent<Texture>> HttpClient::GetTexture(std::string url, std::int64_t maxBytes) {
+    return GetConverted<Texture>(
+        std::move(url),
+        [](const HttpResponse& response, std::string& error) {
+            return Texture::Decode(response.Bytes(), response.url, error);
+        },
+        maxBytes);
+}
+
+void HttpClient::Submit(Job job) {
+    {
+        std::lock_guard lock(_mutex);
+        _incoming.push_back(std::move(job));
+    }
+    WakeNetwork();
+}
+
+void HttpClient::WakeNetwork() {
+    curl_multi_wakeup(_multi);
+}
+
+void HttpClient::RunNetwork() {
+    for (;;) {
+        std::vector<Job> incoming;
+        {
+            std::lock_guard lock(_mutex);
+            if (_stopping) {
+                break;
+            }
+            incoming.swap(_incoming);
+        }
+        for (Job& job : incoming) {
+            StartTransfer(std::move(job));
+        }
+        DropCancelledTransfers();
+
+        int running = 0;
+        curl_multi_perform(_multi, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(_multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                FinishTransfer(message->easy_handle, message->data.result);
+            }
+        }
+        curl_multi_poll(_multi, nullptr, 0, kPollMilliseconds, nullptr);
+    }
+    AbandonAll();
+}
+
+void HttpClient::StartTransfer(Job job) {
+    if (job.transfer->cancelRequested.load()) {
+        return;  // its op is already done
+    }
+    const std::string url = job.transfer->url;
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        Deliver(std::move(job), FailedResponse(url, "Cannot start a transfer"));
+        return;
+    }
+    auto transfer = std::make_unique<Transfer>();
+    transfer->job = std::move(job);
+    transfer->maxBytes = transfer->job.maxBytes;
+    transfer->minAverageSpeed = _options.minAverageSpeed;
+    transfer->grace = _options.grace;
+    transfer->easy = easy;
+    Transfer* self = transfer.get();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, self);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    // A server must not be able to point us at local files.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, _options.maxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(_options.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, _options.lowSpeedLimit);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(_options.lowSpeedTime.count()));
+    if (transfer->maxBytes > 0) {
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(transfer->maxBytes));
+    }
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, self->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, self);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, self);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, self);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+
+    if (curl_multi_add_handle(_multi, easy) != CURLM_OK) {
+        Deliver(std::move(self->job), FailedResponse(url, "Cannot start a transfer"));
+        return;
+    }
+    _active.push_back(std::move(transfer));
+}
+
+void HttpClient::FinishTransfer(void* easy, int result) {
+    const auto code = static_cast<CURLcode>(result);
+    auto found = std::find_if(_active.begin(), _active.end(),
+                              [easy](const auto& t) { return t->easy == easy; });
+    if (found == _active.end()) {
+        return;
+    }
+    std::unique_ptr<Transfer> transfer = std::move(*found);
+    _active.erase(found);
+    curl_multi_remove_handle(_multi, easy);
+    HttpTransferState& state = *transfer->job.transfer;
+    if (state.cancelRequested.load()) {
+        return;  // Cancel() already completed the op
+    }
+
+    HttpResponse response;
+    response.url = state.url;
+    response.curlCode = code;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+    if (code == CURLE_OK) {
+        response.body = std::move(transfer->body);
+        if (response.status >= 400) {
+            response.outcome = HttpOutcome::HttpError;
+            std::string what = transfer->statusLine.empty()
+                                   ? "HTTP error " + std::to_string(response.status)
+                                   : transfer->statusLine;
+            response.error = WithUrl(what, state.url);
+        } else {
+            response.outcome = HttpOutcome::Success;
+            if (state.bytesTotal.load() < 0) {
+                state.bytesTotal.store(static_cast<std::int64_t>(response.body.size()));
+            }
+        }
+    } else {
+        response.outcome = HttpOutcome::ConnectionError;
+        std::string what;
+        if (transfer->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            what = "Response is larger than the limit of " + std::to_string(transfer->maxBytes) +
+                   " bytes";
+        } else if (transfer->tooSlow) {
+            auto seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - transfer->started)
+                    .count();
+            what = fmt::format(
+                "Transfer too slow: {} bytes in {:.0f} s, below the minimum average of {} "
+                "bytes/s",
+                state.bytesReceived.load(), seconds, _options.minAverageSpeed);
+        } else if (transfer->errorBuffer[0] != '\0') {
+            what = transfer->errorBuffer;
+        } else {
+            what = curl_easy_strerror(code);
+        }
+        response.error = WithUrl(what, state.url);
+    }
+    Deliver(std::move(transfer->job), std::move(response));
+}
+
+void HttpClient::DropCancelledTransfers() {
+    auto cancelled = std::stable_partition(_active.begin(), _active.end(), [](const auto& t) {
+        return !t->job.transfer->cancelRequested.load();
+    });
+    for (auto it = cancelled; it != _active.end(); ++it) {
+        curl_multi_remove_handle(_multi, (*it)->easy);
+    }
+    _active.erase(cancelled, _active.end());
+}
+
+// On shutdown every unfinished request still gets an answer, so nobody waits for ever.
+void HttpClient::AbandonAll() {
+    std::vector<Job> incoming;
+    {
+        std::lock_guard lock(_mutex);
+        incoming.swap(_incoming);
+    }
+    for (auto& transfer : _active) {
+        curl_multi_remove_handle(_multi, transfer->easy);
+        incoming.push_back(std::move(transfer->job));
+    }
+    _active.clear();
+    for (Job& job : incoming) {
+        if (!job.transfer->cancelRequested.load()) {
+            std::string url = job.transfer->url;
+            job.finish(CancelledResponse(url, "HTTP client shut down"));
+        }
+    }
+}
+
+void HttpClient::Deliver(Job job, HttpResponse response) {
+    if (!job.converts) {
+        job.finish(std::move(response));
+        return;
+    }
+    {
+        std::lock_guard lock(_decodeMutex);
+        _decodeJobs.push_back(DecodeJob{std::move(job), std::move(response)});
+    }
+    _decodeWake.notify_one();
+}
+
+void HttpClient::RunDecode() {
+    std::unique_lock lock(_decodeMutex);
+    for (;;) {
+        _decodeWake.wait(lock, [this] { return _decodeStopping || !_decodeJobs.empty(); });
+        if (_decodeJobs.empty()) {
+            return;  // stopping and nothing left
+        }
+        DecodeJob next = std::move(_decodeJobs.front());
+        _decodeJobs.pop_front();
+        const bool stopping = _decodeStopping;
+        lock.unlock();
+        if (stopping) {
+            std::string url = next.job.transfer->url;
+            next.job.finish(CancelledResponse(url, "HTTP client shut down"));
+        } else {
+            next.job.finish(std::move(next.response));
+        }
+        lock.lock();
+    }
+}
+
+}  // namespace orbitune

@@ -1,0 +1,276 @@
+#include "content/PlayerSongLibrary.h"
+#include "data/PrefKeys.h"
+#include "platform/io/PlayerPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Summary {
+    std::map<std::string, std::string> fields;
+    int Int(const std::string& key) const { return std::stoi(fields.at(key)); }
+};
+
+// Runs the game's own command and reads its summary line.
+Summary RunAutoplay(int song, bool steer) {
+    auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) /
+                   ("autoplay-" + std::to_string(song) + (steer ? "" : "-still"));
+    std::filesystem::remove_all(dataDir);
+    std::string command = std::string(ORBITUNE_EXE) + " --headless --autoplay --song " +
+                          std::to_string(song) + (steer ? "" : " --no-steer") + " --data-dir " +
+                          dataDir.string() + " 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string last;
+    std::array<char, 1024> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe.get())) {
+        last = buffer.data();
+    }
+    Summary summary;
+    std::regex field(R"((\w+)=(\S+))");
+    EXPECT_EQ(last.rfind("summary: ", 0), 0u) << "last line: " << last;
+    for (std::sregex_iterator it(last.begin(), last.end(), field), end; it != end; ++it) {
+        summary.fields[(*it)[1]] = (*it)[2];
+    }
+    std::filesystem::remove_all(dataDir);
+    return summary;
+}
+
+class AutoplayEverySong : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutoplayEverySong, BotFinishesWithHealthAndHitsWhileStillBallFails) {
+    Summary played = RunAutoplay(GetParam(), true);
+    ASSERT_EQ(played.fields["result"], "finished");
+    EXPECT_GE(played.Int("health"), 5);
+    int judged = played.Int("hits") + played.Int("misses") + played.Int("obstacles");
+    ASSERT_GT(judged, 0);
+    EXPECT_GE(played.Int("hits") * 100, judged * 95)
+        << played.Int("hits") << " of " << judged << " score disks hit";
+
+    Summary still = RunAutoplay(GetParam(), false);
+    bool lost = still.fields["result"] == "gameover";
+    EXPECT_TRUE(lost || still.Int("score") * 2 < played.Int("score"))
+        << "keeping still scored " << still.Int("score") << " against " << played.Int("score");
+}
+
+INSTANTIATE_TEST_SUITE_P(BundledSongs, AutoplayEverySong, ::testing::Range(0, 5));
+
+}  // namespace
+
+namespace {
+
+struct CommandOutput {
+    std::vector<std::string> lines;
+    int status = -1;
+};
+
+CommandOutput RunGame(const std::string& arguments, const std::string& dataName) {
+    auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / dataName;
+    std::filesystem::remove_all(dataDir);
+    std::string command =
+        std::string(ORBITUNE_EXE) + " " + arguments + " --data-dir " + dataDir.string() + " 2>&1";
+    CommandOutput out;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 1024> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) {
+        out.lines.emplace_back(buffer.data());
+    }
+    int raw = pipe ? pclose(pipe) : -1;
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::filesystem::remove_all(dataDir);
+    return out;
+}
+
+std::vector<std::string> Summaries(const CommandOutput& out) {
+    std::vector<std::string> found;
+    for (const auto& line : out.lines) {
+        if (line.rfind("summary: ", 0) == 0) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+// Four runs: after the third the free-ball offer comes up under an interstitial, which
+// holds its card's scale-in until the ad is closed.
+TEST(AutoplayRuns, ClicksThroughTheScreensFromLaunchToTheNextSong) {
+    CommandOutput out = RunGame("--headless --autoplay --runs 4", "autoplay-runs");
+    EXPECT_EQ(out.status, 0);
+    auto summaries = Summaries(out);
+    ASSERT_EQ(summaries.size(), 4u) << (out.lines.empty() ? "" : out.lines.back());
+    const char* expected[] = {"diamonds=100 ", "diamonds=300 ", "diamonds=600 ", "diamonds=1000 "};
+    for (size_t run = 0; run < 4; ++run) {
+        const std::string result = "song=" + std::to_string(run) + " result=finished";
+        EXPECT_NE(summaries[run].find(result), std::string::npos) << summaries[run];
+        EXPECT_NE(summaries[run].find(expected[run]), std::string::npos) << summaries[run];
+    }
+}
+
+// Eight runs that spend from a fresh install: the fifth finish brings the review sheet over
+// the free-ball offer, and the bot must get past both. Every diamond is accounted for: each
+// run pays out, each purchase takes exactly its price, and the balance is what is left.
+TEST(AutoplayRuns, SpendingRunsBuySongsAndEveryDiamondIsAccountedFor) {
+    CommandOutput out = RunGame("--headless --autoplay --runs 8 --spend", "autoplay-spend");
+    EXPECT_EQ(out.status, 0) << (out.lines.empty() ? "" : out.lines.back());
+    const std::regex purchase(
+        R"(^purchase: item=(song|ball):\d+ price=(\d+) via=diamonds balance=(\d+)\n$)");
+    const std::regex summary(R"(^summary: song=\d+ result=finished .* diamonds=(\d+) .*\n$)");
+    int balance = 0;
+    int paidOut = 0;
+    int spent = 0;
+    int songsBought = 0;
+    int runs = 0;
+    for (const std::string& line : out.lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, purchase)) {
+            const int price = std::stoi(m[2]);
+            balance -= price;
+            spent += price;
+            songsBought += m[1] == "song" ? 1 : 0;
+            EXPECT_EQ(std::stoi(m[3]), balance) << line;
+        } else if (std::regex_match(line, m, summary)) {
+            const int payout = std::stoi(m[1]) - balance;
+            EXPECT_GT(payout, 0) << line;
+            EXPECT_EQ(payout % 100, 0) << line;
+            paidOut += payout;
+            balance = std::stoi(m[1]);
+            ++runs;
+        } else {
+            EXPECT_EQ(line.rfind("summary: ", 0), std::string::npos) << "not finished: " << line;
+        }
+    }
+    EXPECT_EQ(runs, 8);
+    EXPECT_GE(songsBought, 2);
+    EXPECT_EQ(balance, paidOut - spent);
+}
+
+TEST(AutoplayRuns, ARunThatCannotStartEndsTheCommandWithStatusOne) {
+    // Song 0 is packed with the game; song 1 must be fetched from a server that is not there.
+    CommandOutput out = RunGame("--headless --autoplay --runs 2 --content-base http://127.0.0.1:1/",
+                                "autoplay-fail");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(Summaries(out).size(), 1u);
+    ASSERT_FALSE(out.lines.empty());
+    EXPECT_NE(out.lines.back().find("run 2 could not start"), std::string::npos)
+        << out.lines.back();
+}
+
+CommandOutput RunGameKeepingData(const std::string& arguments,
+                                 const std::filesystem::path& dataDir) {
+    std::string command =
+        std::string(ORBITUNE_EXE) + " " + arguments + " --data-dir " + dataDir.string() + " 2>&1";
+    CommandOutput out;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 1024> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) {
+        out.lines.emplace_back(buffer.data());
+    }
+    int raw = pipe ? pclose(pipe) : -1;
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+bool AnyLineHas(const CommandOutput& out, const std::string& text) {
+    return std::any_of(out.lines.begin(), out.lines.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    });
+}
+
+// A player's own MP3: a level is made and kept, the bot plays it through, and the next
+// launch finds the level instead of making it again. The song follows the bundled ones.
+class AutoplaySongFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AutoplaySongFile, TheBotFinishesALevelMadeFromAnMp3) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) /
+                         (std::string("autoplay-song-file-") + GetParam());
+    std::filesystem::remove_all(dataDir);
+    const std::string mp3 = std::string(ORBITUNE_SOURCE_DIR) + "/assets/content/songs/" +
+                            (std::strchr(GetParam(), ':') + 1) + ".mp3";
+    const std::string difficulty(GetParam(), std::strchr(GetParam(), ':'));
+    const std::string arguments =
+        "--headless --autoplay --song-file " + mp3 + " --difficulty " + difficulty;
+    CommandOutput out = RunGameKeepingData(arguments, dataDir);
+    EXPECT_EQ(out.status, 0);
+    auto summaries = Summaries(out);
+    ASSERT_EQ(summaries.size(), 1u) << (out.lines.empty() ? "" : out.lines.back());
+    EXPECT_NE(summaries[0].find("song=5 result=finished"), std::string::npos) << summaries[0];
+    std::smatch health;
+    ASSERT_TRUE(std::regex_search(summaries[0], health, std::regex(R"(health=(\d+))")));
+    EXPECT_GE(std::stoi(health[1]), 5) << summaries[0];
+    // The player's song keeps its best like any other, under its own name.
+    std::smatch score;
+    ASSERT_TRUE(std::regex_search(summaries[0], score, std::regex(R"( score=(\d+))")));
+    const std::vector<orbitune::NewLevelData> kept = orbitune::PlayerSongLibrary(dataDir).LoadAll();
+    ASSERT_EQ(kept.size(), 1u);
+    {
+        orbitune::PlayerPrefs prefs((dataDir / "prefs.sqlite3").string());
+        EXPECT_EQ(prefs.GetInt(orbitune::PrefKeys::SongBest(kept[0].Name), -1),
+                  std::stoi(score[1]));
+    }
+
+    CommandOutput again = RunGameKeepingData(arguments + " --frames 5", dataDir);
+    EXPECT_TRUE(AnyLineHas(again, "kept from before"));
+    std::filesystem::remove_all(dataDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(MadeLevels, AutoplaySongFile,
+                         ::testing::Values("hard:pixel-comet", "normal:ion-drift"));
+
+TEST(AutoplaySongFileRefused, AFileThatIsNotAnMp3IsNamedAndTheGameGoesOn) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "song-file-bad";
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    const auto bad = dataDir / "letter.mp3";
+    std::ofstream(bad) << "Dear Sir or Madam";
+    CommandOutput out =
+        RunGameKeepingData("--headless --frames 30 --song-file " + bad.string(), dataDir);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_TRUE(AnyLineHas(out, "No level could be made from " + bad.string()));
+    EXPECT_TRUE(AnyLineHas(out, "headless: ran 30 frames"));
+    std::filesystem::remove_all(dataDir);
+}
+
+// The command line's way through the shop's pop-up: the shop is opened, the button pressed
+// and the file dropped; the exit status says whether the song is in.
+TEST(AutoplayAddSong, TheShopsPopUpAddsAGoodFileAndRefusesABrokenOne) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "autoplay-add-song";
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    const std::string mp3 =
+        std::string(ORBITUNE_SOURCE_DIR) + "/assets/content/songs/slow-tide-tapes.mp3";
+    CommandOutput out = RunGameKeepingData("--headless --autoplay --add-song " + mp3, dataDir);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_TRUE(AnyLineHas(out, "is in your songs"));
+
+    const auto bad = dataDir / "broken.mp3";
+    std::ofstream(bad) << "ID3 and then nothing of a song";
+    CommandOutput refused =
+        RunGameKeepingData("--headless --autoplay --add-song " + bad.string(), dataDir);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(AnyLineHas(refused, "No level could be made from broken.mp3"));
+    // The song added before is still kept: its level, its copy and the list naming them.
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir / "songs")) {
+        kept += entry.path().extension() == ".mp3" ? 1 : 0;
+    }
+    EXPECT_EQ(kept, 1);
+    std::ifstream list(dataDir / "songs" / "library.json");
+    const std::string listed((std::istreambuf_iterator<char>(list)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_NE(listed.find(".json"), std::string::npos) << listed;
+    std::filesystem::remove_all(dataDir);
+}
+
+}  // namespace
