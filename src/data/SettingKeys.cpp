@@ -33,6 +33,7 @@ SettingTable MakeTable() {
         S::Integer(HttpMaxPreviewBytes, 16 * MiB, 1024, 1024 * MiB, "the largest preview download"),
         S::Integer(HttpMaxPictureBytes, 16 * MiB, 1024, 1024 * MiB, "the largest picture download"),
         S::Integer(HttpMaxFeedBytes, 4 * MiB, 1024, 1024 * MiB, "the largest feed download"),
+        S::Integer(HttpMaxVideoBytes, 32 * MiB, 1024, 1024 * MiB, "the largest video download"),
         S::Number(AudioMaxDecodedSeconds, 1200, 1, 24 * 3600,
                   "the longest sound decoded, in seconds"),
         S::Text(Reachability, "auto", "auto, online or offline: the network the game sees"),
