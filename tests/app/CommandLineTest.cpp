@@ -84,7 +84,7 @@ TEST(CommandLine, TheHelpListsEverySettingWithItsRangeAndDefault) {
               std::string::npos);
     EXPECT_NE(help.find("  content.baseUrl  a text, default \"file://{assets}/content/\"\n"),
               std::string::npos);
-    EXPECT_NE(help.find("  player.keyboardSteering  true or false, default false\n"),
+    EXPECT_NE(help.find("  player.keyboardSteering  true or false, default true\n"),
               std::string::npos);
 }
 

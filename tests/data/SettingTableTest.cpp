@@ -85,7 +85,7 @@ TEST(SettingTable, ThePlayersSettingsAreItsPlayerEntries) {
               540.0);
     EXPECT_EQ(
         PlayerSettings::DefaultOf(*PlayerSettings::FindField(SettingKeys::PlayerKeyboardSteering)),
-        0.0);
+        1.0);
 }
 
 }  // namespace

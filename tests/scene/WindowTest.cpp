@@ -302,10 +302,11 @@ TEST(WindowTest, TheGameOpensAWindowTakesRealClicksAndStartsARun) {
     EXPECT_GT(fs::file_size(shot, error), 10000u) << steps;
 }
 
-// Leaving the game and coming back: the window loses its focus to the root window and
-// gets it back. The app-open ad the game loaded at start (not shown on the cold start)
-// comes up on the return, and once closed the next one loads without showing.
-TEST(WindowTest, ReturningToTheWindowShowsTheAppOpenAdLoadedAtStart) {
+// Leaving the game and coming back. Another window taking the focus is not the game going
+// to the background: no app-open ad. The window hidden (as a minimised one is) and shown
+// again is: the app-open ad the game loaded at start (not shown on the cold start) comes
+// up on the return.
+TEST(WindowTest, OnlyAWindowHiddenAndShownAgainShowsTheAppOpenAdLoadedAtStart) {
     if (const std::string tool = MissingTool({"xvfb-run", "xdotool"}); !tool.empty()) {
         GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
     }
@@ -329,11 +330,18 @@ TEST(WindowTest, ReturningToTheWindowShowsTheAppOpenAdLoadedAtStart) {
            // The first app-open ad loads a moment after the network is up.
            << "sleep 3\n"
            << "xdotool windowfocus --sync $ROOT\n"
+           << "sleep 1\n"
+           << "xdotool windowfocus --sync $WIN\n"
+           << "sleep 2\n"
+           << "grep -q 'App State is' '" << log.string()
+           << "' && { echo 'a lost focus counted as the background'; kill $GAME; exit 5; }\n"
+           << "xdotool windowunmap --sync $WIN\n"
            << "wait_for 'App State is Background' 100 || { echo 'no background'; kill $GAME; "
-              "exit 5; }\n"
+              "exit 6; }\n"
+           << "xdotool windowmap --sync $WIN\n"
            << "xdotool windowfocus --sync $WIN\n"
            << "wait_for 'App-open ad opened.' 100 || { echo 'no app-open ad'; kill $GAME; "
-              "exit 6; }\n"
+              "exit 7; }\n"
            << "kill $GAME; wait $GAME\n"
            << "exit 0\n";
     script.close();
