@@ -89,8 +89,13 @@ Running:
   --song N               with --autoplay: play song N of the catalogue from run start to its end
   --runs K               with --autoplay: play K runs from launch through the real buttons
   --no-steer             with --autoplay: the bot keeps still
+  --controls HANDS       with --autoplay: what the bot plays with: touch (a finger, the
+                         default), keys (the keyboard alone: arrows, Return, Escape) or
+                         controller (a game controller alone: d-pad, stick, A, B; in the
+                         window a virtual one)
   --spend                with --runs: before each run, buy the cheapest affordable song
-                         and ball skin in the shops, through their buttons
+                         and ball skin in the shops, through their buttons; with --song or
+                         --song-file: after the run, on to the play screen and buy a song
   --open SHOP            with --autoplay: open the shop (songs, balls or diamonds) from the
                          play screen through its buttons and keep it up (for screenshots);
                          also settings, calibration, or calibration-taps (the bot taps along
@@ -179,6 +184,11 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          }},
         {"--editor-controls",
          [&](const std::string& v) { return !(cl.editorControls = v)->empty(); }},
+        {"--controls",
+         [&](const std::string& v) {
+             cl.controls = v;
+             return v == "touch" || v == "keys" || v == "controller";
+         }},
         {"--open",
          [&](const std::string& v) {
              cl.open = v;
@@ -237,8 +247,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         cl.error = "--song, --runs and --no-steer go with --autoplay";
     } else if (cl.open && (!cl.autoplay || cl.song || cl.runsGiven)) {
         cl.error = "--open goes with --autoplay alone";
-    } else if (cl.spend && !cl.runsGiven) {
-        cl.error = "--spend goes with --autoplay --runs";
+    } else if (cl.spend && !cl.runsGiven && !cl.song && !cl.songFile) {
+        cl.error = "--spend goes with --autoplay --runs, --song or --song-file";
+    } else if (cl.controls && !cl.autoplay) {
+        cl.error = "--controls goes with --autoplay";
     } else if (cl.song && cl.runsGiven) {
         cl.error = "--song and --runs cannot be combined";
     } else if (cl.songFile && (cl.song || cl.runsGiven)) {

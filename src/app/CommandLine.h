@@ -22,8 +22,12 @@ struct CommandLine {
     bool noSteer = false;
     // With --autoplay: the bot plays in the game's real window, with sound.
     bool watch = false;
-    // With --runs: before each run the bot spends its diamonds in the shops.
+    // With --runs: before each run the bot spends its diamonds in the shops; with --song or
+    // --song-file, once the run is over.
     bool spend = false;
+    // With --autoplay: what the bot plays with: "touch" (the default), "keys" or
+    // "controller".
+    std::optional<std::string> controls;
     // With --autoplay: from the play screen, open this shop ("songs", "balls" or
     // "diamonds", the ball shop's diamond list) through its buttons and keep it up.
     std::optional<std::string> open;

@@ -362,6 +362,8 @@ int GameApp::DriveAutoplay(FrameDriver& backend, std::optional<int> song) {
     options.runs = _cl.runs;
     options.spend = _cl.spend;
     options.steer = !_cl.noSteer;
+    options.hands =
+        ParseAutoplayHands(_cl.controls.value_or("touch")).value_or(AutoplayHands::Touch);
     // The player's own song is played, not visited.
     options.visit = _cl.songFile ? std::nullopt : _cl.open;
     options.addSong = _cl.addSong;

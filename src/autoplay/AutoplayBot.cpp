@@ -7,6 +7,7 @@
 #include "gameplay/SongManager.h"
 #include "platform/FrameDriver.h"
 #include "platform/GameObject.h"
+#include "platform/Input.h"
 #include "platform/Material.h"
 #include "platform/Renderer.h"
 #include "scene/GameScene.h"
@@ -32,8 +33,8 @@ float SignedShortest(float from, float to) {
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(GameScene& scene, FrameDriver& backend, bool steer)
-    : _scene(scene), _backend(backend), _steer(steer) {}
+AutoplayBot::AutoplayBot(GameScene& scene, FrameDriver& backend, bool steer, AutoplayHands hands)
+    : _scene(scene), _backend(backend), _steer(steer), _hands(hands) {}
 
 void AutoplayBot::FollowReleases() {
     const Lane* lane = _scene.lane;
@@ -105,11 +106,56 @@ void AutoplayBot::DragBy(float degrees) {
     _backend.PointerMove({_pointerX, 0.3f});
 }
 
+float AutoplayBot::TurnPerFrame() const {
+    const float speed = _scene.player ? _scene.player->keyboardDegreesPerSecond : 360.0f;
+    return speed * static_cast<float>(_backend.frameSeconds());
+}
+
+void AutoplayBot::HoldKeysFor(float degrees) {
+    // Held while more than half a frame's turn is left.
+    const int want = degrees > TurnPerFrame() / 2.0f    ? 1
+                     : degrees < -TurnPerFrame() / 2.0f ? -1
+                                                        : 0;
+    if (want == _keyHeld) {
+        return;
+    }
+    if (_keyHeld != 0) {
+        _backend.KeyUp(_keyHeld > 0 ? KeyCode::RightArrow : KeyCode::LeftArrow);
+    }
+    if (want != 0) {
+        _backend.KeyDown(want > 0 ? KeyCode::RightArrow : KeyCode::LeftArrow);
+    }
+    _keyHeld = want;
+}
+
+void AutoplayBot::PushStickFor(float degrees) {
+    // The share of a full push that turns the ball by `degrees` in a frame, past the stick's
+    // dead zone.
+    const float share = std::clamp(degrees / std::max(TurnPerFrame(), 1e-3f), -1.0f, 1.0f);
+    constexpr float DeadZone = 0.2f;
+    const float push = std::abs(share) < 0.02f
+                           ? 0.0f
+                           : std::copysign(DeadZone + (1.0f - DeadZone) * std::abs(share), share);
+    if (push != _stick) {
+        _backend.MovePadAxis(PadAxis::LeftX, push);
+        _stick = push;
+    }
+}
+
 void AutoplayBot::BeforeFrame() {
     if (!_steer) {
         return;
     }
     const Tracked* next = NextDisk();
+    if (_hands != AutoplayHands::Touch) {
+        const float turn = next ? SignedShortest(BallAngle(), TargetBallAngle(*next)) : 0.0f;
+        if (_hands == AutoplayHands::Keys) {
+            HoldKeysFor(turn);
+        } else {
+            PushStickFor(turn);
+        }
+        return;
+    }
     if (!next) {
         return;
     }
@@ -162,6 +208,11 @@ void AutoplayBot::Release() {
     if (_touching) {
         _backend.PointerUp();
         _touching = false;
+    }
+    HoldKeysFor(0.0f);
+    if (_stick != 0.0f) {
+        _backend.MovePadAxis(PadAxis::LeftX, 0.0f);
+        _stick = 0.0f;
     }
 }
 

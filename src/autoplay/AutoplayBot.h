@@ -1,5 +1,7 @@
 #pragma once
 
+#include "autoplay/AutoplayHands.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -13,8 +15,9 @@ class Renderer;
 
 // Plays a run the way a person would: it looks at the next disk coming, works out where
 // its score arc will be, and drags the pointer to turn the ball there, no faster than a
-// human drag. It steers only through the input path the game reads (headless or in the
-// window), and drags by each frame's length, so a slow window gets no faster hands.
+// human drag; or holds the arrow keys, or pushes a controller's stick, as far as the turn
+// needs. It steers only through the input path the game reads (headless or in the
+// window), and by each frame's length, so a slow window gets no faster hands.
 class AutoplayBot {
   public:
     // Widths of the screen per second a comfortable drag covers.
@@ -28,13 +31,14 @@ class AutoplayBot {
         int judged() const { return hits + misses + obstacles; }
     };
 
-    AutoplayBot(GameScene& scene, FrameDriver& backend, bool steer);
+    AutoplayBot(GameScene& scene, FrameDriver& backend, bool steer,
+                AutoplayHands hands = AutoplayHands::Touch);
 
     // Before each frame: moves the pointer toward the next disk's score arc.
     void BeforeFrame();
     // After each frame: counts the judgements the frame made.
     void AfterFrame();
-    // Lets go of the pointer (between runs).
+    // Lets go of the pointer, the keys and the stick (between runs).
     void Release();
 
     const Tally& tally() const { return _tally; }
@@ -60,11 +64,18 @@ class AutoplayBot {
     static float RingRotation(const Tracked& tracked);
     float BallAngle() const;
     void DragBy(float degrees);
+    // The keys or the stick for a turn of `degrees` in the coming frame.
+    void HoldKeysFor(float degrees);
+    void PushStickFor(float degrees);
+    float TurnPerFrame() const;
 
     GameScene& _scene;
     FrameDriver& _backend;
     bool _steer;
+    AutoplayHands _hands;
     bool _touching = false;
+    int _keyHeld = 0;  // -1 left, 1 right
+    float _stick = 0.0f;
     bool _heldOneFrame = false;
     float _pointerX = 0.5f;
     Tally _tally;

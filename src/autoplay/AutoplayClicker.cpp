@@ -3,6 +3,7 @@
 #include "autoplay/AutoplayWaits.h"
 #include "platform/FrameDriver.h"
 #include "platform/GameObject.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/AdOverlay.h"
@@ -43,8 +44,9 @@ glm::vec2 CloseButtonCenter() {
 }  // namespace
 
 AutoplayClicker::AutoplayClicker(GameScene& scene, FrameDriver& backend,
-                                 const ads::AdNetwork& network, const AutoplayWaits& waits)
-    : _scene(scene), _backend(backend), _network(network), _waits(waits) {}
+                                 const ads::AdNetwork& network, const AutoplayWaits& waits,
+                                 AutoplayHands hands)
+    : _scene(scene), _backend(backend), _network(network), _waits(waits), _hands(hands) {}
 
 bool AutoplayClicker::Click(const std::string& path) const {
     Button* button = _scene.layout.FindButton(path);
@@ -62,7 +64,7 @@ bool AutoplayClicker::ClickButton(Button& button, const std::string& name) const
     for (int attempt = 0; attempt < kClickAttempts && !result; ++attempt) {
         WaitOutAd();
         DismissHouseAd();
-        result = UiClick::ClickButton(_backend, button);
+        result = Press(button);
         if (!_network.shownAd()) {
             break;
         }
@@ -76,6 +78,18 @@ bool AutoplayClicker::ClickButton(Button& button, const std::string& name) const
     return result.clicked;
 }
 
+UiClickResult AutoplayClicker::Press(Button& button) const {
+    switch (_hands) {
+        case AutoplayHands::Keys:
+            return UiClick::PressWithKeys(_backend, button, UiClick::Keys::Keyboard);
+        case AutoplayHands::Controller:
+            return UiClick::PressWithKeys(_backend, button, UiClick::Keys::Controller);
+        case AutoplayHands::Touch:
+            break;
+    }
+    return UiClick::ClickButton(_backend, button);
+}
+
 void AutoplayClicker::WaitOutAd() const {
     if (!_network.shownAd()) {
         return;
@@ -86,8 +100,8 @@ void AutoplayClicker::WaitOutAd() const {
     std::optional<Clock::time_point> pressedAt;
     // An ad just come up takes no press: its frames since then are real time.
     const auto pressable =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                           ads::AdOverlay::PressGuardSeconds + 0.05));
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(ads::AdOverlay::PressGuardSeconds + 0.05));
     while (Clock::now() < until) {
         const std::optional<ads::ShownAd> shown = _network.shownAd();
         if (!shown) {
@@ -96,7 +110,14 @@ void AutoplayClicker::WaitOutAd() const {
         // One press; another only if the first was lost (the close runs on the ad's thread).
         const bool pressAgain = !pressedAt || Clock::now() - *pressedAt > kPressAgainAfter;
         if (!closesByItself && WouldClose(*shown) && pressAgain && Clock::now() >= pressable) {
-            UiClick::Tap(_backend, CloseButtonCenter());
+            if (_hands == AutoplayHands::Keys) {
+                _backend.TapKey(KeyCode::Escape);
+            } else if (_hands == AutoplayHands::Controller) {
+                _backend.TapPadButton(PadButton::B);
+            } else {
+                UiClick::Tap(_backend, CloseButtonCenter());
+            }
+            _backend.RunFrames(2);
             pressedAt = Clock::now();
             continue;
         }
@@ -120,12 +141,11 @@ void AutoplayClicker::DismissHouseAd() const {
             [&] { return house->shownPhase() != 0 || house->skipButton->activeInHierarchy(); },
             kSkipButtonFrames);
         if (house->shownPhase() == 0) {
-            UiClick::ClickButton(_backend, *house->skipButton->GetComponent<Button>());
+            Press(*house->skipButton->GetComponent<Button>());
         }
     }
     if (house->isShown()) {
-        UiClickResult closed =
-            UiClick::ClickButton(_backend, *house->closeButton->GetComponent<Button>());
+        UiClickResult closed = Press(*house->closeButton->GetComponent<Button>());
         if (!closed) {
             Log::Error("Autoplay: the house ad could not be closed: " + closed.problem);
         }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "autoplay/AutoplayHands.h"
+#include "platform/ui/UiClick.h"
+
 #include <string>
 
 namespace orbitune {
@@ -13,11 +16,13 @@ class FrameDriver;
 class GameScene;
 
 // The bot's finger on the interface: buttons pressed by their layout path as a player
-// presses them, with the full-screen ads that come in the way closed first.
+// presses them, with the full-screen ads that come in the way closed first. With keys or
+// a controller it walks the focus to each button and presses it, and closes an ad with
+// the back key (Escape or B).
 class AutoplayClicker {
   public:
     AutoplayClicker(GameScene& scene, FrameDriver& backend, const ads::AdNetwork& network,
-                    const AutoplayWaits& waits);
+                    const AutoplayWaits& waits, AutoplayHands hands = AutoplayHands::Touch);
 
     // The button at a path of the layout ("PlayScreen/Content/Play_Button"). False, with
     // the reason logged and printed, when there is none or it could not be clicked.
@@ -30,10 +35,14 @@ class AutoplayClicker {
     void DismissHouseAd() const;
 
   private:
+    // The press itself, with the bot's hands.
+    UiClickResult Press(Button& button) const;
+
     GameScene& _scene;
     FrameDriver& _backend;
     const ads::AdNetwork& _network;
     const AutoplayWaits& _waits;
+    AutoplayHands _hands;
 };
 
 }  // namespace orbitune

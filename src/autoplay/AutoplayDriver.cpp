@@ -52,8 +52,8 @@ AutoplayDriver::AutoplayDriver(Engine& engine, GameScene& scene, FrameDriver& ba
       _prefs(prefs),
       _options(std::move(options)),
       _waits(scene, backend),
-      _clicker(scene, backend, network, _waits),
-      _bot(scene, backend, _options.steer) {
+      _clicker(scene, backend, network, _waits, _options.hands),
+      _bot(scene, backend, _options.steer, _options.hands) {
     _focusListener =
         _engine.onApplicationFocus.AddListener([this](bool focused) { _windowFocused = focused; });
 }
@@ -79,12 +79,31 @@ int AutoplayDriver::PlaySong(int song) {
         return 1;
     }
     const PlayedRun run = PlayStartedRun();
-    HoldUntilFrames();
     PrintSummary(song, run, start);
+    if (_options.spend && !BuyAfterRun(run.outcome)) {
+        return 1;
+    }
+    HoldUntilFrames();
     if (!ScreenshotWritten()) {
         return 1;
     }
     return run.outcome == RunOutcome::Stalled ? 1 : 0;
+}
+
+bool AutoplayDriver::BuyAfterRun(RunOutcome outcome) {
+    if (outcome != RunOutcome::Finished && outcome != RunOutcome::GameOver) {
+        return true;
+    }
+    AutoplayShopper shopper(_scene, _prefs, _clicker, _backend);
+    if (!LeaveEndedRun(2) || !WaitForPlayScreen(2)) {
+        return false;
+    }
+    // A bought song is loaded at once and leads back to the play screen.
+    if (!shopper.BuySong()) {
+        std::fprintf(stderr, "orbitune: no song could be bought after the run\n");
+        return false;
+    }
+    return WaitForPlayScreen(2);
 }
 
 int AutoplayDriver::PlayRuns() {

@@ -2,6 +2,7 @@
 
 #include "autoplay/AutoplayBot.h"
 #include "autoplay/AutoplayClicker.h"
+#include "autoplay/AutoplayHands.h"
 #include "autoplay/AutoplayShopper.h"
 #include "autoplay/AutoplayWaits.h"
 #include "autoplay/RunOutcome.h"
@@ -30,9 +31,11 @@ struct AutoplayOptions {
     // One run of this song; none: `runs` runs from launch, song after song.
     std::optional<int> song;
     int runs = 1;
-    // With runs: before each run the bot spends its diamonds in the shops.
+    // With runs: before each run the bot spends its diamonds in the shops; with a song, once
+    // the run is over (on to the play screen, then a song bought).
     bool spend = false;
     bool steer = true;
+    AutoplayHands hands = AutoplayHands::Touch;
     // Instead of playing: the screen to open from the play screen and keep up (see
     // AutoplayVisit), and an MP3 to add through the song shop there.
     std::optional<std::string> visit;
@@ -75,6 +78,8 @@ class AutoplayDriver {
     // On to the next run through the screen's own button: the next song after a finish,
     // the same song again after a game over.
     bool LeaveEndedRun(int nextRun);
+    // With spend after one song's run: the next screen's button, then the song shop.
+    bool BuyAfterRun(RunOutcome outcome);
     // Waits for the play screen, closes a pop-up in the way, shops if asked and presses
     // Play. False (with a message) when the song never became playable.
     bool StartRunFromPlayScreen(int run);

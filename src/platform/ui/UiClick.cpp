@@ -4,14 +4,18 @@
 
 #include "platform/FrameDriver.h"
 #include "platform/GameObject.h"
+#include "platform/Input.h"
 #include "platform/Scene.h"
 #include "platform/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace orbitune::UiClick {
 namespace {
@@ -112,6 +116,98 @@ void Tap(FrameDriver& backend, glm::vec2 viewport) {
     backend.RunFrame();
     backend.PointerUp();
     backend.RunFrame();
+}
+
+namespace {
+
+// Pressed on one frame, up on the next: a second press is a press again.
+void Press(FrameDriver& backend, Keys keys, KeyCode key, PadButton button) {
+    if (keys == Keys::Keyboard) {
+        backend.TapKey(key);
+    } else {
+        backend.TapPadButton(button);
+    }
+    backend.RunFrames(2);
+}
+
+void Step(FrameDriver& backend, Keys keys, glm::ivec2 direction) {
+    if (direction.x > 0) {
+        Press(backend, keys, KeyCode::RightArrow, PadButton::DpadRight);
+    } else if (direction.x < 0) {
+        Press(backend, keys, KeyCode::LeftArrow, PadButton::DpadLeft);
+    } else if (direction.y > 0) {
+        Press(backend, keys, KeyCode::UpArrow, PadButton::DpadUp);
+    } else {
+        Press(backend, keys, KeyCode::DownArrow, PadButton::DpadDown);
+    }
+}
+
+glm::vec2 CentreOf(const Button& button) {
+    const auto* rect = button.gameObject().GetComponent<RectTransform>();
+    return rect ? rect->CanvasRect().center() : glm::vec2(0.0f);
+}
+
+}  // namespace
+
+UiClickResult PressWithKeys(FrameDriver& backend, Button& button, Keys keys) {
+    const Scene& scene = button.gameObject().scene();
+    WaitUntilPressesAreTaken(backend, scene);
+    const std::string name = NameOf(button.gameObject());
+    UiInput* input = scene.FindObjectOfType<UiInput>();
+    UiLayer* top = UiLayer::Top(scene);
+    if (!input || !top) {
+        return {false, name + ": no layer takes keys"};
+    }
+    const std::vector<Button*> focusable = UiInput::FocusableButtons(*top);
+    if (std::find(focusable.begin(), focusable.end(), &button) == focusable.end()) {
+        return {false, name + " is not a button of the top layer " + NameOf(top->gameObject())};
+    }
+    // A walk of at most a few steps a button, each toward the button along the longer way
+    // first; where that leads nowhere the other way, and on a keyboard Tab.
+    const int limit = 4 * static_cast<int>(focusable.size()) + 4;
+    for (int step = 0; step < limit && !(input->focused() == &button && input->focusShown());
+         ++step) {
+        Button* from = input->focused();
+        if (!from || !input->focusShown()) {
+            Step(backend, keys, {0, 1});  // the first key shows the focus
+            continue;
+        }
+        const glm::vec2 way = CentreOf(button) - CentreOf(*from);
+        const glm::ivec2 along = std::abs(way.x) >= std::abs(way.y)
+                                     ? glm::ivec2(way.x > 0 ? 1 : -1, 0)
+                                     : glm::ivec2(0, way.y > 0 ? 1 : -1);
+        const glm::ivec2 across =
+            along.x != 0 ? glm::ivec2(0, way.y > 0 ? 1 : -1) : glm::ivec2(way.x > 0 ? 1 : -1, 0);
+        Step(backend, keys, along);
+        if (input->focused() == from && (along.x != 0 ? way.y : way.x) != 0.0f) {
+            Step(backend, keys, across);
+        }
+        if (input->focused() == from && keys == Keys::Keyboard) {
+            Press(backend, keys, KeyCode::Tab, PadButton::Count);
+        }
+        if (input->focused() == from) {
+            return {false, name + ": the focus cannot leave " + NameOf(from->gameObject())};
+        }
+    }
+    if (input->focused() != &button) {
+        return {false, name + " is out of the focus's reach"};
+    }
+    WaitUntilPressesAreTaken(backend, scene);
+    auto clicked = std::make_shared<bool>(false);
+    const ListenerId listener = button.onClick.AddListener([clicked] { *clicked = true; });
+    if (keys == Keys::Keyboard) {
+        backend.TapKey(KeyCode::Return);
+    } else {
+        backend.TapPadButton(PadButton::A);
+    }
+    backend.RunFrames(2);
+    if (StillThere(scene, &button)) {
+        button.onClick.RemoveListener(listener);
+    }
+    if (!*clicked) {
+        return {false, name + " was focused and pressed but raised no click"};
+    }
+    return {true, {}};
 }
 
 }  // namespace orbitune::UiClick

@@ -42,6 +42,17 @@ UiClickResult ClickButton(FrameDriver& backend, const Scene& scene, std::string_
 // A press and release at a viewport point (two frames), whatever lies there.
 void Tap(FrameDriver& backend, glm::vec2 viewport);
 
+// How a button is reached without the pointer.
+enum class Keys {
+    Keyboard,    // the arrows (Tab where they lead nowhere), then Return
+    Controller,  // the d-pad, then A
+};
+
+// The way a keyboard or a controller presses a button: the focus walked to it on the top
+// layer, a key or button a frame at a time, then pressed. A button not on the top layer,
+// or one the focus cannot reach, is not pressed. Reports whether its click was raised.
+UiClickResult PressWithKeys(FrameDriver& backend, Button& button, Keys keys);
+
 }  // namespace UiClick
 
 }  // namespace orbitune

@@ -44,8 +44,10 @@ int InDirection(const std::vector<UiRect>& rects, const UiRect& from, glm::ivec2
     float bestScore = std::numeric_limits<float>::max();
     for (size_t i = 0; i < rects.size(); ++i) {
         const Projected c = Project(rects[i], direction);
-        const bool ahead = (f.low < c.low || f.high <= c.low) && f.high < c.high;
-        if (!ahead || rects[i] == from) {
+        // By the centres, so the focus also goes into a button that holds buttons (a
+        // shop's card with its buy button) and out of it again.
+        const float along = 0.5f * (c.low + c.high) - fromCentre;
+        if (along < 0.5f || rects[i] == from) {
             continue;
         }
         const float gap = std::max(0.0f, c.low - f.high);
@@ -53,7 +55,6 @@ int InDirection(const std::vector<UiRect>& rects, const UiRect& from, glm::ivec2
         const bool inBeam = c.sideLow < f.sideHigh && c.sideHigh > f.sideLow;
         // Off to the side, a button counts as that way only within a cone of about 60
         // degrees: a press to the left does not jump to the top of the screen.
-        const float along = 0.5f * (c.low + c.high) - fromCentre;
         if (!inBeam && side > 2.0f * along) {
             continue;
         }
