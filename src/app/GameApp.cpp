@@ -351,6 +351,12 @@ int GameApp::RunAutoplay(std::optional<int> playerSongPosition) {
     }
     _watchWindow = &window;
     const int status = DriveAutoplay(window, song);
+    // All the input the window had came from the bot: what it was.
+    const SdlBackend::PushedInput& pushed = window.pushedInput();
+    std::fprintf(stderr,
+                 "orbitune: the bot's input: %ld pointer events, %ld key events, %ld controller "
+                 "events\n",
+                 pushed.pointer, pushed.keys, pushed.controller);
     _engine->Shutdown();
     _watchWindow = nullptr;
     return status;

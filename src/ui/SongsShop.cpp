@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiLayer.h"
 #include "ui/SongShop_Button.h"
 
 namespace orbitune {
@@ -144,6 +145,7 @@ void SongsShop::CheckForBuy() {
 Routine SongsShop::EnablePanel() {
     CheckForBuy();
     GeneratePrice();
+    FocusCurrentSong();
     co_await NextFrame{};
     const int count = panelCount();
     if (count == 0) {
@@ -154,6 +156,24 @@ Routine SongsShop::EnablePanel() {
     const int next = music == count - 1 ? 0 : music + 1;
     if (SongShop_Button* panel = PanelAt(next)) {
         panel->OnClick_ClipPlay();
+    }
+}
+
+// Keys and controllers start on the current song's row: its play button, or its buy one.
+void SongsShop::FocusCurrentSong() {
+    UiLayer* layer = gameObject().GetComponentInParent<UiLayer>();
+    const PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
+    const int music = prefs ? ReadPref(*prefs, PrefKeys::Music) : 0;
+    if (!layer || music < 0 || music >= panelCount()) {
+        return;
+    }
+    GameObject& panel = Content->transform().GetChild(music)->gameObject();
+    for (const int child : {5, 2}) {
+        GameObject* action = ChildAt(panel, child);
+        if (action && action->activeSelf()) {
+            layer->defaultFocus = action->GetComponent<Button>();
+            return;
+        }
     }
 }
 

@@ -11,8 +11,9 @@ class SongShop_Button;
 // The song shop's list: one panel per offered song of the catalogue, built from the
 // panel template at the shop's first opening and kept for the whole app run. Each opening
 // shows, per panel, play for an owned song or buy, free and the not-owned marker, and
-// starts the preview of the song after the current one; while the list is shown its
-// prices and buy buttons follow the diamond balance every frame.
+// starts the preview of the song after the current one, and makes the current song's play
+// (or buy) button where keys and controllers start; while the list is shown its prices
+// and buy buttons follow the diamond balance every frame.
 class SongsShop : public Component {
   public:
     ORBITUNE_CLONABLE(SongsShop)
@@ -40,6 +41,7 @@ class SongsShop : public Component {
 
   private:
     Routine EnablePanel();
+    void FocusCurrentSong();
 
     bool _isPanelCreated = false;
 };

@@ -618,5 +618,116 @@ TEST(WindowTest, TheWatchedBotResumesARunPausedByLeavingTheWindow) {
     EXPECT_EQ(run.misses, 0) << run.summary;
 }
 
+// From launch to the end of a run and a song bought, with keys alone or a controller
+// alone: the watched bot presses every button by walking the focus to it (Return or A),
+// closes what comes in its way with the back key, steers with held arrows or the stick,
+// and after the finish goes on to the play screen and buys a song in the shop. All the
+// window's input is the bot's: no pointer event reaches it.
+class WindowHandsTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowHandsTest, FromLaunchARunToItsEndAndASongBoughtWithoutThePointer) {
+    if (const std::string tool = MissingTool({"xvfb-run", "xdotool"}); !tool.empty()) {
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+    }
+    const std::string hands = GetParam();
+    const fs::path dir = FreshTestDir("window-hands-" + hands);
+    const fs::path song = ShortSong(dir, 30.0, 24.0);
+    ASSERT_FALSE(song.empty());
+    const fs::path data = dir / "data";
+    SeedStore(data, {{PrefKeys::Diamond.name, 300}, {PrefKeys::FinishCount.name, 1}});
+    const fs::path out = dir / "game.out";
+    std::ostringstream steps;
+    steps << "'" << ORBITUNE_EXE << "' --autoplay --watch --controls " << hands << " --spend"
+          << " --song-file '" << song.string() << "' --data-dir '" << data.string() << "' >'"
+          << out.string() << "' 2>'" << (dir / "game.log").string() << "'\n"
+          << "echo \"exit status $?\"\n";
+    const int status = RunInXServer(dir, steps.str());
+    const std::string shown = ReadFile(dir / "steps.out");
+    const std::string summary = ReadFile(out);
+    const std::string log = ReadFile(dir / "game.log");
+    ASSERT_EQ(status, 0) << shown << summary << log;
+    EXPECT_NE(shown.find("exit status 0"), std::string::npos) << shown << summary << log;
+    std::smatch found;
+    ASSERT_TRUE(
+        std::regex_search(summary, found,
+                          std::regex(R"(summary: song=\d+ result=(\w+) score=\d+ hits=(\d+) )"
+                                     R"(misses=(\d+) obstacles=(\d+) )")))
+        << summary << log;
+    EXPECT_EQ(found[1], "finished") << summary;
+    EXPECT_GE(std::stoi(found[2]), 10) << summary;
+    EXPECT_LE(std::stoi(found[3]) + std::stoi(found[4]), 2) << summary;
+    EXPECT_TRUE(std::regex_search(summary, std::regex(R"(purchase: item=song:\d+ price=\d+ )")))
+        << summary << log;
+    std::smatch input;
+    ASSERT_TRUE(std::regex_search(log, input,
+                                  std::regex(R"(the bot's input: (\d+) pointer events, (\d+) )"
+                                             R"(key events, (\d+) controller events)")))
+        << log;
+    EXPECT_EQ(input[1], "0") << "the pointer was used";
+    EXPECT_GT(std::stol(input[hands == std::string("keys") ? 2 : 3]), 20);
+    EXPECT_EQ(input[hands == std::string("keys") ? 3 : 2], "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysOrController, WindowHandsTest, ::testing::Values("keys", "controller"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Real keys on the X server: the first arrow shows the focus frame round the play button,
+// the arrows and Return take the focus into the song shop and down its rows, Escape leads
+// back and asks whether to quit, with the focus on STAY. Each picture is kept in the
+// test's folder.
+TEST(WindowTest, RealKeysMoveTheFocusFrameAcrossTheScreensAndPopUps) {
+    if (const std::string tool = MissingTool({"xvfb-run", "xdotool", "import", "convert"});
+        !tool.empty()) {
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+    }
+    const fs::path dir = FreshTestDir("window-focus-test");
+    const fs::path data = dir / "data";
+    SeedStore(data, {{PrefKeys::FinishCount.name, 1}});
+    // A point of the frame's light band, just above a button's top edge (in canvas units
+    // the band lies 12 to 20 out, breathing 4 more).
+    const auto above = [](const std::string& path, float height) {
+        return CentreInWindow(path, {0.0f, height / 2.0f + 17.0f});
+    };
+    const WindowPoint play = above("PlayScreen/Content/Play_Button", 400.0f);
+    const WindowPoint stay = above("QuitPopUp/Content/Card/Stay_Button", 130.0f);
+    const std::string playShot = (dir / "focus-play-screen.png").string();
+    const std::string shopShot = (dir / "focus-song-shop.png").string();
+    const std::string quitShot = (dir / "focus-quit-question.png").string();
+    std::ostringstream steps;
+    steps << "launch '" << (dir / "game.log").string() << "' --data-dir '" << data.string()
+          << "' --online || exit 3\n"
+          << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 4; }\n"
+          << "xdotool windowfocus --sync $WIN\n"
+          << "sleep 1\n"
+          << "xdotool key --window $WIN Down\n"
+          << "until_shown 100 '" << playShot << "' colour_at '" << playShot << "' " << play.x << " "
+          << play.y
+          << " 255 255 255 || { stop; exit 5; }\n"
+          // Down to the settings button, left to the music button, into the song shop.
+          << "xdotool key --window $WIN Down; sleep 0.3\n"
+          << "xdotool key --window $WIN Left; sleep 0.3\n"
+          << "xdotool key --window $WIN Return\n"
+          << "sleep 2\n"
+          << "for k in 1 2 3; do xdotool key --window $WIN Down; sleep 0.3; done\n"
+          << "sleep 1\n"
+          << "import -window \"$WIN\" '" << shopShot << "'\n"
+          << "xdotool key --window $WIN Escape; sleep 1\n"
+          << "xdotool key --window $WIN Escape\n"
+          << "until_shown 100 '" << quitShot << "' colour_at '" << quitShot << "' " << stay.x << " "
+          << stay.y << " 255 255 255 || { stop; exit 6; }\n"
+          << "xdotool key --window $WIN Return; sleep 1\n"
+          << "grep -q 'Quit by the player.' '" << (dir / "game.log").string()
+          << "' && { echo 'STAY quit the game'; stop; exit 7; }\n"
+          << "stop\nexit 0\n";
+    const int status = RunInXServer(dir, steps.str());
+    const std::string log = ReadFile(dir / "game.log");
+    ASSERT_EQ(status, 0) << ReadFile(dir / "steps.out") << "\n--- game log ---\n" << log;
+    EXPECT_EQ(log.find("Sending Song Start Event"), std::string::npos)
+        << "a run started: Down, Left and Return lead to the song shop";
+    const std::shared_ptr<Texture> shop = ReadPicture(shopShot);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_GT(Colours(*shop), 20) << "the song shop's picture is blank";
+}
+
 }  // namespace
 }  // namespace orbitune

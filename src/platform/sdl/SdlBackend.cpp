@@ -473,6 +473,7 @@ void SdlBackend::PushFinger(std::uint32_t type, glm::vec2 viewport) {
     event.tfinger.pressure = type == SDL_FINGERUP ? 0.0f : 1.0f;
     event.tfinger.windowID = SDL_GetWindowID(_window);
     _fingerAt = viewport;
+    ++_pushed.pointer;
     if (SDL_PushEvent(&event) < 0) {
         Log::Warning(std::string("A touch could not be queued: ") + SDL_GetError());
     }
@@ -511,6 +512,7 @@ void SdlBackend::PushKey(std::uint32_t type, KeyCode key) {
     event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.sym = SdlInputMapper::SdlKeyFor(key);
     event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+    ++_pushed.keys;
     if (SDL_PushEvent(&event) < 0) {
         Log::Warning(std::string("A key could not be queued: ") + SDL_GetError());
     }
@@ -540,6 +542,9 @@ SDL_Joystick* SdlBackend::DriverPad() {
     if (_driverPad || !_window) {
         return _driverPad;
     }
+    // A watched bot plays on when the watcher clicks elsewhere; SDL would hold a pad's
+    // events back from a window without the focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     const int index =
         SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                   SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, 0);
@@ -591,6 +596,7 @@ void SdlBackend::SetDriverPadButton(PadButton button, bool down) {
     const SDL_GameControllerButton sdl = SdlInputMapper::SdlPadButtonFor(button);
     if (SDL_Joystick* pad = DriverPad(); pad && sdl != SDL_CONTROLLER_BUTTON_INVALID) {
         SDL_JoystickSetVirtualButton(pad, sdl, down ? SDL_PRESSED : SDL_RELEASED);
+        ++_pushed.controller;
     }
 }
 
@@ -612,6 +618,7 @@ void SdlBackend::MovePadAxis(PadAxis axis, float value) {
     if (!pad) {
         return;
     }
+    ++_pushed.controller;
     // Sticks: y grows downward in SDL. Triggers: the whole range is rest to full.
     auto stick = [](float v) { return static_cast<Sint16>(std::clamp(v, -1.0f, 1.0f) * 32767.0f); };
     auto trigger = [](float v) {

@@ -107,6 +107,14 @@ class SdlBackend : public Display, public FrameDriver {
     void PadButtonUp(PadButton button) override;
     void MovePadAxis(PadAxis axis, float value) override;
 
+    // What the driver has put in the window's queue so far, by kind.
+    struct PushedInput {
+        long pointer = 0;     // finger events
+        long keys = 0;        // key presses and releases
+        long controller = 0;  // the virtual pad's buttons and axes
+    };
+    const PushedInput& pushedInput() const { return _pushed; }
+
     // Draws the scene as it is now (no time passes) into an off-screen copy of the window's
     // picture and writes it as a PNG. Logs and returns false on failure.
     bool CaptureFramePng(const std::string& path);
@@ -202,6 +210,7 @@ class SdlBackend : public Display, public FrameDriver {
     bool _minimised = false;
     bool _inBackground = false;
     _SDL_Joystick* _driverPad = nullptr;
+    PushedInput _pushed;
     // Buttons the driver tapped: let go once the frame that saw them pressed has run.
     std::vector<PadButton> _padTapsPressed;
     std::vector<PadButton> _padTapsToRelease;
