@@ -33,6 +33,7 @@
 #include "gameplay/PlayerCollider.h"
 #include "gameplay/PlayerSetup.h"
 #include "gameplay/Rotate.h"
+#include "gameplay/RunRecorder.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
@@ -365,6 +366,7 @@ void GameScene::BuildSong() {
     songParticle->SetActive(true);
     playerSetup = Make("PlayerSetup")->AddComponent<PlayerSetup>();
     playerSetup->musicSources = {song, preview};
+    recorder = Make("RunRecorder")->AddComponent<RunRecorder>();
 }
 
 void GameScene::BuildPlatform() {

@@ -39,6 +39,7 @@ class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
 class PlayerSetup;
+class RunRecorder;
 class PlayerSongImporter;
 class SongParticleLoader;
 class SongsDataUpdater;
@@ -114,6 +115,7 @@ class GameScene {
     AudioSource* preview = nullptr;
     SongManager* songManager = nullptr;
     PlayerSetup* playerSetup = nullptr;
+    RunRecorder* recorder = nullptr;
     LevelGenerator* levelGenerator = nullptr;
     DiskDebugTextController* debugTrace = nullptr;
     GameManager* game = nullptr;
