@@ -279,6 +279,10 @@ bool ReadFrames(Reader& r, std::vector<ReplayFrame>& frames, std::string& error)
     ReplayFrame f;
     while (frames.size() < count) {
         std::uint64_t repeat = 0;
+        if (!r.Has(1)) {
+            error = "the frames end early";
+            return false;
+        }
         if (!r.Varint(repeat) || repeat == 0 || repeat > count - frames.size()) {
             error = "a run of frames has a bad length";
             return false;
@@ -291,7 +295,76 @@ bool ReadFrames(Reader& r, std::vector<ReplayFrame>& frames, std::string& error)
     return true;
 }
 
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) {
+            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        }
+        if (i + 2 < bytes.size()) {
+            v |= static_cast<unsigned char>(bytes[i + 2]);
+        }
+        out.push_back(kBase64[(v >> 18) & 63]);
+        out.push_back(kBase64[(v >> 12) & 63]);
+        out.push_back(i + 1 < bytes.size() ? kBase64[(v >> 6) & 63] : '=');
+        out.push_back(i + 2 < bytes.size() ? kBase64[v & 63] : '=');
+    }
+    return out;
+}
+
+std::optional<std::string> FromBase64(std::string_view text) {
+    if (text.size() % 4 != 0) {
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t v = 0;
+        int pad = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            const char* at = std::strchr(kBase64, c);
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                ++pad;
+                v <<= 6;
+                continue;
+            }
+            if (c == '\0' || !at || pad) {
+                return std::nullopt;
+            }
+            v = (v << 6) | static_cast<std::uint32_t>(at - kBase64);
+        }
+        out.push_back(static_cast<char>(v >> 16));
+        if (pad < 2) {
+            out.push_back(static_cast<char>((v >> 8) & 0xFF));
+        }
+        if (pad < 1) {
+            out.push_back(static_cast<char>(v & 0xFF));
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string Replay::EncodeText() const {
+    return ToBase64(Encode());
+}
+
+std::string Replay::DecodeText(std::string_view text, Replay& out) {
+    if (text.size() > MaxBytes / 3 * 4 + 4) {
+        return "it is longer than a replay can be";
+    }
+    const std::optional<std::string> bytes = FromBase64(text);
+    if (!bytes) {
+        return "it is not base64 text";
+    }
+    return Decode(*bytes, out);
+}
 
 const std::vector<int>& Replay::Keys() {
     static const std::vector<int> keys = {

@@ -75,6 +75,10 @@ struct Replay {
     // Reads a file's bytes; the error says what is wrong (empty on success).
     static std::string Decode(std::string_view bytes, Replay& out);
 
+    // The file's bytes as base64 text (for a text store), and back.
+    std::string EncodeText() const;
+    static std::string DecodeText(std::string_view text, Replay& out);
+
     // Whether this replay plays on this game and this level; the reason when not.
     std::optional<std::string> RefusalFor(std::string_view version,
                                           const NewLevelData& level) const;

@@ -32,6 +32,7 @@
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
 #include "gameplay/PlayerSetup.h"
+#include "gameplay/ReplayShelf.h"
 #include "gameplay/Rotate.h"
 #include "gameplay/RunRecorder.h"
 #include "gameplay/SongManager.h"
@@ -367,6 +368,7 @@ void GameScene::BuildSong() {
     playerSetup = Make("PlayerSetup")->AddComponent<PlayerSetup>();
     playerSetup->musicSources = {song, preview};
     recorder = Make("RunRecorder")->AddComponent<RunRecorder>();
+    shelf = recorder->gameObject().AddComponent<ReplayShelf>();
 }
 
 void GameScene::BuildPlatform() {

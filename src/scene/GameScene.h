@@ -39,6 +39,7 @@ class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
 class PlayerSetup;
+class ReplayShelf;
 class RunRecorder;
 class PlayerSongImporter;
 class SongParticleLoader;
@@ -116,6 +117,7 @@ class GameScene {
     SongManager* songManager = nullptr;
     PlayerSetup* playerSetup = nullptr;
     RunRecorder* recorder = nullptr;
+    ReplayShelf* shelf = nullptr;
     LevelGenerator* levelGenerator = nullptr;
     DiskDebugTextController* debugTrace = nullptr;
     GameManager* game = nullptr;
