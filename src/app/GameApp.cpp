@@ -26,9 +26,9 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -321,8 +321,7 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
                                    replay.song, songs.size());
         return result;
     }
-    if (auto refusal =
-            replay.RefusalFor(GameVersion(), songs[static_cast<size_t>(replay.song)])) {
+    if (auto refusal = replay.RefusalFor(GameVersion(), songs[static_cast<size_t>(replay.song)])) {
         result.error = *refusal;
         return result;
     }

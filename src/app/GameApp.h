@@ -57,8 +57,8 @@ class GameApp {
     std::optional<int> SelectPlayerSong(const std::string& name);
     // The autoplay on its backend: headless on the virtual clock, or watched in the window.
     int RunAutoplay(std::optional<int> playerSongPosition);
-    int DriveAutoplay(FrameDriver& backend, std::optional<int> song,
-                      const Replay* replay = nullptr, ReplayResult* result = nullptr);
+    int DriveAutoplay(FrameDriver& backend, std::optional<int> song, const Replay* replay = nullptr,
+                      ReplayResult* result = nullptr);
     // --replay FILE: plays it again in the window or headless and prints its summary.
     int RunReplayFile();
     // Builds the game for a replay and plays it on the backend the command line chose.

@@ -95,8 +95,8 @@ class Reader {
 };
 
 nlohmann::json ClaimToJson(const ReplayClaim& c) {
-    return {{"outcome", c.outcome}, {"score", c.score},         {"hits", c.hits},
-            {"misses", c.misses},   {"obstacles", c.obstacles}, {"health", c.health},
+    return {{"outcome", c.outcome},   {"score", c.score},         {"hits", c.hits},
+            {"misses", c.misses},     {"obstacles", c.obstacles}, {"health", c.health},
             {"diamonds", c.diamonds}, {"frames", c.frames}};
 }
 
@@ -136,7 +136,8 @@ bool Member(const nlohmann::json& object, const char* key, T& out, std::string& 
         fits = it->is_number() && std::isfinite(it->template get<double>());
     } else {
         fits = it->is_number_integer() &&
-               it->template get<long long>() >= static_cast<long long>(std::numeric_limits<T>::min()) &&
+               it->template get<long long>() >=
+                   static_cast<long long>(std::numeric_limits<T>::min()) &&
                (it->is_number_unsigned()
                     ? it->template get<unsigned long long>() <=
                           static_cast<unsigned long long>(std::numeric_limits<T>::max())
@@ -158,9 +159,8 @@ bool ReadClaim(const nlohmann::json& c, ReplayClaim& out, std::string& error) {
     }
     return Member(c, "outcome", out.outcome, error) && Member(c, "score", out.score, error) &&
            Member(c, "hits", out.hits, error) && Member(c, "misses", out.misses, error) &&
-           Member(c, "obstacles", out.obstacles, error) &&
-           Member(c, "health", out.health, error) && Member(c, "diamonds", out.diamonds, error) &&
-           Member(c, "frames", out.frames, error);
+           Member(c, "obstacles", out.obstacles, error) && Member(c, "health", out.health, error) &&
+           Member(c, "diamonds", out.diamonds, error) && Member(c, "frames", out.frames, error);
 }
 
 bool ReadHeader(const nlohmann::json& h, Replay& r, std::string& error) {
@@ -404,8 +404,8 @@ std::string Replay::Decode(std::string_view bytes, Replay& out) {
     r.Bytes(sizeof Magic);
     const auto version = static_cast<std::uint16_t>(r.Le(2));
     if (version != FormatVersion) {
-        return fmt::format("its format version {} is not the version {} this game reads",
-                           version, FormatVersion);
+        return fmt::format("its format version {} is not the version {} this game reads", version,
+                           FormatVersion);
     }
     std::uint64_t headerSize = 0;
     if (!r.Varint(headerSize) || headerSize > MaxHeaderBytes || !r.Has(headerSize)) {
@@ -434,9 +434,10 @@ std::optional<std::string> Replay::RefusalFor(std::string_view version,
                            gameVersion, version);
     }
     if (levelName != level.Name || levelHash != LevelContentHash(level)) {
-        return fmt::format("the replay is of another level (\"{}\", {}) than song {} here "
-                           "(\"{}\", {})",
-                           levelName, levelHash, song, level.Name, LevelContentHash(level));
+        return fmt::format(
+            "the replay is of another level (\"{}\", {}) than song {} here "
+            "(\"{}\", {})",
+            levelName, levelHash, song, level.Name, LevelContentHash(level));
     }
     return std::nullopt;
 }

@@ -75,8 +75,7 @@ TEST(ReplayFormat, RefusesDamagedFilesSayingWhy) {
     };
     const Case cases[] = {
         {"empty", [] { return std::string(); }, "not a replay"},
-        {"another file", [] { return std::string("PNG\x89 not a replay at all"); },
-         "not a replay"},
+        {"another file", [] { return std::string("PNG\x89 not a replay at all"); }, "not a replay"},
         {"a flipped bit",
          [&] {
              std::string b = good;

@@ -73,10 +73,10 @@ Recorded RecordSong(int song) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path file = dir / "run.otr";
-    const std::string line = LastLine(std::string(ORBITUNE_EXE) +
-                                      " --headless --autoplay --song " + std::to_string(song) +
-                                      " --data-dir " + (dir / "data").string() +
-                                      " --replay-out " + file.string() + " 2>/dev/null");
+    const std::string line =
+        LastLine(std::string(ORBITUNE_EXE) + " --headless --autoplay --song " +
+                 std::to_string(song) + " --data-dir " + (dir / "data").string() +
+                 " --replay-out " + file.string() + " 2>/dev/null");
     EXPECT_EQ(line.rfind("summary: ", 0), 0u) << line;
     return {WithoutWallTime(line), ReadBytes(file)};
 }
@@ -155,8 +155,8 @@ TEST(ReplayInput, ReplaysOfAnotherVersionOrLevelAreRefused) {
     // From the command line: the message names the file and the reason, exit status 1.
     const fs::path file = kRoot / "other-level.otr";
     std::ofstream(file, std::ios::binary) << otherLevel.Encode();
-    const std::string command = std::string(ORBITUNE_EXE) + " --headless --replay " +
-                                file.string() + " 2>&1";
+    const std::string command =
+        std::string(ORBITUNE_EXE) + " --headless --replay " + file.string() + " 2>&1";
     EXPECT_NE(LastLine(command).find("cannot be played: the replay is of another level"),
               std::string::npos);
     EXPECT_NE(std::system((command + " >/dev/null").c_str()), 0);
@@ -167,9 +167,8 @@ TEST(ReplayInput, ReplaysOfAnotherVersionOrLevelAreRefused) {
 class Game {
   public:
     explicit Game(const fs::path& dataDir) {
-        std::vector<std::string> args{ORBITUNE_EXE, "--headless", "--autoplay",
-                                      "--runs",     "20",         "--data-dir",
-                                      dataDir.string()};
+        std::vector<std::string> args{ORBITUNE_EXE, "--headless", "--autoplay",    "--runs",
+                                      "20",         "--data-dir", dataDir.string()};
         std::vector<char*> argv;
         for (std::string& arg : args) {
             argv.push_back(arg.data());
@@ -211,15 +210,16 @@ TEST(ReplayStoreKill, AKilledRunLeavesTheBestReplayIntact) {
     const fs::path dataDir = kRoot / "kill" / "data";
     fs::remove_all(dataDir.parent_path());
     const Recorded first = [&] {
-        const std::string line = LastLine(std::string(ORBITUNE_EXE) +
-                                          " --headless --autoplay --song 0 --data-dir " +
-                                          dataDir.string() + " 2>/dev/null");
+        const std::string line =
+            LastLine(std::string(ORBITUNE_EXE) + " --headless --autoplay --song 0 --data-dir " +
+                     dataDir.string() + " 2>/dev/null");
         return Recorded{line, {}};
     }();
     ASSERT_NE(first.summary.find("result=finished"), std::string::npos) << first.summary;
     const std::string bestKey =
         PrefKeys::BestReplay(CatalogueFile::Load(SourceAssets().assetsDir).levels.at(0).Name);
-    const std::string bestBefore = PlayerPrefs((dataDir / "prefs.sqlite3").string()).GetString(bestKey);
+    const std::string bestBefore =
+        PlayerPrefs((dataDir / "prefs.sqlite3").string()).GetString(bestKey);
     ASSERT_FALSE(bestBefore.empty());
 
     std::mt19937 random(29);
