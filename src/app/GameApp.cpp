@@ -226,7 +226,8 @@ std::optional<std::string> GameApp::AddPlayerSong() {
         ParseLevelDifficulty(_cl.difficulty.value_or("normal")).value_or(LevelDifficulty::Normal);
     std::printf("orbitune: making a level from %s ...\n", _cl.songFile->c_str());
     std::fflush(stdout);
-    PlayerSongLibrary::AddResult added = library.Add(*_cl.songFile, difficulty, taken);
+    PlayerSongLibrary::AddResult added = library.Add(
+        *_cl.songFile, difficulty, taken, {}, _settings.GetInt64(SettingKeys::HttpMaxSongBytes, 0));
     if (!added.level) {
         // Bad input: say what was wrong and play on with the songs there are.
         std::fprintf(stderr, "orbitune: %s\n", added.error.c_str());
