@@ -68,6 +68,7 @@ class GameApp {
     // Taps Space 40 ms after each beat of a running calibration, give or take 12.
     void TapAlongCalibration(FrameDriver& backend);
     bool AddSongThroughShop(FrameDriver& backend);
+    void ReportLayoutProblem() const;
     // Autoplay through the real screens: waits for the play screen, closes a pop-up in the
     // way and presses Play. False (with a message) when the song never became playable.
     bool StartRunFromPlayScreen(FrameDriver& backend, AutoplayBot& bot, int run);
