@@ -1,5 +1,5 @@
-#include "platform/AudioDecoder.h"
-#include "platform/SpectrumAnalyzer.h"
+#include "platform/media/AudioDecoder.h"
+#include "platform/media/SpectrumAnalyzer.h"
 #include "support/Mp3TestEncoder.h"
 
 #include <benchmark/benchmark.h>

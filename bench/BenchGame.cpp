@@ -3,8 +3,8 @@
 #include "data/PrefKeys.h"
 #include "data/SettingKeys.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/ads/AdNetwork.h"
+#include "platform/io/PlayerPrefs.h"
 #include "ui/UIManager.h"
 #include "ui/ViewController.h"
 

@@ -1,6 +1,6 @@
 #include "data/MusicLevelDesigner.h"
 #include "platform/AudioClip.h"
-#include "platform/AudioDecoder.h"
+#include "platform/media/AudioDecoder.h"
 #include "support/Mp3TestEncoder.h"
 
 #include <benchmark/benchmark.h>

@@ -4,9 +4,9 @@
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/release/orbitune_bench --benchmark_filter=Video
 
 #include "platform/Texture.h"
+#include "platform/media/VideoDecoder.h"
 #include "platform/render/OffscreenGlContext.h"
 #include "platform/render/TextureCache.h"
-#include "platform/video/VideoDecoder.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

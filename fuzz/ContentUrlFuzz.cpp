@@ -1,6 +1,6 @@
 // Content links resolved against the content base: a relative link never leaves it.
 #include "FuzzSupport.h"
-#include "platform/ContentUrl.h"
+#include "platform/io/ContentUrl.h"
 
 #include <algorithm>
 

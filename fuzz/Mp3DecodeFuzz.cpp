@@ -1,6 +1,6 @@
 // MP3 bytes as a download would bring them, under a cap on the decoded length.
 #include "FuzzSupport.h"
-#include "platform/AudioDecoder.h"
+#include "platform/media/AudioDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orbitune;

@@ -1,9 +1,9 @@
 #include "content/ContentFeed.h"
 
 #include "data/SettingKeys.h"
-#include "platform/ContentUrl.h"
 #include "platform/Engine.h"
 #include "platform/Settings.h"
+#include "platform/io/ContentUrl.h"
 
 namespace orbitune {
 

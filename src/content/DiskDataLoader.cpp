@@ -3,10 +3,10 @@
 #include "content/ContentFeed.h"
 #include "data/SettingKeys.h"
 #include "platform/Engine.h"
-#include "platform/HttpClient.h"
 #include "platform/JsonHelper.h"
 #include "platform/Log.h"
 #include "platform/SingleInstance.h"
+#include "platform/io/HttpClient.h"
 
 namespace orbitune {
 

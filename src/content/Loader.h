@@ -2,7 +2,7 @@
 
 #include "platform/AudioClip.h"
 #include "platform/Component.h"
-#include "platform/HttpClient.h"
+#include "platform/io/HttpClient.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "content/PlayerSongLibrary.h"
 
 #include "data/LevelAsset.h"
-#include "platform/ContentUrl.h"
 #include "platform/JsonText.h"
 #include "platform/LocalFile.h"
 #include "platform/Log.h"
+#include "platform/io/ContentUrl.h"
 
 #include <fmt/format.h>
 

@@ -5,9 +5,9 @@
 #include "data/SettingKeys.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
-#include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/SingleInstance.h"
+#include "platform/io/HttpClient.h"
 
 #include <fmt/format.h>
 

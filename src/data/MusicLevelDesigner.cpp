@@ -1,7 +1,7 @@
 #include "data/MusicLevelDesigner.h"
 
-#include "platform/AudioDecoder.h"
 #include "platform/Log.h"
+#include "platform/media/AudioDecoder.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/NewLevelData.h"
-#include "platform/AudioDecoder.h"
-#include "platform/OnsetAnalyzer.h"
+#include "platform/media/AudioDecoder.h"
+#include "platform/media/OnsetAnalyzer.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "data/PlayerSettings.h"
 
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Settings.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <fmt/format.h>
 

@@ -15,8 +15,8 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Scene.h"
+#include "platform/io/PlayerPrefs.h"
 #include "themes/ColorSelector.h"
 #include "themes/PipeMaterialChanger.h"
 

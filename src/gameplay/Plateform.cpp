@@ -7,11 +7,11 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Renderer.h"
 #include "platform/Scene.h"
 #include "platform/SingleInstance.h"
 #include "platform/Transform.h"
+#include "platform/io/PlayerPrefs.h"
 #include "themes/ColorPalet.h"
 #include "themes/ColorSelector.h"
 

@@ -8,9 +8,9 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/SingleInstance.h"
 #include "platform/Transform.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <glm/gtc/quaternion.hpp>
 

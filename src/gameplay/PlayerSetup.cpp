@@ -8,9 +8,9 @@
 #include "platform/Display.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "platform/io/PlayerPrefs.h"
 
 namespace orbitune {
 

@@ -12,9 +12,9 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/ParticleSystem.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/SingleInstance.h"
 #include "platform/Text.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "platform/AudioClip.h"
 #include "platform/Log.h"
-#include "platform/Mp3Stream.h"
+#include "platform/media/Mp3Stream.h"
 
 #include <mpg123.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/Component.h"
-#include "platform/SpectrumAnalyzer.h"
+#include "platform/media/SpectrumAnalyzer.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,9 +4,9 @@
 #include "data/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/SingleInstance.h"
 #include "platform/analytics/AnalyticsClient.h"
+#include "platform/io/PlayerPrefs.h"
 #include "themes/ColorSelector.h"
 
 #include <fmt/format.h>

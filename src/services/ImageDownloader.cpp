@@ -3,8 +3,8 @@
 #include "data/SettingKeys.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
-#include "platform/HttpClient.h"
 #include "platform/Log.h"
+#include "platform/io/HttpClient.h"
 #include "platform/ui/RawImage.h"
 
 namespace orbitune {

@@ -3,11 +3,11 @@
 #include "data/SettingKeys.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/HttpClient.h"
 #include "platform/Log.h"
+#include "platform/io/HttpClient.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/opener/AddressOpener.h"
 #include "platform/ui/Text.h"
-#include "platform/video/VideoPlayer.h"
 
 #include <algorithm>
 

@@ -4,10 +4,10 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/opener/AddressOpener.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "platform/video/VideoPlayer.h"
 #include "services/ImageDownloader.h"
 #include "services/ProgressionBar.h"
 

@@ -3,8 +3,8 @@
 #include "data/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Routine.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/review/ReviewService.h"
 
 namespace orbitune {

@@ -4,9 +4,9 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Renderer.h"
 #include "platform/SingleInstance.h"
+#include "platform/io/PlayerPrefs.h"
 #include "themes/ColorSelector.h"
 
 #include <fmt/format.h>

@@ -7,7 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "ui/PlayerSongImporter.h"

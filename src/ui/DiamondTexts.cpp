@@ -2,8 +2,8 @@
 
 #include "data/PrefKeys.h"
 #include "platform/Engine.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Scene.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Text.h"
 #include "ui/UIManager.h"
 

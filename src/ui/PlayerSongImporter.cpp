@@ -4,14 +4,14 @@
 #include "data/PrefKeys.h"
 #include "data/SettingKeys.h"
 #include "gameplay/LevelGenerator.h"
-#include "platform/AudioDecoder.h"
 #include "platform/BackgroundTask.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
 #include "platform/SingleInstance.h"
+#include "platform/io/PlayerPrefs.h"
+#include "platform/media/AudioDecoder.h"
 #include "ui/SongsShop.h"
 
 #include <fmt/format.h>

@@ -2,8 +2,8 @@
 
 #include "gameplay/AudioManager.h"
 #include "platform/Engine.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Scene.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "services/NetworkAdManager.h"

@@ -3,8 +3,8 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Scene.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Text.h"
 
 namespace orbitune {

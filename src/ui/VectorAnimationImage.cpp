@@ -1,7 +1,7 @@
 #include "ui/VectorAnimationImage.h"
 
 #include "platform/GameObject.h"
-#include "platform/ui/VectorAnimationPlayer.h"
+#include "platform/media/VectorAnimationPlayer.h"
 
 namespace orbitune {
 

@@ -8,15 +8,15 @@
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/HttpClient.h"
 #include "platform/JsonHelper.h"
 #include "platform/Log.h"
 #include "platform/LoopbackHttpServer.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/io/HttpClient.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 

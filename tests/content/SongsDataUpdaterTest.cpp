@@ -2,7 +2,7 @@
 #include "data/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/Settings.h"
 
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 

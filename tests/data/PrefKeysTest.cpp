@@ -1,7 +1,7 @@
 #include "data/PrefKeys.h"
 
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -3,8 +3,8 @@
 #include "gameplay/PlayerCollider.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Renderer.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "platform/Log.h"
 #include "platform/Material.h"
 #include "platform/ParticleSystem.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Renderer.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/io/PlayerPrefs.h"
 #include "themes/ColorPalet.h"
 #include "themes/ColorSelector.h"
 

@@ -1,7 +1,7 @@
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
-#include "platform/AudioDecoder.h"
 #include "platform/headless/HeadlessAudioDevice.h"
+#include "platform/media/AudioDecoder.h"
 #include "support/Mp3TestEncoder.h"
 
 #include <gtest/gtest.h>

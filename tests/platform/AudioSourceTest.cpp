@@ -1,11 +1,11 @@
 #include "platform/AudioClip.h"
-#include "platform/AudioDecoder.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/media/AudioDecoder.h"
 #include "support/Mp3TestEncoder.h"
 
 #include <gtest/gtest.h>

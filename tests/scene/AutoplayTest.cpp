@@ -1,6 +1,6 @@
 #include "content/PlayerSongLibrary.h"
 #include "data/PrefKeys.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "gameplay/BallSkins.h"
 #include "platform/DataPaths.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 

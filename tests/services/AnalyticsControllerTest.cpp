@@ -3,9 +3,9 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/Scene.h"
 #include "platform/analytics/AnalyticsClient.h"
+#include "platform/io/PlayerPrefs.h"
 #include "services/AnalyticsController.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "data/PrefKeys.h"
 #include "gameplay/GameManager.h"
 #include "platform/GameObject.h"
-#include "platform/PlayerPrefs.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/headless/HeadlessDevice.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Button.h"
 
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "data/MusicLevelDesigner.h"
 #include "data/NewLevelData.h"
 #include "platform/JsonText.h"
-#include "platform/OnsetAnalyzer.h"
+#include "platform/media/OnsetAnalyzer.h"
 
 #include <gtest/gtest.h>
 

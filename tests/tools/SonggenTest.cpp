@@ -3,7 +3,7 @@
 
 #include "content/CatalogueFile.h"
 #include "data/NewLevelData.h"
-#include "platform/AudioDecoder.h"
+#include "platform/media/AudioDecoder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

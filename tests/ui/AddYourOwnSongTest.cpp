@@ -4,7 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Text.h"
 #include "support/ShopScene.h"
 #include "ui/AddSongPanel.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "content/Loader.h"
-#include "platform/HttpClient.h"
-#include "platform/Reachability.h"
 #include "platform/Settings.h"
+#include "platform/io/HttpClient.h"
+#include "platform/io/Reachability.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiClick.h"

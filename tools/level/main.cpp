@@ -12,7 +12,7 @@
 #include "data/MusicLevelDesigner.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
-#include "platform/OnsetAnalyzer.h"
+#include "platform/media/OnsetAnalyzer.h"
 
 #include <nlohmann/json.hpp>
 

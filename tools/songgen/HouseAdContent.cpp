@@ -5,7 +5,7 @@
 #include "VideoEncoder.h"
 
 #include "data/SettingKeys.h"
-#include "platform/video/VideoDecoder.h"
+#include "platform/media/VideoDecoder.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "platform/JsonText.h"
 #include "platform/Log.h"
-#include "platform/SqliteFile.h"
+#include "platform/io/SqliteFile.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>

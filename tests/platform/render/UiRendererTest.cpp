@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 
 #include "platform/Settings.h"
+#include "platform/media/VectorAnimationPlayer.h"
 #include "platform/render/Font.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/UiRenderer.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiModel.h"
-#include "platform/ui/VectorAnimationPlayer.h"
 #include "ui/PsdImporter.h"
 
 #include <algorithm>

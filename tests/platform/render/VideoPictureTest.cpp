@@ -1,14 +1,14 @@
 #include "RenderFixture.h"
 
-#include "platform/ContentUrl.h"
-#include "platform/HttpClient.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/io/ContentUrl.h"
+#include "platform/io/HttpClient.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/video/VideoPlayer.h"
 
 namespace orbitune::testing {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/OnsetAnalyzer.h"
+#include "platform/media/OnsetAnalyzer.h"
 
-#include "platform/AubioHandles.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
-#include "platform/SpectralFluxOnsets.h"
+#include "platform/media/AubioHandles.h"
+#include "platform/media/SpectralFluxOnsets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/SqliteFile.h"
+#include "platform/io/SqliteFile.h"
 
 #include "platform/Log.h"
 

@@ -1,4 +1,4 @@
-#include "platform/video/VideoDecoder.h"
+#include "platform/media/VideoDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

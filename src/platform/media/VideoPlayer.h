@@ -3,8 +3,8 @@
 #include "platform/AudioDevice.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
-#include "platform/HttpClient.h"
-#include "platform/video/VideoDecoder.h"
+#include "platform/io/HttpClient.h"
+#include "platform/media/VideoDecoder.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,5 +1,5 @@
-#include "platform/ContentUrl.h"
 #include "platform/Log.h"
+#include "platform/io/ContentUrl.h"
 
 #include <gtest/gtest.h>
 

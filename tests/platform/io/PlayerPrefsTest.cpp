@@ -1,4 +1,4 @@
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include "platform/Log.h"
 

@@ -1,6 +1,6 @@
-#include "platform/HttpClient.h"
+#include "platform/io/HttpClient.h"
 
-#include "platform/AudioDecoder.h"
+#include "platform/media/AudioDecoder.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>

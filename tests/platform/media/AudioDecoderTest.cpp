@@ -1,7 +1,7 @@
-#include "platform/AudioDecoder.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/media/AudioDecoder.h"
 #include "support/Mp3TestEncoder.h"
 
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "platform/ContentUrl.h"
+#include "platform/io/ContentUrl.h"
 
 #include "platform/Log.h"
 

@@ -1,8 +1,8 @@
-#include "platform/SpectralFluxOnsets.h"
+#include "platform/media/SpectralFluxOnsets.h"
 
-#include "platform/AubioHandles.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
+#include "platform/media/AubioHandles.h"
 
 #include <algorithm>
 #include <cmath>

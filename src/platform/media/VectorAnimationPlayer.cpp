@@ -1,4 +1,4 @@
-#include "platform/ui/VectorAnimationPlayer.h"
+#include "platform/media/VectorAnimationPlayer.h"
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"

@@ -1,10 +1,10 @@
-#include "platform/video/VideoPlayer.h"
+#include "platform/media/VideoPlayer.h"
 
-#include "platform/ContentUrl.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Texture.h"
 #include "platform/Time.h"
+#include "platform/io/ContentUrl.h"
 #include "platform/ui/RawImage.h"
 
 #include <utility>

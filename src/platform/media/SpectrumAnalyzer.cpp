@@ -1,4 +1,4 @@
-#include "platform/SpectrumAnalyzer.h"
+#include "platform/media/SpectrumAnalyzer.h"
 
 #include <fftw3.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Reachability.h"
+#include "platform/io/Reachability.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "platform/ContentUrl.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
-#include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Texture.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/video/VideoPlayer.h"
+#include "platform/io/ContentUrl.h"
+#include "platform/io/HttpClient.h"
+#include "platform/media/VideoPlayer.h"
 
 #include "platform/LoopbackHttpServer.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Mp3Stream.h"
+#include "platform/media/Mp3Stream.h"
 
 #include <mpg123.h>
 

@@ -1,6 +1,6 @@
-#include "platform/AudioDecoder.h"
+#include "platform/media/AudioDecoder.h"
 
-#include "platform/Mp3Stream.h"
+#include "platform/media/Mp3Stream.h"
 
 #include <mpg123.h>
 

@@ -1,7 +1,7 @@
-#include "platform/PlayerPrefs.h"
+#include "platform/io/PlayerPrefs.h"
 
 #include "platform/Log.h"
-#include "platform/SqliteFile.h"
+#include "platform/io/SqliteFile.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>

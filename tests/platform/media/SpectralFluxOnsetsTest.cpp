@@ -1,9 +1,9 @@
 // The band-wise flux detector on synthetic clips whose onset times are known to the sample.
 
 #include "platform/AudioClip.h"
-#include "platform/AudioDecoder.h"
-#include "platform/OnsetAnalyzer.h"
-#include "platform/SpectralFluxOnsets.h"
+#include "platform/media/AudioDecoder.h"
+#include "platform/media/OnsetAnalyzer.h"
+#include "platform/media/SpectralFluxOnsets.h"
 #include "support/Mp3TestEncoder.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "platform/HttpClient.h"
+#include "platform/io/HttpClient.h"
 
 #include "platform/Component.h"
-#include "platform/ContentUrl.h"
 #include "platform/Engine.h"
 #include "platform/LoopbackHttpServer.h"
+#include "platform/io/ContentUrl.h"
 #include "support/Mp3TestEncoder.h"
 
 #include <curl/curl.h>

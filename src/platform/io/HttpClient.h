@@ -2,11 +2,11 @@
 
 #include "platform/AsyncOp.h"
 #include "platform/AudioClip.h"
-#include "platform/AudioDecoder.h"
-#include "platform/HttpResponse.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/Routine.h"
 #include "platform/Texture.h"
+#include "platform/io/HttpResponse.h"
+#include "platform/media/AudioDecoder.h"
 
 #include <algorithm>
 #include <atomic>
