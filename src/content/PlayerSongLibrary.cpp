@@ -2,9 +2,9 @@
 
 #include "data/LevelAsset.h"
 #include "platform/JsonText.h"
-#include "platform/LocalFile.h"
 #include "platform/Log.h"
 #include "platform/io/ContentUrl.h"
+#include "platform/io/LocalFile.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include "content/PlayerSongLibrary.h"
 #include "data/LevelAsset.h"
-#include "platform/ContentUrl.h"
 #include "platform/Log.h"
+#include "platform/io/ContentUrl.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,9 @@ TEST(PlayerSongNames, AreCleanedOfWhatNamesNoSong) {
         {"tab\there\r\n", "tab here"},
         {"  two   spaces ", "two spaces"},
         {"bell\x07", "bell"},
-        {"c1\xc2\x85" "control", "c1 control"},
+        {"c1\xc2\x85"
+         "control",
+         "c1 control"},
         {"Ünïcødé 歌", "Ünïcødé 歌"},
         {".hidden", ".hidden"},
         {"1.5", "1.5"},

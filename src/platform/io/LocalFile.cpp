@@ -1,4 +1,4 @@
-#include "platform/LocalFile.h"
+#include "platform/io/LocalFile.h"
 
 #include <fmt/format.h>
 
