@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AutoplayBot.h"
 #include "app/PlatformServices.h"
+#include "autoplay/AutoplayBot.h"
 #include "platform/Engine.h"
 #include "platform/Settings.h"
 #include "platform/headless/HeadlessBackend.h"

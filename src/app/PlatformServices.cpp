@@ -38,7 +38,6 @@ HttpOptions HttpOptionsFrom(const Settings& settings) {
     options.minAverageSpeed =
         std::max<std::int64_t>(1, settings.GetInt64(SettingKeys::HttpMinAverageSpeed, 8192));
     options.grace = Milliseconds(settings.GetDouble(SettingKeys::HttpGraceSeconds, 30.0));
-    options.decodeLimits = DecodeLimitsFrom(settings);
     return options;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/io/ContentUrl.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/io/Reachability.h"
+#include "platform/media/AudioClipDownload.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -222,9 +223,9 @@ Routine Loader::DownloadSong(std::string url, std::shared_ptr<AudioClip>& clip,
         error = "there is no HTTP client to download " + url;
         co_return;
     }
-    _songRequest =
-        http->GetAudioClip(url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxSongBytes),
-                           ClipStorage::Compressed);
+    _songRequest = GetAudioClip(*http, url, DecodeCap(),
+                                SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxSongBytes),
+                                ClipStorage::Compressed);
     _songRequestName = url;
     const HttpRequest<HttpContent<AudioClip>> request = _songRequest;
     HttpContent<AudioClip> result = co_await request;
@@ -260,10 +261,9 @@ Routine Loader::DecodePackedClip(const NewLevelData& record, std::shared_ptr<Aud
         }
         decoder = _ownDecoder.get();
     }
-    const DecodeLimits* limits = engine().Get<DecodeLimits>();
-    DecodeResult decoded = co_await decoder->DecodeMp3Async(
-        std::move(bytes), engine().dispatcher(), file.string(), limits ? *limits : DecodeLimits{},
-        ClipStorage::Compressed);
+    DecodeResult decoded =
+        co_await decoder->DecodeMp3Async(std::move(bytes), engine().dispatcher(), file.string(),
+                                         DecodeCap(), ClipStorage::Compressed);
     if (!decoded.ok()) {
         error = decoded.error;
         co_return;
@@ -297,8 +297,8 @@ Routine Loader::LoadClip(int index) {
     // A player's own song is its own preview: kept compressed like every song, and held to
     // the limit of a song.
     const bool wholeSong = record.Clip_Link == record.Audio_Link;
-    _clipRequest = http->GetAudioClip(
-        url,
+    _clipRequest = GetAudioClip(
+        *http, url, DecodeCap(),
         SettingKeys::DownloadLimit(
             engine(), wholeSong ? SettingKeys::HttpMaxSongBytes : SettingKeys::HttpMaxPreviewBytes),
         ClipStorage::Compressed);
@@ -377,6 +377,11 @@ HttpClient* Loader::Http() {
         Log::Error("Loader: no HTTP client is provided");
     }
     return http;
+}
+
+DecodeLimits Loader::DecodeCap() {
+    const DecodeLimits* limits = engine().Get<DecodeLimits>();
+    return limits ? *limits : DecodeLimits{};
 }
 
 }  // namespace orbitune

@@ -3,6 +3,7 @@
 #include "platform/AudioClip.h"
 #include "platform/Component.h"
 #include "platform/io/HttpClient.h"
+#include "platform/media/AudioDecoder.h"
 
 #include <cstdint>
 #include <memory>
@@ -91,6 +92,8 @@ class Loader : public Component {
     bool IsReachable();
     std::string ResolveLink(const std::string& link, std::string& error) const;
     HttpClient* Http();
+    // The cap on decoded sound the engine provides; none without one.
+    DecodeLimits DecodeCap();
 
     std::uint64_t _latestLoad = 0;
     int _songsLoading = 0;

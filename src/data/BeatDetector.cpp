@@ -32,7 +32,7 @@ void BeatDetector::DetectBeat() {
         Log::Error("BeatDetector: there is no audio source to analyse");
         return;
     }
-    audioSource->GetSpectrumData(spectrum, 0, FFTWindow::BlackmanHarris);
+    _spectrumOfSource.Read(*audioSource, spectrum, 0, FFTWindow::BlackmanHarris);
     CheckBeat();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/media/SourceSpectrum.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,9 @@ class BeatDetector : public Component {
     void DetectBeat();
     // The beat rule on `spectrum` as it stands: true (and the time recorded) on a beat.
     bool CheckBeat();
+
+  private:
+    SourceSpectrum _spectrumOfSource;
 };
 
 }  // namespace orbitune

@@ -29,16 +29,28 @@ AudioClip::AudioClip(std::string name, int frequency, int channels,
 }
 
 AudioClip::AudioClip(std::string name, int frequency, int channels, int64_t frames,
-                     std::shared_ptr<const std::vector<std::uint8_t>> mp3)
+                     std::shared_ptr<const std::vector<std::uint8_t>> mp3, AudioStreamOpener open)
     : _name(std::move(name)),
       _frequency(frequency),
       _channels(channels),
       _frames(std::max<int64_t>(0, frames)),
-      _mp3(std::move(mp3)) {
+      _mp3(std::move(mp3)),
+      _openStream(std::move(open)) {
     CheckFormat(frequency, channels);
     if (!_mp3 || _mp3->empty()) {
         throw std::invalid_argument("a compressed AudioClip needs the bytes of its MP3");
     }
+    if (!_openStream) {
+        throw std::invalid_argument("a compressed AudioClip needs a way to decode its MP3");
+    }
+}
+
+std::unique_ptr<AudioStream> AudioClip::OpenStream(std::string& error) const {
+    if (!compressed()) {
+        error = "the clip holds no compressed sound";
+        return nullptr;
+    }
+    return _openStream(*_mp3, error);
 }
 
 AudioClip::~AudioClip() = default;

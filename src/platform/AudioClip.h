@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AudioStream.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -27,9 +29,10 @@ class AudioClip {
     // Throws std::invalid_argument for a frequency or channel count below 1.
     AudioClip(std::string name, int frequency, int channels, std::vector<int16_t> interleaved);
     // A compressed clip: `mp3` decodes (gapless) to exactly `frames` frames of `channels`
-    // at `frequency`. Throws std::invalid_argument as above, and for no bytes.
+    // at `frequency`, read through the streams `open` makes on it. Throws
+    // std::invalid_argument as above, and for no bytes or no opener.
     AudioClip(std::string name, int frequency, int channels, int64_t frames,
-              std::shared_ptr<const std::vector<std::uint8_t>> mp3);
+              std::shared_ptr<const std::vector<std::uint8_t>> mp3, AudioStreamOpener open);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -48,6 +51,9 @@ class AudioClip {
     std::span<const int16_t> data() const { return _data; }
     // The MP3 of a compressed clip; null for a decoded one.
     const std::shared_ptr<const std::vector<std::uint8_t>>& mp3() const { return _mp3; }
+    // A new stream on a compressed clip's bytes from their start; null with `error` filled
+    // when they do not open, or for a decoded clip.
+    std::unique_ptr<AudioStream> OpenStream(std::string& error) const;
 
     // One sample in -1..1; 0 outside the clip.
     float Sample(int64_t frame, int channel) const;
@@ -62,6 +68,7 @@ class AudioClip {
     int64_t _frames;
     std::vector<int16_t> _data;
     std::shared_ptr<const std::vector<std::uint8_t>> _mp3;
+    AudioStreamOpener _openStream;
     // Sample and GetData of a compressed clip, made on first use.
     mutable std::mutex _readerMutex;
     mutable std::unique_ptr<AudioClipReader> _reader;

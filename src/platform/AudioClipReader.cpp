@@ -1,10 +1,8 @@
 #include "platform/AudioClipReader.h"
 
 #include "platform/AudioClip.h"
+#include "platform/AudioStream.h"
 #include "platform/Log.h"
-#include "platform/media/Mp3Stream.h"
-
-#include <mpg123.h>
 
 #include <algorithm>
 #include <cstring>
@@ -104,9 +102,9 @@ bool AudioClipReader::Reach(int64_t frame) {
 
 bool AudioClipReader::MoveTo(int64_t frame) {
     if (!_stream) {
-        _stream = std::make_unique<Mp3Stream>();
         std::string error;
-        if (!_stream->Open(*_clip.mp3(), error)) {
+        _stream = _clip.OpenStream(error);
+        if (!_stream) {
             Log::Error(_clip.name() + ": " + error);
             _failed = true;
             return false;
@@ -142,19 +140,8 @@ bool AudioClipReader::DecodeMore() {
     const auto channels = static_cast<size_t>(_channels);
     const size_t begin = static_cast<size_t>(_windowFrames) * channels;
     const size_t wanted = static_cast<size_t>(ChunkFrames) * channels;
-    size_t got = 0;
-    while (got < wanted) {
-        size_t values = 0;
-        const int code =
-            _stream->Read(std::span<int16_t>(_window).subspan(begin + got, wanted - got), values);
-        got += values;
-        if (code == MPG123_NEW_FORMAT) {
-            continue;
-        }
-        if (code != MPG123_OK) {
-            break;  // the end, or damage the whole decode did not meet
-        }
-    }
+    // Short only at the end, or at damage the whole decode did not meet.
+    const size_t got = _stream->Fill(std::span<int16_t>(_window).subspan(begin, wanted));
     const int64_t frames = static_cast<int64_t>(got / channels);
     _windowFrames += frames;
     _decoderFrame += frames;

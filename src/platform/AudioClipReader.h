@@ -8,7 +8,7 @@
 namespace orbitune {
 
 class AudioClip;
-class Mp3Stream;
+class AudioStream;
 
 // Reads one clip for one thread. A decoded clip is read in place. A compressed one is
 // decoded into a window of the frames read last as the reads move on (the mixer's, a
@@ -51,7 +51,7 @@ class AudioClipReader {
 
     const AudioClip& _clip;
     const int _channels;
-    std::unique_ptr<Mp3Stream> _stream;
+    std::unique_ptr<AudioStream> _stream;
     std::vector<int16_t> _window;       // interleaved, from frame _windowStart
     std::vector<int16_t> _monoScratch;  // ReadMono's interleaved values
     int64_t _windowStart = 0;

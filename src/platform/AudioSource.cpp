@@ -185,28 +185,4 @@ void AudioSource::GetOutputData(std::span<float> samples, int channel) const {
     }
 }
 
-void AudioSource::GetSpectrumData(std::span<float> spectrum, int channel, FFTWindow window) {
-    std::fill(spectrum.begin(), spectrum.end(), 0.0f);
-    const int bins = static_cast<int>(spectrum.size());
-    if (!SpectrumAnalyzer::IsValidBinCount(bins)) {
-        Log::Error("GetSpectrumData needs a power of two from 64 to 8192 values, not " +
-                   std::to_string(spectrum.size()));
-        return;
-    }
-    if (_clip && (channel < 0 || channel >= _clip->channels())) {
-        Log::Error("GetSpectrumData: clip " + _clip->name() + " has no channel " +
-                   std::to_string(channel));
-        return;
-    }
-    if (!isPlaying()) {
-        return;
-    }
-    if (!_analyzer || _analyzer->bins() != bins) {
-        _analyzer = std::make_unique<SpectrumAnalyzer>(bins);
-    }
-    _spectrumBlock.resize(static_cast<size_t>(_analyzer->blockSize()));
-    GetOutputData(_spectrumBlock, channel);
-    _analyzer->Analyze(_spectrumBlock, window, spectrum);
-}
-
 }  // namespace orbitune

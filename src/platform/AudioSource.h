@@ -2,7 +2,6 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/Component.h"
-#include "platform/media/SpectrumAnalyzer.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,14 +68,9 @@ class AudioSource : public Component {
     AudioBus bus() const { return _bus; }
     void SetBus(AudioBus bus);
 
-    // Magnitude spectrum of the most recent 2 * spectrum.size() samples of `channel`
-    // before the play position (the clip's signal, before volume and mute), as
-    // SpectrumAnalyzer describes. spectrum.size() must be a power of two from 64 to
-    // 8192. All zeros while the source is not playing; an invalid size or channel is
-    // logged and gives zeros.
-    void GetSpectrumData(std::span<float> spectrum, int channel, FFTWindow window);
     // The most recent samples.size() samples of `channel` before the play position,
-    // oldest first, in -1..1; zeros while not playing.
+    // oldest first, in -1..1 (the clip's signal, before volume and mute); zeros while not
+    // playing. Its spectrum: SourceSpectrum.
     void GetOutputData(std::span<float> samples, int channel) const;
 
     void Awake() override;
@@ -102,8 +96,6 @@ class AudioSource : public Component {
     AudioDevice* _device = nullptr;
     AudioVoiceId _voice = 0;
     bool _missingDeviceLogged = false;
-    std::unique_ptr<SpectrumAnalyzer> _analyzer;
-    std::vector<float> _spectrumBlock;
 };
 
 }  // namespace orbitune

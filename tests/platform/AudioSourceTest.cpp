@@ -6,6 +6,7 @@
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/media/AudioDecoder.h"
+#include "platform/media/SourceSpectrum.h"
 #include "support/Mp3TestEncoder.h"
 
 #include <gtest/gtest.h>
@@ -268,7 +269,7 @@ TEST_F(AudioSourceTest, SpectrumOfASinePeaksInItsBin) {
         source->Play();
         backend.RunFrames(30);
         std::vector<float> spectrum(static_cast<size_t>(c.bins));
-        source->GetSpectrumData(spectrum, 0, FFTWindow::BlackmanHarris);
+        SourceSpectrum().Read(*source, spectrum, 0, FFTWindow::BlackmanHarris);
         EXPECT_EQ(PeakBin(spectrum), c.peak);
         // Magnitude-normalised: a sine of amplitude 0.5 reads about 0.5 at its peak,
         // and little away from it.
@@ -280,7 +281,7 @@ TEST_F(AudioSourceTest, SpectrumOfASinePeaksInItsBin) {
     source->Play();
     backend.RunFrames(30);
     std::vector<float> spectrum(1024);
-    source->GetSpectrumData(spectrum, 1, FFTWindow::BlackmanHarris);
+    SourceSpectrum().Read(*source, spectrum, 1, FFTWindow::BlackmanHarris);
     EXPECT_NEAR(spectrum[40], 0.5f, 0.001f);
 }
 
@@ -291,25 +292,25 @@ TEST_F(AudioSourceTest, SpectrumOfADecodedMp3PeaksAtItsTone) {
     source->Play();
     backend.RunFrames(40);
     std::vector<float> spectrum(1024);
-    source->GetSpectrumData(spectrum, 0, FFTWindow::Hanning);
+    SourceSpectrum().Read(*source, spectrum, 0, FFTWindow::Hanning);
     EXPECT_EQ(PeakBin(spectrum), 20);  // 440 Hz / 21.5 Hz per bin
 }
 
 TEST_F(AudioSourceTest, SpectrumIsSilentWhenNotPlayingOrAskedWrongly) {
     LogCapture log;
     std::vector<float> spectrum(512, 1.0f);
-    source->GetSpectrumData(spectrum, 0, FFTWindow::BlackmanHarris);
+    SourceSpectrum().Read(*source, spectrum, 0, FFTWindow::BlackmanHarris);
     EXPECT_TRUE(std::all_of(spectrum.begin(), spectrum.end(), [](float v) { return v == 0.0f; }));
 
     source->Play();
     backend.RunFrames(10);
     std::vector<float> odd(100, 1.0f);
-    source->GetSpectrumData(odd, 0, FFTWindow::BlackmanHarris);
+    SourceSpectrum().Read(*source, odd, 0, FFTWindow::BlackmanHarris);
     EXPECT_TRUE(std::all_of(odd.begin(), odd.end(), [](float v) { return v == 0.0f; }));
     EXPECT_TRUE(
         log.Contains("GetSpectrumData needs a power of two from 64 to 8192 values, not 100"));
 
-    source->GetSpectrumData(spectrum, 2, FFTWindow::BlackmanHarris);
+    SourceSpectrum().Read(*source, spectrum, 2, FFTWindow::BlackmanHarris);
     EXPECT_TRUE(log.Contains("GetSpectrumData: clip sine has no channel 2"));
 }
 

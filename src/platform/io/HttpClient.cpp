@@ -1,7 +1,5 @@
 #include "platform/io/HttpClient.h"
 
-#include "platform/media/AudioDecoder.h"
-
 #include <curl/curl.h>
 #include <fmt/format.h>
 
@@ -185,21 +183,6 @@ HttpRequest<HttpContent<Texture>> HttpClient::GetTexture(std::string url, std::i
         std::move(url),
         [](const HttpResponse& response, std::string& error) {
             return Texture::Decode(response.Bytes(), response.url, error);
-        },
-        maxBytes);
-}
-
-HttpRequest<HttpContent<AudioClip>> HttpClient::GetAudioClip(std::string url, std::int64_t maxBytes,
-                                                             ClipStorage storage) {
-    DecodeLimits limits = _options.decodeLimits;
-    return GetConverted<AudioClip>(
-        std::move(url),
-        [limits, storage](HttpResponse& response, std::string& error) {
-            // The body is dropped after this: a compressed clip takes it rather than a copy.
-            DecodeResult decoded =
-                AudioDecoder::DecodeMp3(std::move(response.body), response.url, limits, storage);
-            error = std::move(decoded.error);
-            return decoded.clip;
         },
         maxBytes);
 }

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "platform/AsyncOp.h"
-#include "platform/AudioClip.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/Routine.h"
 #include "platform/Texture.h"
 #include "platform/io/HttpResponse.h"
-#include "platform/media/AudioDecoder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,8 +40,6 @@ struct HttpOptions {
     // less. 0 = no limit.
     std::int64_t maxBytes = 256 * 1024 * 1024;
     long maxRedirects = 10;
-    // Audio clips longer than this are refused when decoded.
-    DecodeLimits decodeLimits;
 };
 
 // Counters and flags of one transfer, shared between its handle (main thread) and
@@ -142,9 +138,6 @@ class HttpClient {
     HttpRequest<HttpResponse> Get(std::string url, std::int64_t maxBytes = 0);
     // The body decoded as a picture (RGBA8).
     HttpRequest<HttpContent<Texture>> GetTexture(std::string url, std::int64_t maxBytes = 0);
-    // The body decoded as an MP3 audio clip, named after the URL, kept as `storage` says.
-    HttpRequest<HttpContent<AudioClip>> GetAudioClip(std::string url, std::int64_t maxBytes = 0,
-                                                     ClipStorage storage = ClipStorage::Decoded);
     // The body converted by `convert` on the conversion thread.
     template <class T>
     HttpRequest<HttpContent<T>> GetConverted(std::string url, HttpConverter<T> convert,

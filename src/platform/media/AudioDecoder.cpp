@@ -136,14 +136,23 @@ int ReadAll(Mp3Stream& stream, long rate, int channels, const std::atomic<bool>*
     }
 }
 
+std::unique_ptr<AudioStream> OpenMp3Stream(std::span<const std::uint8_t> bytes,
+                                           std::string& error) {
+    auto stream = std::make_unique<Mp3Stream>();
+    if (!stream->Open(bytes, error)) {
+        return nullptr;
+    }
+    return stream;
+}
+
 // `owned`, when given, holds `bytes` and is taken instead of copied.
 DecodeResult Compressed(const std::string& name, long rate, int channels, std::int64_t frames,
                         std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* owned) {
     auto mp3 = owned
                    ? std::make_shared<const std::vector<std::uint8_t>>(std::move(*owned))
                    : std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
-    auto clip =
-        std::make_shared<AudioClip>(name, static_cast<int>(rate), channels, frames, std::move(mp3));
+    auto clip = std::make_shared<AudioClip>(name, static_cast<int>(rate), channels, frames,
+                                            std::move(mp3), OpenMp3Stream);
     return DecodeResult{std::move(clip), {}};
 }
 

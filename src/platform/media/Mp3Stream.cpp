@@ -92,6 +92,22 @@ int Mp3Stream::Read(std::span<std::int16_t> out, size_t& values) {
     return code;
 }
 
+size_t Mp3Stream::Fill(std::span<std::int16_t> out) {
+    size_t got = 0;
+    while (got < out.size()) {
+        size_t values = 0;
+        const int code = Read(out.subspan(got), values);
+        got += values;
+        if (code == MPG123_NEW_FORMAT) {
+            continue;
+        }
+        if (code != MPG123_OK) {
+            break;
+        }
+    }
+    return got;
+}
+
 bool Mp3Stream::Seek(std::int64_t frame) {
     long rate = 0;
     int channels = 0;

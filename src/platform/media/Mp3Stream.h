@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AudioStream.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,10 +18,10 @@ namespace orbitune {
 // reservoir and the filter banks are as that reading leaves them.
 //
 // Not copyable or movable: libmpg123 keeps the address of the stream's position.
-class Mp3Stream {
+class Mp3Stream : public AudioStream {
   public:
     Mp3Stream() = default;
-    ~Mp3Stream();
+    ~Mp3Stream() override;
     Mp3Stream(const Mp3Stream&) = delete;
     Mp3Stream& operator=(const Mp3Stream&) = delete;
 
@@ -31,9 +33,11 @@ class Mp3Stream {
     // how many were written. Returns libmpg123's code (MPG123_OK, MPG123_DONE at the end,
     // MPG123_NEW_FORMAT, an error).
     int Read(std::span<std::int16_t> out, size_t& values);
+    // Reads on over format changes until `out` is full, the stream ends or it breaks.
+    size_t Fill(std::span<std::int16_t> out) override;
     // Moves to `frame` (samples per channel from the start). False when the stream cannot
     // seek there.
-    bool Seek(std::int64_t frame);
+    bool Seek(std::int64_t frame) override;
 
     // For the decoder's checks of what the stream is made of.
     mpg123_handle* handle() const { return _handle; }

@@ -2,8 +2,8 @@
 
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
-#include "platform/media/AubioHandles.h"
 #include "platform/media/SpectralFluxOnsets.h"
+#include "platform/media/internal/AubioHandles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "platform/AudioClip.h"
 #include "platform/AudioClipReader.h"
-#include "platform/media/AubioHandles.h"
+#include "platform/media/internal/AubioHandles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/LoopbackHttpServer.h"
 #include "platform/io/ContentUrl.h"
+#include "platform/media/AudioClipDownload.h"
 #include "support/Mp3TestEncoder.h"
 
 #include <curl/curl.h>
@@ -331,10 +332,8 @@ TEST_F(HttpClientTest, ARequestMayLowerTheBodyLimitButNotRaiseIt) {
 }
 
 TEST_F(HttpClientTest, AClipLongerThanTheDecodeCapIsRefused) {
-    HttpOptions options;
-    options.decodeLimits.maxSeconds = 0.25;  // the song is 0.5 s
-    HttpClient client(dispatcher, options);
-    auto song = client.GetAudioClip(http.Url("/song.mp3"));
+    HttpClient client(dispatcher);
+    auto song = GetAudioClip(client, http.Url("/song.mp3"), DecodeLimits{0.25});  // 0.5 s long
     ASSERT_TRUE(DrainUntilDone(dispatcher, song));
     EXPECT_TRUE(song.Result().response.IsDecodeError());
     EXPECT_THAT(song.Result().response.error,
@@ -498,8 +497,8 @@ TEST_F(HttpClientTest, BodyThatIsNotAPictureIsADecodeError) {
 
 TEST_F(HttpClientTest, Mp3IsDecodedIntoAnAudioClip) {
     HttpClient client(dispatcher);
-    auto song = client.GetAudioClip(http.Url("/song.mp3"));
-    auto notASong = client.GetAudioClip(http.Url("/hello"));
+    auto song = GetAudioClip(client, http.Url("/song.mp3"));
+    auto notASong = GetAudioClip(client, http.Url("/hello"));
     ASSERT_TRUE(DrainUntilDone(dispatcher, song));
     ASSERT_TRUE(DrainUntilDone(dispatcher, notASong));
 

@@ -1,5 +1,5 @@
-#include "app/AutoplayBot.h"
 #include "app/PlatformServices.h"
+#include "autoplay/AutoplayBot.h"
 #include "data/PrefKeys.h"
 #include "data/SettingKeys.h"
 #include "platform/Camera.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace orbitune {
 
-class Button;
+class AutoplayClicker;
+class FrameDriver;
 class GameScene;
 class PlayerPrefs;
 
@@ -15,12 +15,8 @@ class PlayerPrefs;
 // "purchase: item=song:N|ball:N price=P via=diamonds balance=B".
 class AutoplayShopper {
   public:
-    using Click = std::function<bool(const std::string& path)>;
-    using ClickButton = std::function<bool(Button& button)>;
-    using RunFrames = std::function<void(int frames)>;
-
-    AutoplayShopper(GameScene& scene, PlayerPrefs& prefs, Click click, ClickButton clickButton,
-                    RunFrames runFrames);
+    AutoplayShopper(GameScene& scene, PlayerPrefs& prefs, const AutoplayClicker& clicker,
+                    FrameDriver& backend);
 
     // From the play screen. True when a song was bought: the game then loads it and
     // comes back to the play screen on its own.
@@ -36,9 +32,8 @@ class AutoplayShopper {
 
     GameScene& _scene;
     PlayerPrefs& _prefs;
-    Click _click;
-    ClickButton _clickButton;
-    RunFrames _runFrames;
+    const AutoplayClicker& _clicker;
+    FrameDriver& _backend;
     int _paid = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "app/AutoplayBot.h"
+#include "autoplay/AutoplayBot.h"
 
 #include "gameplay/Disk.h"
 #include "gameplay/Lane.h"

@@ -1,7 +1,9 @@
-#include "app/AutoplayShopper.h"
+#include "autoplay/AutoplayShopper.h"
 
+#include "autoplay/AutoplayClicker.h"
 #include "content/SongsDataUpdater.h"
 #include "data/PrefKeys.h"
+#include "platform/FrameDriver.h"
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
 #include "platform/io/PlayerPrefs.h"
@@ -29,13 +31,9 @@ constexpr const char* BallShopBackPath = "BallShopScreen/Content/Header/Back_But
 
 }  // namespace
 
-AutoplayShopper::AutoplayShopper(GameScene& scene, PlayerPrefs& prefs, Click click,
-                                 ClickButton clickButton, RunFrames runFrames)
-    : _scene(scene),
-      _prefs(prefs),
-      _click(std::move(click)),
-      _clickButton(std::move(clickButton)),
-      _runFrames(std::move(runFrames)) {}
+AutoplayShopper::AutoplayShopper(GameScene& scene, PlayerPrefs& prefs,
+                                 const AutoplayClicker& clicker, FrameDriver& backend)
+    : _scene(scene), _prefs(prefs), _clicker(clicker), _backend(backend) {}
 
 int AutoplayShopper::Balance() const {
     return ReadPref(_prefs, PrefKeys::Diamond);
@@ -48,10 +46,10 @@ void AutoplayShopper::Report(const std::string& item, int price) const {
 }
 
 bool AutoplayShopper::BuySong() {
-    if (!_click(MusicButtonPath)) {
+    if (!_clicker.Click(MusicButtonPath)) {
         return false;
     }
-    _runFrames(3);
+    _backend.RunFrames(3);
     GameObject* list = _scene.layout.Find(SongListPath);
     SongsShop* shop = list ? list->GetComponent<SongsShop>() : nullptr;
     const auto& records = _scene.catalogue->allLevelData;
@@ -65,15 +63,16 @@ bool AutoplayShopper::BuySong() {
         }
     }
     if (!cheapest) {
-        _click(SongShopBackPath);
+        _clicker.Click(SongShopBackPath);
         return false;
     }
     const int price = records[static_cast<size_t>(*cheapest)].Cost;
     GameObject& panel = shop->PanelAt(*cheapest)->gameObject();
     Button* buy = panel.transform().GetChild(2)->gameObject().GetComponent<Button>();
     const int before = Balance();
-    if (!buy || !_clickButton(*buy) || _prefs.GetInt(PrefKeys::SongOwned(*cheapest), 0) != 1) {
-        _click(SongShopBackPath);
+    if (!buy || !_clicker.ClickButton(*buy) ||
+        _prefs.GetInt(PrefKeys::SongOwned(*cheapest), 0) != 1) {
+        _clicker.Click(SongShopBackPath);
         return false;
     }
     _paid += before - Balance();
@@ -96,23 +95,24 @@ void AutoplayShopper::BuyBall() {
             cheapest = i;
         }
     }
-    if (!cheapest || !_click(SkinsButtonPath)) {
+    if (!cheapest || !_clicker.Click(SkinsButtonPath)) {
         return;
     }
-    _runFrames(2);
-    if (_click(DiamondsButtonPath)) {
-        _runFrames(3);
+    _backend.RunFrames(2);
+    if (_clicker.Click(DiamondsButtonPath)) {
+        _backend.RunFrames(3);
         auto* entry =
             list->transform().GetChild(*cheapest)->gameObject().GetComponent<ShopButton>();
         Button* buy = entry ? entry->BuyButton() : nullptr;
         const int before = Balance();
-        if (buy && _clickButton(*buy) && _prefs.GetInt(PrefKeys::BallOwned(*cheapest), 0) == 1) {
+        if (buy && _clicker.ClickButton(*buy) &&
+            _prefs.GetInt(PrefKeys::BallOwned(*cheapest), 0) == 1) {
             _paid += before - Balance();
             Report("ball:" + std::to_string(*cheapest), shop->PriceOf(*cheapest));
         }
-        _click(DiamondListClosePath);
+        _clicker.Click(DiamondListClosePath);
     }
-    _click(BallShopBackPath);
+    _clicker.Click(BallShopBackPath);
 }
 
 }  // namespace orbitune

@@ -1,0 +1,296 @@
+#include "autoplay/AutoplayDriver.h"
+
+#include "autoplay/AutoplayVisit.h"
+#include "content/Loader.h"
+#include "data/PrefKeys.h"
+#include "gameplay/GameManager.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioSource.h"
+#include "platform/Engine.h"
+#include "platform/FrameDriver.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/io/PlayerPrefs.h"
+#include "platform/ui/UiClick.h"
+#include "scene/GameScene.h"
+#include "ui/ViewController.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace orbitune {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the bot waits on the splash screen for the song, in real time.
+constexpr std::chrono::seconds kSplashLimit{30 * 60};
+// The free-reward offer's check waits 500 ms of the engine's unscaled clock (30 frames
+// headless) after the play screen shows.
+constexpr int kOfferFrames = 45;
+// The offer's card scales in once an ad over it has closed.
+constexpr int kOfferCardFrames = 30;
+// The game screen follows the play button at once.
+constexpr int kGameScreenFrames = 10;
+// Between runs: the end screen's buttons take a moment to come in.
+constexpr int kEndScreenFrames = 30;
+// Beyond the song's length, in frames of 1/60 s: a run that has not ended by then stalled.
+constexpr double kStallFrames = 600;
+
+long long MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+AutoplayDriver::AutoplayDriver(Engine& engine, GameScene& scene, FrameDriver& backend,
+                               PlayerPrefs& prefs, const ads::AdNetwork& network,
+                               AutoplayOptions options)
+    : _engine(engine),
+      _scene(scene),
+      _backend(backend),
+      _prefs(prefs),
+      _options(std::move(options)),
+      _waits(scene, backend),
+      _clicker(scene, backend, network, _waits),
+      _bot(scene, backend, _options.steer) {
+    _focusListener =
+        _engine.onApplicationFocus.AddListener([this](bool focused) { _windowFocused = focused; });
+}
+
+AutoplayDriver::~AutoplayDriver() {
+    _engine.onApplicationFocus.RemoveListener(_focusListener);
+}
+
+int AutoplayDriver::Run() {
+    if (_options.visit) {
+        return Visit();
+    }
+    if (_options.song) {
+        return PlaySong(*_options.song);
+    }
+    return PlayRuns();
+}
+
+int AutoplayDriver::PlaySong(int song) {
+    _prefs.SetInt(PrefKeys::Music, song);
+    const auto start = Clock::now();
+    if (!StartRunFromPlayScreen(1)) {
+        return 1;
+    }
+    const PlayedRun run = PlayStartedRun();
+    HoldUntilFrames();
+    PrintSummary(song, run, start);
+    if (!ScreenshotWritten()) {
+        return 1;
+    }
+    return run.outcome == RunOutcome::Stalled ? 1 : 0;
+}
+
+int AutoplayDriver::PlayRuns() {
+    if (_options.spend) {
+        _shopper = std::make_unique<AutoplayShopper>(_scene, _prefs, _clicker, _backend);
+    }
+    for (int run = 1; run <= _options.runs; ++run) {
+        const auto start = Clock::now();
+        if (!StartRunFromPlayScreen(run)) {
+            return 1;
+        }
+        const int song = _prefs.GetInt(PrefKeys::Music);
+        const PlayedRun played = PlayStartedRun();
+        PrintSummary(song, played, start);
+        if (played.outcome == RunOutcome::Stopped) {
+            break;
+        }
+        if (played.outcome == RunOutcome::Stalled) {
+            return 1;
+        }
+        if (run == _options.runs) {
+            break;
+        }
+        if (!LeaveEndedRun(run + 1)) {
+            return 1;
+        }
+    }
+    return ScreenshotWritten() ? 0 : 1;
+}
+
+bool AutoplayDriver::LeaveEndedRun(int nextRun) {
+    _waits.ForFrames([] { return false; }, kEndScreenFrames);
+    const char* next = _scene.view->IsShown(Screen::GameFinishScreen)
+                           ? "GameFinishScreen/Content/Next_Button"
+                           : "GameOverScreen/Content/NoThanks_Button";
+    if (_clicker.Click(next)) {
+        return true;
+    }
+    std::fprintf(stderr, "orbitune: run %d could not start: %s was not clickable\n", nextRun, next);
+    return false;
+}
+
+int AutoplayDriver::Visit() {
+    if (!WaitForPlayScreen(1)) {
+        return 1;
+    }
+    const AutoplayVisit visit(_engine, _scene, _backend, _clicker, _waits, *_options.visit);
+    if (!visit.Open()) {
+        std::fprintf(stderr, "orbitune: the %s could not be opened\n", _options.visit->c_str());
+        return 1;
+    }
+    const bool songAdded = !_options.addSong || visit.AddSong(*_options.addSong);
+    visit.HoldUntil(_options.frames);
+    if (!ScreenshotWritten()) {
+        return 1;
+    }
+    return songAdded ? 0 : 1;
+}
+
+bool AutoplayDriver::StartRunFromPlayScreen(int run) {
+    if (!WaitForPlayScreen(run)) {
+        return false;
+    }
+    if (_shopper) {
+        // A bought song is loaded at once and leads back to the play screen.
+        if (_shopper->BuySong() && !WaitForPlayScreen(run)) {
+            return false;
+        }
+        _shopper->BuyBall();
+    }
+    _bot.Release();
+    return _clicker.Click("PlayScreen/Content/Play_Button") &&
+           _waits.ForFrames([&] { return _scene.view->IsShown(Screen::GamePlayScreen); },
+                            kGameScreenFrames);
+}
+
+bool AutoplayDriver::WaitForPlayScreen(int run) {
+    LogCapture log;
+    bool failed = false;
+    // A download ends on its own (the HTTP client bounds stalled and crawling servers);
+    // the limit only guards against a hang. Frames run at full speed except while the song
+    // downloads or decodes: the level's preparation (one record a frame) is the game's own
+    // work.
+    const bool ready = _waits.InRealTime(
+        [&] {
+            failed = log.ContainsPrefix("Error in Song loading ");
+            return failed || _scene.view->IsShown(Screen::PlayScreen);
+        },
+        kSplashLimit, [&] { return _waits.LoadingSong(); });
+    if (!ready || failed) {
+        std::fprintf(stderr, "orbitune: run %d could not start: the song did not load (%s)\n", run,
+                     failed ? "download failed" : "timed out on the splash screen");
+        return false;
+    }
+    CloseOffers();
+    return true;
+}
+
+void AutoplayDriver::CloseOffers() {
+    _backend.RunFrames(kOfferFrames);
+    // At the fifth finished song the store's review sheet asks for a rating: not now. It
+    // lies over the offer, so it goes first.
+    GameObject* sheet = UiClick::Find(_engine.scene(), "ReviewSheet/Sheet");
+    if (sheet && sheet->activeInHierarchy()) {
+        UiClick::ClickButton(_backend, _engine.scene(), "ReviewSheet/Sheet/Card/NotNow_Button");
+    }
+    GameObject* offer = _scene.layout.Find("FreeRewardPopUp/Content/Offer");
+    if (offer && offer->activeInHierarchy()) {
+        // Until its card has scaled in: the game's time stands still under an ad, so the
+        // card's scale-in waits for an ad shown over it to close.
+        _clicker.WaitOutAd();
+        _clicker.DismissHouseAd();
+        _backend.RunFrames(kOfferCardFrames);
+        _clicker.Click("FreeRewardPopUp/Content/Offer/Card/Close_Button");
+    }
+}
+
+AutoplayDriver::PlayedRun AutoplayDriver::PlayStartedRun() {
+    _bot.ResetTally();
+    const int64_t firstFrame = _backend.framesRun();
+    const auto runStart = Clock::now();
+    const RunOutcome outcome = PlayRun();
+    _bot.Release();
+    const long long frames = _backend.framesRun() - firstFrame;
+    ReportFrameRate(frames, runStart);
+    return {outcome, frames};
+}
+
+RunOutcome AutoplayDriver::PlayRun() {
+    const ViewController& view = *_scene.view;
+    const double clipSeconds = _scene.song->clip() ? _scene.song->clip()->length() : 0.0;
+    // Counted in frames of 1/60 s; a window's frames count by their real length.
+    const double limit = std::floor(clipSeconds * 60 + kStallFrames);
+    GameObject* resume = _scene.layout.Find("PausePopUp/Content/PausedGroup/Resume_Button");
+    for (double frames = 0.0; frames < limit; frames += _backend.frameSeconds() * 60.0) {
+        if (FramesRanOut()) {
+            return RunOutcome::Stopped;
+        }
+        if (!_options.frames) {
+            _clicker.WaitOutAd();
+            _clicker.DismissHouseAd();
+        }
+        ResumeAfterFocusLoss(resume);
+        _bot.BeforeFrame();
+        if (!_backend.RunFrame()) {
+            return RunOutcome::Stopped;
+        }
+        _bot.AfterFrame();
+        if (view.IsShown(Screen::GameFinishScreen)) {
+            return RunOutcome::Finished;
+        }
+        if (view.IsShown(Screen::GameOverScreen)) {
+            return RunOutcome::GameOver;
+        }
+    }
+    return RunOutcome::Stalled;
+}
+
+void AutoplayDriver::ResumeAfterFocusLoss(GameObject* resumeButton) {
+    if (resumeButton && resumeButton->activeInHierarchy() && _windowFocused) {
+        _bot.Release();
+        _clicker.Click("PausePopUp/Content/PausedGroup/Resume_Button");
+    }
+}
+
+bool AutoplayDriver::FramesRanOut() const {
+    return _options.frames && _backend.framesRun() >= *_options.frames;
+}
+
+void AutoplayDriver::HoldUntilFrames() {
+    while (_options.frames && !FramesRanOut() && _backend.RunFrame()) {
+    }
+}
+
+void AutoplayDriver::PrintSummary(int song, const PlayedRun& run, Clock::time_point start) const {
+    const AutoplayBot::Tally& tally = _bot.tally();
+    RunSummary summary;
+    summary.song = song;
+    summary.outcome = run.outcome;
+    summary.score = _scene.game->score;
+    summary.hits = tally.hits;
+    summary.misses = tally.misses;
+    summary.obstacles = tally.obstacles;
+    summary.health = _scene.game->GetHealth();
+    summary.diamonds = ReadPref(_prefs, PrefKeys::Diamond);
+    summary.frames = run.frames;
+    summary.wallMs = MillisecondsSince(start);
+    std::printf("%s\n", SummaryLine(summary).c_str());
+    std::fflush(stdout);
+}
+
+void AutoplayDriver::ReportFrameRate(long long frames, Clock::time_point runStart) const {
+    if (!_options.watched) {
+        return;
+    }
+    const double seconds = static_cast<double>(MillisecondsSince(runStart)) / 1000.0;
+    std::fprintf(stderr, "orbitune: the run drew %lld frames in %.1f s (%.1f fps)\n", frames,
+                 seconds, seconds > 0.0 ? static_cast<double>(frames) / seconds : 0.0);
+}
+
+bool AutoplayDriver::ScreenshotWritten() const {
+    if (!_options.screenshotWritten || _options.screenshotWritten()) {
+        return true;
+    }
+    std::fprintf(stderr, "orbitune: the screenshot could not be written\n");
+    return false;
+}
+
+}  // namespace orbitune

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "autoplay/AutoplayBot.h"
+#include "autoplay/AutoplayClicker.h"
+#include "autoplay/AutoplayShopper.h"
+#include "autoplay/AutoplayWaits.h"
+#include "autoplay/RunOutcome.h"
+#include "platform/Event.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orbitune {
+
+namespace ads {
+class AdNetwork;
+}
+class Engine;
+class FrameDriver;
+class GameObject;
+class GameScene;
+class PlayerPrefs;
+
+// What the bot is asked to do.
+struct AutoplayOptions {
+    // One run of this song; none: `runs` runs from launch, song after song.
+    std::optional<int> song;
+    int runs = 1;
+    // With runs: before each run the bot spends its diamonds in the shops.
+    bool spend = false;
+    bool steer = true;
+    // Instead of playing: the screen to open from the play screen and keep up (see
+    // AutoplayVisit), and an MP3 to add through the song shop there.
+    std::optional<std::string> visit;
+    std::optional<std::string> addSong;
+    // Frame N: a run still going there ends as stopped; the screen the bot ended on stays
+    // up until then.
+    std::optional<int> frames;
+    // In the window: each run's frame rate goes to the standard error.
+    bool watched = false;
+    // Asked once the bot is done: whether the screenshot asked for is written (true when
+    // none was asked).
+    std::function<bool()> screenshotWritten;
+};
+
+// The autoplay: plays the game through its real screens as a player would, over the
+// backend's FrameDriver (headless on the virtual clock, or in the window on the real one),
+// and prints a summary line per run.
+class AutoplayDriver {
+  public:
+    AutoplayDriver(Engine& engine, GameScene& scene, FrameDriver& backend, PlayerPrefs& prefs,
+                   const ads::AdNetwork& network, AutoplayOptions options);
+    ~AutoplayDriver();
+    AutoplayDriver(const AutoplayDriver&) = delete;
+    AutoplayDriver& operator=(const AutoplayDriver&) = delete;
+
+    // The exit status: 0 when it went as asked, 1 (with a message) when not.
+    int Run();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    struct PlayedRun {
+        RunOutcome outcome;
+        long long frames;
+    };
+
+    int PlaySong(int song);
+    int PlayRuns();
+    int Visit();
+    // On to the next run through the screen's own button: the next song after a finish,
+    // the same song again after a game over.
+    bool LeaveEndedRun(int nextRun);
+    // Waits for the play screen, closes a pop-up in the way, shops if asked and presses
+    // Play. False (with a message) when the song never became playable.
+    bool StartRunFromPlayScreen(int run);
+    bool WaitForPlayScreen(int run);
+    // The review sheet and the free-reward offer that may come up over the play screen.
+    void CloseOffers();
+    PlayedRun PlayStartedRun();
+    // Steers until the finish or the game-over screen.
+    RunOutcome PlayRun();
+    // A window that lost the focus pauses the run; a player resumes it on coming back.
+    void ResumeAfterFocusLoss(GameObject* resumeButton);
+    bool FramesRanOut() const;
+    void HoldUntilFrames();
+    void PrintSummary(int song, const PlayedRun& run, Clock::time_point start) const;
+    void ReportFrameRate(long long frames, Clock::time_point runStart) const;
+    bool ScreenshotWritten() const;
+
+    Engine& _engine;
+    GameScene& _scene;
+    FrameDriver& _backend;
+    PlayerPrefs& _prefs;
+    AutoplayOptions _options;
+    AutoplayWaits _waits;
+    AutoplayClicker _clicker;
+    AutoplayBot _bot;
+    std::unique_ptr<AutoplayShopper> _shopper;
+    ListenerId _focusListener = 0;
+    bool _windowFocused = true;
+};
+
+}  // namespace orbitune
