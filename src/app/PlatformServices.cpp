@@ -100,7 +100,7 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
             return true;
         };
     }
-    _opener = std::make_unique<AddressOpener>(std::move(system));
+    _opener = std::make_unique<AddressOpener>(engine.dispatcher(), std::move(system));
     ProvideAll();
     _focusListener =
         engine.onApplicationFocus.AddListener([this](bool focused) { ForwardFocus(focused); });

@@ -4,6 +4,7 @@
 #include "platform/Component.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orbitune {
@@ -23,6 +24,12 @@ class DiskDataLoader : public Component {
     void OnDestroy() override;
 
   private:
+    // The feed as read on the HTTP client's conversion thread.
+    struct Records {
+        std::vector<DiskData> records;
+        std::vector<std::string> warnings;
+    };
+
     Routine LoadDiskData();
 };
 

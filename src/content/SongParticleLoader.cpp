@@ -36,22 +36,26 @@ Routine SongParticleLoader::LoadParticleTimes() {
         Log::Warning(std::string(FeedPath) + ": " + (http ? error : "there is no HTTP client"));
         co_return;
     }
-    const HttpRequest<HttpResponse> request =
-        http->Get(url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxFeedBytes));
-    const HttpResponse response = co_await request;
+    // Read on the client's conversion thread: a large feed never holds up a frame.
     // An HTTP error status still delivers a body, and the body is what is read.
+    const HttpContent<JsonDocument> result = co_await http->GetJson(
+        url, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxFeedBytes),
+        ConvertWhen::Answered);
+    const HttpResponse& response = result.response;
     if (response.IsConnectionError()) {
         Log::Warning("Error");
         Log::Warning(std::string(FeedPath) + ": " + response.error);
         co_return;
     }
-    JsonResult<JsonNode> parsed = JsonNode::Parse(response.Text());
-    if (!parsed) {
-        Log::Error(std::string(FeedPath) + " is not JSON: " + parsed.error);
+    if (!result.value) {
+        Log::Error(std::string(FeedPath) + " is not JSON: " + response.error);
         co_return;
     }
-    _allSongParticleData = std::move(*parsed);
-    Log::Info(fmt::format("All Song Particle Data is {}", _allSongParticleData->ToString()));
+    for (const std::string& warning : result.value->warnings) {
+        Log::Warning(std::string(FeedPath) + ": " + warning);
+    }
+    _allSongParticleData = result.value->root;
+    Log::Info("All Song Particle Data is " + result.value->text);
 }
 
 void SongParticleLoader::SetParticleSongData() {

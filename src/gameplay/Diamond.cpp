@@ -29,7 +29,7 @@ void Diamond::Update() {
     // Spin about its own z axis, a fixed step per frame.
     t.SetLocalRotation(t.localRotation() *
                        glm::angleAxis(glm::radians(SpinDegreesPerFrame), glm::vec3(0, 0, 1)));
-    if (GameManager::instance && GameManager::instance->isgameover) {
+    if (GameManager::instance && GameManager::instance->isgameover()) {
         return;
     }
     t.SetPosition(t.position() + glm::vec3(0.0f, 0.0f, -1.0f) * speed * time().deltaTime());

@@ -86,7 +86,7 @@ void GameManager::ResetRunState() {
         AudioManager::instance->Stop(AudioManager::GameOverSlot);
     }
     newhigh = false;
-    Run(engine()).ChangePhase(Run::PhaseChange::EndRun);
+    Run(engine()).End();
     ishighscore = false;
     time().SetTimeScale(1.0f);
     if (RunHud* hud = engine().Get<RunHud>()) {
@@ -184,7 +184,7 @@ void GameManager::OnGameOver() {
     const Run run(engine());
     run.ShowBanner(false);
     run.SetPipeMoving(false);
-    run.ChangePhase(Run::PhaseChange::StartCountdown);
+    run.Lose();
     run.StartCountdown(*this, CountdownSeconds);
     Vibrate(GameOverVibrationMs);
     RunHud* hud = run.hud();
@@ -209,27 +209,27 @@ void GameManager::OnGameOver() {
     }
 }
 
-// One step per routine: each step starts the next one, so clearing iscountdownOn ends
-// the countdown at its next step.
+// One step per routine: each step starts the next one, so a countdown that stopped (a
+// continue, the give-up button) ends at its next step.
 Routine GameManager::GameOverCountDown(float time) {
-    if (time > 0.0f && iscountdownOn) {
+    if (time > 0.0f && iscountdownOn()) {
         if (RunHud* hud = engine().Get<RunHud>()) {
             hud->ShowCountdown(time);
         }
         co_await WaitForSeconds(CountdownStep);
         StartCoroutine(GameOverCountDown(time - CountdownStep));
-    } else if (iscountdownOn) {
+    } else if (iscountdownOn()) {
         if (RunHud* hud = engine().Get<RunHud>()) {
             hud->ExitLostRun();
         }
-        Run(engine()).ChangePhase(Run::PhaseChange::EndCountdown);
+        Run(engine()).EndCountdown();
     }
 }
 
 Routine GameManager::CountdownSound(float time) {
     PlaySound(AudioManager::CountdownTickSlot);
     co_await WaitForSeconds(CountdownTickInterval);
-    if (time > 0.0f && iscountdownOn) {
+    if (time > 0.0f && iscountdownOn()) {
         StartCoroutine(CountdownSound(time - CountdownTickInterval));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gameplay/RunPhase.h"
 #include "platform/Component.h"
 
 #include <cstdint>
@@ -11,10 +12,10 @@ namespace orbitune {
 class ParticleSystem;
 class PlayerPrefs;
 
-// The state of a run: score, health, whether a run is in progress, the game-over
-// countdown and the flag that holds the game still while a continue takes effect. It
-// also owns the stored diamond total and high score, and the device settings made at
-// start.
+// The state of a run: score, health and the run's phase (whether a run is in progress,
+// the game-over countdown, holding the game still while a continue takes effect), which
+// only the run's verbs (Run) change. It also owns the stored diamond total and high
+// score, and the device settings made at start.
 class GameManager : public Component {
   public:
     static inline GameManager* instance = nullptr;
@@ -29,20 +30,25 @@ class GameManager : public Component {
     static constexpr int TargetFrameRate = 60;
     static constexpr float ScreenBrightness = 0.75f;
 
-    // Fields in declaration order.
     int32_t score = 0;
-    bool newhigh = false;  // not read
-    bool iscountdownOn = false;
-    // No run in progress: before the first run, after a game over, after a song's end.
-    bool isgameover = true;
+    bool newhigh = false;      // not read
     bool ishighscore = false;  // not read
     float speed = PickupSpeed;
     ParticleSystem* WinParticles = nullptr;  // scene-set; not read
     ParticleSystem* Player_trail = nullptr;  // scene-set: the ball's trail
-    // Set by a continue, cleared when the song resumes; while true nothing is released
-    // and no disk moves.
-    bool isRecoveringFromGameOver = false;
     int32_t health = MaxHealth;
+
+    RunPhase phase() const { return _phase; }
+
+    // The phase as the rules read it. The game-over countdown is running:
+    bool iscountdownOn() const { return _phase == RunPhase::CountingDown; }
+    // No run in progress: before the first run, after a game over, after a song's end.
+    bool isgameover() const {
+        return _phase != RunPhase::Running && _phase != RunPhase::Recovering;
+    }
+    // A continue took effect and the song has not resumed yet: nothing is released and no
+    // disk moves.
+    bool isRecoveringFromGameOver() const { return _phase == RunPhase::Recovering; }
 
     void IncreaseScore();
     void ReduceHealth();
@@ -77,10 +83,14 @@ class GameManager : public Component {
     void OnDestroy() override;
 
   private:
+    // The phase's one writer.
+    friend class Run;
+
     PlayerPrefs* Prefs() const;
     void Vibrate(int milliseconds) const;
     static std::string CurrentSongBestKey();
 
+    RunPhase _phase = RunPhase::Idle;
     std::string _runSongBestKey;
     std::optional<int32_t> _bestAtRunStart;
     bool _runBeatSongBest = false;

@@ -173,7 +173,7 @@ bool Lane::IsReleaseDue() const {
     const float clock = SongManager::GetAudioSourceTime();
     const double noteTime = SongManager::Instance ? SongManager::Instance->noteTime : 0.0;
     const bool recovering =
-        GameManager::instance && GameManager::instance->isRecoveringFromGameOver;
+        GameManager::instance && GameManager::instance->isRecoveringFromGameOver();
     return timeStamps[static_cast<size_t>(spawnIndex)] - noteTime <= static_cast<double>(clock) &&
            clock != 0.0f && !recovering;
 }

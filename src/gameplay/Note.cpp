@@ -110,7 +110,7 @@ void Note::LateUpdate() {
     if (!_isMoving) {
         return;
     }
-    if (GameManager::instance && GameManager::instance->isRecoveringFromGameOver) {
+    if (GameManager::instance && GameManager::instance->isRecoveringFromGameOver()) {
         return;
     }
     if (_readyToCollide) {

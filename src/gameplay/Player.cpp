@@ -44,7 +44,7 @@ void Player::OnDestroy() {
 }
 
 bool Player::IsGameOver() const {
-    return GameManager::instance && GameManager::instance->isgameover;
+    return GameManager::instance && GameManager::instance->isgameover();
 }
 
 int Player::StoredBall() const {

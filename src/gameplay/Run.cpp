@@ -30,34 +30,39 @@ Player* TaggedPlayer(const Scene& scene) {
 
 }  // namespace
 
-void Run::ChangePhase(PhaseChange change) const {
+void Run::ChangePhase(RunPhase to, std::optional<RunPhase> from) const {
     GameManager* game = GameManager::instance;
-    if (!game) {
-        return;
+    if (game && (!from || game->_phase == *from)) {
+        game->_phase = to;
     }
-    switch (change) {
-        case PhaseChange::StartPlaying:
-            game->isgameover = false;
-            break;
-        case PhaseChange::StartCountdown:
-            game->iscountdownOn = true;
-            game->isgameover = true;
-            break;
-        case PhaseChange::EndCountdown:
-            game->iscountdownOn = false;
-            break;
-        case PhaseChange::EndRun:
-            game->isgameover = true;
-            break;
-        case PhaseChange::StartRecovery:
-            game->iscountdownOn = false;
-            game->isgameover = false;
-            game->isRecoveringFromGameOver = true;
-            break;
-        case PhaseChange::EndRecovery:
-            game->isRecoveringFromGameOver = false;
-            break;
-    }
+}
+
+void Run::Start() const {
+    ChangePhase(RunPhase::Running);
+}
+
+void Run::Lose() const {
+    ChangePhase(RunPhase::CountingDown);
+}
+
+void Run::EndCountdown() const {
+    ChangePhase(RunPhase::Idle, RunPhase::CountingDown);
+}
+
+void Run::Finish() const {
+    ChangePhase(RunPhase::Finished);
+}
+
+void Run::End() const {
+    ChangePhase(RunPhase::Idle);
+}
+
+void Run::Revive() const {
+    ChangePhase(RunPhase::Recovering);
+}
+
+void Run::Resume() const {
+    ChangePhase(RunPhase::Running, RunPhase::Recovering);
 }
 
 void Run::SetPipeMoving(bool moving) const {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "data/Screens.h"
+#include "gameplay/RunPhase.h"
+
+#include <optional>
 
 namespace orbitune {
 
@@ -11,24 +14,31 @@ class RunAnalytics;
 class RunHud;
 
 // A run's owner: the steps the game flow takes when a run starts, stops, is lost, ends or
-// goes on after a continue, and the one place that changes the run's phase (the flags of
-// the run state, GameManager). It keeps no state: each step acts on the scene's managers
-// and the roles the higher layers provide, and a part missing from the scene skips its
-// step. Handlers keep their own order of steps and call these.
+// goes on after a continue, and the verbs that are the one way to change the run's phase
+// (held by the run state, GameManager). It keeps no state: each step acts on the scene's
+// managers and the roles the higher layers provide, and a part missing from the scene
+// skips its step. Handlers keep their own order of steps and call these.
 class Run {
   public:
-    enum class PhaseChange {
-        StartPlaying,    // a run is in progress
-        StartCountdown,  // lost: the game-over countdown runs, nothing moves
-        EndCountdown,    // the countdown stops (its number stays where it is)
-        EndRun,          // no run in progress: after a finish or a reset
-        StartRecovery,   // a continue: the run goes on, held still until the song resumes
-        EndRecovery,     // the song resumed
-    };
-
     explicit Run(Engine& engine) : _engine(engine) {}
 
-    void ChangePhase(PhaseChange change) const;
+    // The phase verbs.
+    // A run is in progress.
+    void Start() const;
+    // Lost: the game-over countdown runs, nothing moves.
+    void Lose() const;
+    // A counting-down run stops counting (its number stays where it is); in any other
+    // phase nothing changes.
+    void EndCountdown() const;
+    // The song played to its end.
+    void Finish() const;
+    // No run in progress: the run state's reset.
+    void End() const;
+    // A continue: the lost run goes on, held still until the song resumes.
+    void Revive() const;
+    // The song resumed after a continue: a recovering run runs again; in any other phase
+    // nothing changes.
+    void Resume() const;
 
     // The pipe's texture scrolls while a run moves.
     void SetPipeMoving(bool moving) const;
@@ -61,6 +71,9 @@ class Run {
     RunAnalytics* analytics() const;
 
   private:
+    // Changes the phase from `from` (any phase when none is given) to `to`.
+    void ChangePhase(RunPhase to, std::optional<RunPhase> from = std::nullopt) const;
+
     Engine& _engine;
 };
 

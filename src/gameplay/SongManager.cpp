@@ -102,7 +102,7 @@ void SongManager::ResumeSong() {
     if (audioSource) {
         audioSource->SetTime(AudioSourceTime);
     }
-    Run(engine()).ChangePhase(Run::PhaseChange::EndRecovery);
+    Run(engine()).Resume();
     if (audioSource) {
         audioSource->Play();
     }
@@ -131,7 +131,7 @@ bool SongManager::ClipPlayedOut() const {
 
 void SongManager::Update() {
     const GameManager* game = GameManager::instance;
-    if (!game || game->isgameover) {
+    if (!game || game->isgameover()) {
         return;
     }
     const float played = ClipPlayedOut() ? 1.0f : PlayedFraction();
@@ -180,7 +180,7 @@ void SongManager::EndSong() {
     if (RunAnalytics* analytics = run.analytics()) {
         analytics->SendSongCompleteEvent();
     }
-    run.ChangePhase(Run::PhaseChange::EndRun);
+    run.Finish();
     SendCompletion(engine(), 1.0f);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/JsonResult.h"
 #include "platform/JsonSerializer.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,12 @@ class JsonHelper {
     // The result the wrapping gives for every well-formed array. The text is read on its
     // own first, so anything but one JSON array is refused: spliced into the wrapper,
     // text such as `[1], "array": [7]` would otherwise read as another array.
+    // Read by JsonReader (linear time; a number too large for a double reads as null, so
+    // its field keeps its default). `stop` ends a read under way from another thread.
     template <class T>
-    static JsonResult<std::vector<T>> getJsonArray(std::string_view json) {
-        JsonResult<JsonNode::Tree> array = JsonNode::ParseTree(json);
+    static JsonResult<std::vector<T>> getJsonArray(std::string_view json,
+                                                   const std::atomic<bool>* stop = nullptr) {
+        JsonResult<JsonNode::Tree> array = JsonNode::ParseTree(json, stop);
         if (!array) {
             return JsonResult<std::vector<T>>::Fail(std::move(array.error));
         }
@@ -39,7 +43,9 @@ class JsonHelper {
         wrapped["array"] = std::move(*array);
         Wrapper<T> wrapper;
         JsonSerializer::ReadObject(wrapped, wrapper, "");
-        return JsonResult<std::vector<T>>::Ok(std::move(wrapper.array));
+        JsonResult<std::vector<T>> read = JsonResult<std::vector<T>>::Ok(std::move(wrapper.array));
+        read.warnings = std::move(array.warnings);
+        return read;
     }
 
     // "{ \"array\": " + json + "}"

@@ -1,6 +1,6 @@
 #include "platform/JsonNode.h"
 
-#include "platform/JsonText.h"
+#include "platform/JsonReader.h"
 
 #include <fmt/format.h>
 
@@ -49,16 +49,19 @@ To ClampTo(double value) {
 
 }  // namespace
 
-JsonResult<JsonNode::Tree> JsonNode::ParseTree(std::string_view text) {
-    return JsonText::ParseOrdered(text);
+JsonResult<JsonNode::Tree> JsonNode::ParseTree(std::string_view text,
+                                               const std::atomic<bool>* stop) {
+    return JsonReader::Read(text, stop);
 }
 
-JsonResult<JsonNode> JsonNode::Parse(std::string_view text) {
-    JsonResult<Tree> tree = ParseTree(text);
+JsonResult<JsonNode> JsonNode::Parse(std::string_view text, const std::atomic<bool>* stop) {
+    JsonResult<Tree> tree = ParseTree(text, stop);
     if (!tree) {
         return JsonResult<JsonNode>::Fail(std::move(tree.error));
     }
-    return JsonResult<JsonNode>::Ok(FromTree(std::move(*tree)));
+    JsonResult<JsonNode> node = JsonResult<JsonNode>::Ok(FromTree(std::move(*tree)));
+    node.warnings = std::move(tree.warnings);
+    return node;
 }
 
 JsonNode JsonNode::FromTree(Tree tree) {

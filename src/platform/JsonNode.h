@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/JsonReader.h"
 #include "platform/JsonResult.h"
-#include "platform/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,13 +21,17 @@ class JsonNode {
   public:
     using Tree = nlohmann::ordered_json;
     // Deeper documents are refused: printing or walking them could exhaust the stack.
-    static constexpr int kMaxDepth = JsonText::kMaxDepth;
+    static constexpr int kMaxDepth = JsonReader::kMaxDepth;
 
     JsonNode() = default;  // a missing node
 
-    // Malformed text gives an error naming where it broke.
-    static JsonResult<JsonNode> Parse(std::string_view text);
-    static JsonResult<Tree> ParseTree(std::string_view text);
+    // Read by JsonReader, in linear time: malformed text gives an error naming where it
+    // broke; a value that cannot be held (1e400) reads as null, with a warning. `stop`
+    // set from another thread ends a read under way with an error.
+    static JsonResult<JsonNode> Parse(std::string_view text,
+                                      const std::atomic<bool>* stop = nullptr);
+    static JsonResult<Tree> ParseTree(std::string_view text,
+                                      const std::atomic<bool>* stop = nullptr);
     static JsonNode FromTree(Tree tree);
 
     // False for a missing member, an index out of range and a default node.

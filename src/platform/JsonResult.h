@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orbitune {
 
@@ -11,9 +12,16 @@ template <class T>
 struct JsonResult {
     std::optional<T> value;
     std::string error;
+    // Values of a read document that could not be held and were read as their defaults,
+    // one line each (the document itself was read).
+    std::vector<std::string> warnings;
 
-    static JsonResult Ok(T v) { return JsonResult{std::move(v), {}}; }
-    static JsonResult Fail(std::string why) { return JsonResult{std::nullopt, std::move(why)}; }
+    JsonResult() = default;
+    JsonResult(std::optional<T> v, std::string why, std::vector<std::string> notes = {})
+        : value(std::move(v)), error(std::move(why)), warnings(std::move(notes)) {}
+
+    static JsonResult Ok(T v) { return JsonResult(std::move(v), {}); }
+    static JsonResult Fail(std::string why) { return JsonResult(std::nullopt, std::move(why)); }
 
     bool ok() const { return value.has_value(); }
     explicit operator bool() const { return ok(); }

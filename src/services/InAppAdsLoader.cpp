@@ -49,20 +49,24 @@ Routine InAppAdsLoader::DownloadFeed() {
         Log::Error("There is no HTTP client for the feed " + BaseUrl);
         co_return;
     }
-    HttpResponse response = co_await http->Get(
+    // Read on the client's conversion thread: a large feed never holds up a frame.
+    const HttpContent<JsonDocument> result = co_await http->GetJson(
         BaseUrl, SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxFeedBytes));
-    if (!response.Succeeded()) {
+    const HttpResponse& response = result.response;
+    if (response.IsDecodeError()) {
+        Log::Error("House-ad feed " + BaseUrl + " is not JSON: " + response.error);
+        co_return;
+    }
+    if (!result.value) {
         Log::Error("Log error.");
         Log::Error(response.error);
         co_return;
     }
-    JsonResult<JsonNode> parsed = JsonNode::Parse(response.Text());
-    if (!parsed) {
-        Log::Error("House-ad feed " + BaseUrl + " is not JSON: " + parsed.error);
-        co_return;
+    for (const std::string& warning : result.value->warnings) {
+        Log::Warning("House-ad feed " + BaseUrl + ": " + warning);
     }
-    _jsonNode = *parsed;
-    Log::Info("json data is " + _jsonNode->ToString());
+    _jsonNode = result.value->root;
+    Log::Info("json data is " + result.value->text);
     ChangeAd();
 }
 

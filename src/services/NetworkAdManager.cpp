@@ -445,7 +445,7 @@ void NetworkAdManager::ContinueLostRun() {
         hud->ShowLevelBar(true);
     }
     run.SetPlatformRunning(true);
-    run.ChangePhase(Run::PhaseChange::StartRecovery);
+    run.Revive();
     if (SongManager* song = SongManager::Instance) {
         song->Invoke("ResumeSong", 0.0f, [song] { song->ResumeSong(); });
     }

@@ -118,7 +118,7 @@ void UIManager::OnPlay_Button() {
         Player::Instance->SetEnabled(true);
     }
     run.SetPlatformRunning(true);
-    run.ChangePhase(Run::PhaseChange::StartPlaying);
+    run.Start();
     time().SetTimeScale(1.0f);
     ShowLevelBar(true);
     SetShown(Score_Text, true);
@@ -221,7 +221,7 @@ void UIManager::OnGameOverButton() {
     const Run run(engine());
     Log::Info("gameOver Button.");
     PlayClick();
-    run.ChangePhase(Run::PhaseChange::EndCountdown);
+    run.EndCountdown();
     run.SetPlatformRunning(false);
     run.PauseSong();
     run.SetPipeMoving(false);
@@ -248,7 +248,7 @@ void UIManager::OnRestart() {
     const Run run(engine());
     run.ShowBanner(false);
     if (GameManager::instance) {
-        run.ChangePhase(Run::PhaseChange::StartCountdown);
+        run.Lose();
         run.StartCountdown(*this, RestartCountdownSeconds);
     }
     HidePerfect();

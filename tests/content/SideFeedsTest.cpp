@@ -21,9 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +201,90 @@ TEST_F(SideFeedsTest, AnEndlessFeedStopsAtTheFeedLimit) {
     }
     EXPECT_FALSE(disks->dynamicDiskData.has_value());
     EXPECT_FALSE(particles->hasParticleData());
+}
+
+// A particle feed that is one object of a million members: read on the HTTP client's
+// conversion thread, in time linear in its size, while the game's frames go on; the
+// current song's member is found in it like in any other feed.
+TEST_F(SideFeedsTest, AFeedOfAMillionMembersIsReadWhileFramesRun) {
+    constexpr int kMembers = 1000000;
+    auto text = std::make_shared<std::string>("{");
+    for (int i = 0; i < kMembers; ++i) {
+        *text += (i ? ",\"s" : "\"s") + std::to_string(i) + "\":0";
+        if (i == kMembers / 2) {
+            *text += R"(,"Ion Drift":{"OnTime":3.5,"OffTime":9})";
+        }
+    }
+    *text += "}";
+    auto sent = std::make_shared<std::atomic<bool>>(false);
+    server.server().Get("/db/ParticleTimes.json",
+                        [text, sent](const httplib::Request&, httplib::Response& res) {
+                            res.set_content_provider(
+                                text->size(), "application/json",
+                                [text](size_t offset, size_t length, httplib::DataSink& sink) {
+                                    return sink.write(text->data() + offset, length);
+                                },
+                                [sent](bool) { sent->store(true); });
+                        });
+    Serve("/db/DiskData.json", {200, "[]"});
+    settings.Set(SettingKeys::HttpMaxFeedBytes, static_cast<std::int64_t>(text->size()));
+    ASSERT_TRUE(server.Start());
+    settings.Set(SettingKeys::ContentBaseUrl, server.Url("/db/"));
+
+    // Build() waits for the feeds; this test counts the frames while one is read.
+    engine.Provide<Settings>(&settings);
+    engine.Provide<HttpClient>(&http);
+    engine.Provide<PlayerPrefs>(&prefs);
+    auto* catalogue = engine.scene().CreateObject("Catalogue")->AddComponent<SongsDataUpdater>();
+    for (const char* name : {"Glass Horizon", "Ion Drift"}) {
+        NewLevelData level;
+        level.Name = name;
+        level.isDataLoaded = true;
+        catalogue->allLevelData.push_back(level);
+    }
+    particles = engine.scene().CreateObject("ContentDb")->AddComponent<SongParticleLoader>();
+    std::optional<std::int64_t> framesWhenSent;
+    ASSERT_TRUE(backend.RunUntilWithin(
+        [&] {
+            if (!framesWhenSent && sent->load()) {
+                framesWhenSent = backend.framesRun();
+            }
+            return particles->hasParticleData() || log.ContainsPrefix("ParticleTimes.json");
+        },
+        std::chrono::seconds(300)));
+    ASSERT_TRUE(particles->hasParticleData());
+    ASSERT_TRUE(framesWhenSent.has_value());
+    EXPECT_GT(backend.framesRun() - *framesWhenSent, 2) << "frames ran on while the feed was read";
+    EXPECT_TRUE(log.ContainsPrefix("All Song Particle Data is {\"s0\":0,\"s1\":0,"));
+    SetUpLevelOf(1);
+    EXPECT_FLOAT_EQ(particles->currentStartTime, 3.5f);
+    EXPECT_FLOAT_EQ(particles->currentEndTime, 9.0f);
+}
+
+// A number beyond the range of a double reads as 0 where it stands; the rest of the feed
+// is read as it is.
+TEST_F(SideFeedsTest, ANumberBeyondADoubleReadsAsZeroAndKeepsTheRestOfTheFeed) {
+    Serve("/db/DiskData.json",
+          {200, R"([{"off": 1e400, "over": "b"}, {"off": "c", "over": "d"}])"});
+    Serve("/db/ParticleTimes.json", {200, R"({"Glass Horizon": {"OnTime": 1e400, "OffTime": 20},
+                    "Ion Drift": {"OnTime": 3, "OffTime": -1e999}})"});
+    Build();
+    ASSERT_TRUE(disks->dynamicDiskData.has_value());
+    EXPECT_EQ(*disks->dynamicDiskData, (std::vector<DiskData>{{"", "b"}, {"c", "d"}}));
+    ASSERT_TRUE(particles->hasParticleData());
+    struct Case {
+        int music;
+        float on;
+        float off;
+    };
+    for (const Case& c : {Case{0, 0.0f, 20.0f}, Case{1, 3.0f, 0.0f}}) {
+        SetUpLevelOf(c.music);
+        EXPECT_EQ(particles->currentStartTime, c.on) << c.music;
+        EXPECT_EQ(particles->currentEndTime, c.off) << c.music;
+    }
+    EXPECT_TRUE(HasLine(LogLevel::Warning, "DiskData.json: the number 1e400 is beyond"));
+    EXPECT_TRUE(HasLine(LogLevel::Warning, "ParticleTimes.json: the number 1e400 is beyond"));
+    EXPECT_TRUE(HasLine(LogLevel::Warning, "ParticleTimes.json: the number -1e999 is beyond"));
 }
 
 struct FeedFailure {

@@ -5,6 +5,7 @@
 #include "gameplay/Note.h"
 #include "gameplay/Pipe.h"
 #include "gameplay/Player.h"
+#include "gameplay/Run.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
 #include "platform/Image.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace orbitune;
@@ -54,7 +56,13 @@ class GameManagerTest : public GameplayFixture {
         ASSERT_TRUE(scene->LoadLevel(30.0));
         scene->SetBallRingAngle(ObstacleAngle);
         scene->StartRun();
-        ASSERT_TRUE(scene->backend.RunUntil([&] { return scene->game->isgameover; }, 600));
+        ASSERT_TRUE(scene->backend.RunUntil([&] { return scene->game->isgameover(); }, 600));
+    }
+
+    // The flags the rules read: no run in progress, counting down, recovering.
+    std::tuple<bool, bool, bool> Flags() const {
+        const GameManager& game = *scene->game;
+        return {game.isgameover(), game.iscountdownOn(), game.isRecoveringFromGameOver()};
     }
 
     bool TickSlotPlaying() const {
@@ -72,7 +80,7 @@ TEST_F(GameManagerTest, TheSeventhObstacleEndsTheRun) {
     GameManager& game = *scene->game;
 
     std::vector<std::string> labels;
-    while (!game.isgameover && scene->frame() < 1000) {
+    while (!game.isgameover() && scene->frame() < 1000) {
         scene->RunFrame();
         if (labels.empty() || labels.back() != scene->ui->healthText->text) {
             labels.push_back(scene->ui->healthText->text);
@@ -81,7 +89,7 @@ TEST_F(GameManagerTest, TheSeventhObstacleEndsTheRun) {
     EXPECT_EQ(labels,
               (std::vector<std::string>{"7/7", "6/7", "5/7", "4/7", "3/7", "2/7", "1/7", "0/7"}));
     EXPECT_EQ(game.health, 0);
-    EXPECT_TRUE(game.iscountdownOn);
+    EXPECT_TRUE(game.iscountdownOn());
     EXPECT_EQ(scene->clock(), 0.0f);
     EXPECT_NEAR(scene->songManager->AudioSourceTime, 7.0 + 1.0 / 60.0, 1e-4);
     EXPECT_FALSE(scene->player->enabled());
@@ -116,7 +124,7 @@ TEST_F(GameManagerTest, TheCountdownTakesEightyOneStepsAndTicksFourTimes) {
     bool wasTicking = TickSlotPlaying();
     ASSERT_TRUE(wasTicking);
 
-    while (scene->game->iscountdownOn && scene->frame() < 2000) {
+    while (scene->game->iscountdownOn() && scene->frame() < 2000) {
         scene->RunFrame();
         if (ui.GameOver_Circle->fillAmount != fills.back()) {
             fills.push_back(ui.GameOver_Circle->fillAmount);
@@ -149,9 +157,9 @@ TEST_F(GameManagerTest, AContinueResumesTheSameRun) {
 
     scene->ads->ShowRewardedAd(0);
     scene->ads->OnReward(0);
-    EXPECT_FALSE(game.iscountdownOn);
-    EXPECT_FALSE(game.isgameover);
-    EXPECT_TRUE(game.isRecoveringFromGameOver);
+    EXPECT_FALSE(game.iscountdownOn());
+    EXPECT_FALSE(game.isgameover());
+    EXPECT_TRUE(game.isRecoveringFromGameOver());
     EXPECT_EQ(game.health, GameManager::MaxHealth);
     EXPECT_EQ(scene->ActiveDisks(), 0);
     EXPECT_TRUE(scene->player->enabled());
@@ -162,8 +170,8 @@ TEST_F(GameManagerTest, AContinueResumesTheSameRun) {
 
     scene->RunFrame();
     EXPECT_EQ(scene->view->currentScreen(), Screen::GamePlayScreen);
-    scene->backend.RunUntil([&] { return !game.isRecoveringFromGameOver; }, 10);
-    ASSERT_FALSE(game.isRecoveringFromGameOver);
+    scene->backend.RunUntil([&] { return !game.isRecoveringFromGameOver(); }, 10);
+    ASSERT_FALSE(game.isRecoveringFromGameOver());
     EXPECT_NEAR(scene->clock(), saved, 0.05);
 
     const std::string label = ui.GameOver_CountDown_Text->text;
@@ -245,10 +253,63 @@ TEST_F(GameManagerTest, ChangeBallShowsTheStoredSkinAndLeavesTheLastChild) {
     EXPECT_FALSE(ball.GetChild(skins)->gameObject().activeSelf());
 }
 
+// The phase through a lost run, its continue and a give-up, each shown by the flags as the
+// run state's table has them.
+TEST_F(GameManagerTest, ThePhaseFollowsALostRunItsContinueAndAGiveUp) {
+    Rebuild(0.5f, ObstacleDisks(16), 10);
+    ASSERT_TRUE(scene->LoadLevel(30.0));
+    GameManager& game = *scene->game;
+    EXPECT_EQ(game.phase(), RunPhase::Idle);
+    EXPECT_EQ(Flags(), std::make_tuple(true, false, false));
+
+    scene->SetBallRingAngle(ObstacleAngle);
+    scene->StartRun();
+    EXPECT_EQ(game.phase(), RunPhase::Running);
+    EXPECT_EQ(Flags(), std::make_tuple(false, false, false));
+
+    ASSERT_TRUE(scene->backend.RunUntil([&] { return game.isgameover(); }, 600));
+    EXPECT_EQ(game.phase(), RunPhase::CountingDown);
+    EXPECT_EQ(Flags(), std::make_tuple(true, true, false));
+
+    scene->ads->ShowRewardedAd(0);
+    scene->ads->OnReward(0);
+    EXPECT_EQ(game.phase(), RunPhase::Recovering);
+    EXPECT_EQ(Flags(), std::make_tuple(false, false, true));
+    ASSERT_TRUE(scene->backend.RunUntil([&] { return !game.isRecoveringFromGameOver(); }, 10));
+    EXPECT_EQ(game.phase(), RunPhase::Running);
+
+    // Lost again, and given up: no run in progress.
+    ASSERT_TRUE(scene->backend.RunUntil([&] { return game.isgameover(); }, 900));
+    EXPECT_EQ(game.phase(), RunPhase::CountingDown);
+    scene->ui->OnGameOverButton();
+    EXPECT_EQ(game.phase(), RunPhase::Idle);
+    EXPECT_EQ(Flags(), std::make_tuple(true, false, false));
+}
+
+// The verbs that end a step of a lost run act only on that step: a song resumed late
+// (after a give-up) starts no run, and the countdown's end does not stop a continue.
+TEST_F(GameManagerTest, AResumeOrACountdownEndOutOfItsPhaseChangesNothing) {
+    LoseRun();
+    const orbitune::Run run(scene->engine);
+    scene->ui->OnGameOverButton();
+    ASSERT_EQ(scene->game->phase(), RunPhase::Idle);
+    run.Resume();
+    EXPECT_EQ(scene->game->phase(), RunPhase::Idle);
+    EXPECT_TRUE(scene->game->isgameover());
+
+    run.Revive();
+    run.EndCountdown();
+    EXPECT_EQ(scene->game->phase(), RunPhase::Recovering);
+    run.Resume();
+    EXPECT_EQ(scene->game->phase(), RunPhase::Running);
+    run.EndCountdown();
+    EXPECT_EQ(scene->game->phase(), RunPhase::Running);
+}
+
 TEST_F(GameManagerTest, TheResetStartsIdleAndTheDeviceIsSetUp) {
     scene->RunFrame();
     GameManager& game = *scene->game;
-    EXPECT_TRUE(game.isgameover);
+    EXPECT_TRUE(game.isgameover());
     EXPECT_EQ(game.speed, 40.0f);
     EXPECT_EQ(scene->ui->LevelBar->fillAmount, 0.0f);
     EXPECT_EQ(scene->device.targetFrameRates(), (std::vector<int>{60}));

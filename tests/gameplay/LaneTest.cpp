@@ -1,6 +1,7 @@
 #include "gameplay/Disk.h"
 #include "gameplay/Lane.h"
 #include "gameplay/Note.h"
+#include "gameplay/Run.h"
 #include "gameplay/SongManager.h"
 #include "support/GameplayFixture.h"
 
@@ -98,11 +99,11 @@ TEST_F(LaneTest, AStampedSongWithoutAClipReleasesNothing) {
 TEST_F(LaneTest, NothingIsReleasedWhileRecoveringFromAGameOver) {
     ASSERT_TRUE(scene->LoadLevel(10.0));
     scene->StartRun();
-    scene->game->isRecoveringFromGameOver = true;
+    orbitune::Run(scene->engine).Revive();
     scene->RunFrames(60);
     EXPECT_GT(scene->clock(), 0.5f);
     EXPECT_EQ(scene->lane->spawnIndex, 0);
-    scene->game->isRecoveringFromGameOver = false;
+    orbitune::Run(scene->engine).Resume();
     scene->RunFrame();
     EXPECT_EQ(scene->lane->spawnIndex, 1);
 }

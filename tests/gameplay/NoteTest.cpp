@@ -2,6 +2,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/Lane.h"
 #include "gameplay/Note.h"
+#include "gameplay/Run.h"
 #include "gameplay/SongManager.h"
 #include "platform/Image.h"
 #include "platform/Material.h"
@@ -215,11 +216,11 @@ TEST_F(NoteTest, NothingMovesOrIsJudgedWhileRecovering) {
     scene->StartRun();
     scene->RunFrames(45);  // released at 0.5, halfway at 0.75
     const float z = DiskZ(*scene, 0);
-    scene->game->isRecoveringFromGameOver = true;
+    orbitune::Run(scene->engine).Revive();
     scene->RunFrames(60);  // past the arrival time
     EXPECT_EQ(DiskZ(*scene, 0), z);
     EXPECT_TRUE(scene->NoteOf(0)->readyToCollide());
-    scene->game->isRecoveringFromGameOver = false;
+    orbitune::Run(scene->engine).Resume();
     scene->RunFrame();
     EXPECT_EQ(DiskZ(*scene, 0), EndZ(*scene));  // the clock has passed the stamp
     scene->RunFrame();

@@ -1,6 +1,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
+#include "gameplay/Run.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -204,10 +205,11 @@ TEST(PlayerSteering, TurnsAboutTheWorldPipeAxisFromTheResetAngle) {
 
 TEST(PlayerSteering, NoReadingOrTurningWhileNoRunIsInProgress) {
     BallScene s;
-    auto* run = s.engine.scene().CreateObject("Run")->AddComponent<GameManager>();
+    auto* state = s.engine.scene().CreateObject("Run")->AddComponent<GameManager>();
+    const orbitune::Run run(s.engine);
     s.backend.RunFrame();
-    ASSERT_TRUE(run->isgameover);
-    run->isgameover = false;
+    ASSERT_TRUE(state->isgameover());
+    run.Start();
 
     s.backend.PointerDown({0.5f, 0.5f});
     s.backend.RunFrame();
@@ -215,13 +217,13 @@ TEST(PlayerSteering, NoReadingOrTurningWhileNoRunIsInProgress) {
     s.backend.RunFrame();
     float before = s.BallAngle();
 
-    run->isgameover = true;
+    run.End();
     s.backend.PointerMove({0.9f, 0.5f});
     s.backend.RunFrames(3);
     EXPECT_FLOAT_EQ(s.BallAngle(), before);
 
     // The drag made meanwhile was never read: going on turns from the last read point.
-    run->isgameover = false;
+    run.Start();
     s.backend.PointerMove({0.7f, 0.5f});
     s.backend.RunFrame();
     EXPECT_NEAR(Turned(before, s.BallAngle()), 54.0f, 1e-3f);

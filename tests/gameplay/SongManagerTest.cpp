@@ -1,5 +1,6 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/Pipe.h"
+#include "gameplay/Run.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
 #include "platform/Image.h"
@@ -59,9 +60,9 @@ TEST_F(SongManagerTest, TheClockIsThePlaybackPositionAndZeroWhenStopped) {
     scene->RunFrames(30);
     EXPECT_EQ(scene->clock(), 0.0f);
 
-    scene->game->isRecoveringFromGameOver = true;
+    orbitune::Run(scene->engine).Revive();
     scene->songManager->ResumeSong();
-    EXPECT_FALSE(scene->game->isRecoveringFromGameOver);
+    EXPECT_FALSE(scene->game->isRecoveringFromGameOver());
     EXPECT_EQ(scene->clock(), 1.5f);
     scene->RunFrames(30);
     EXPECT_EQ(scene->clock(), 2.0f);
@@ -86,7 +87,8 @@ TEST_F(SongManagerTest, TheSongEndsAtExactlyPointNineNineNine) {
     s.RunFrame();
     const int64_t endFrame = s.frame();
     ASSERT_EQ(s.clock(), 0.999f);
-    EXPECT_TRUE(s.game->isgameover);
+    EXPECT_EQ(s.game->phase(), RunPhase::Finished);
+    EXPECT_TRUE(s.game->isgameover());
     EXPECT_EQ(Events(), (std::vector<std::string>{"SongStart", "SongComplete", "SongCompletion 1",
                                                   "SongCompletion 0.2", "SongCompletion 0.5",
                                                   "SongCompletion 0.75"}));
@@ -105,7 +107,7 @@ TEST_F(SongManagerTest, TheSongEndsAtExactlyPointNineNineNine) {
     EXPECT_EQ(s.ui->gameFinishScreenDiamonds->text, "+100");
     EXPECT_EQ(s.ui->gameFinishScreenScore->text, "0");
 
-    // No second end until a run clears isgameover.
+    // No second end until the next run starts.
     s.RunFrames(20);
     EXPECT_EQ(Count("SongComplete"), 1);
     EXPECT_EQ(s.prefs.GetInt("Diamond"), 100);
@@ -124,7 +126,7 @@ TEST_F(SongManagerTest, JustBelowPointNineNineNineTheSongGoesOn) {
     s.song->SetTime(0.997);
     s.RunFrame();
     ASSERT_EQ(s.clock(), 0.998f);
-    EXPECT_FALSE(s.game->isgameover);
+    EXPECT_FALSE(s.game->isgameover());
     EXPECT_EQ(Count("SongComplete"), 0);
 }
 
@@ -137,14 +139,14 @@ TEST_F(SongManagerTest, AClipThatPlaysOutBetweenFramesStillEndsTheSong) {
     scene->RunFrames(180);
     scene->song->SetClip(scene->song->clip());
     scene->RunFrames(60);
-    EXPECT_FALSE(scene->game->isgameover);
+    EXPECT_FALSE(scene->game->isgameover());
 
     scene->StartRun();
     scene->RunFrames(599);
-    EXPECT_FALSE(scene->game->isgameover);
+    EXPECT_FALSE(scene->game->isgameover());
     scene->RunFrame();
     EXPECT_EQ(scene->clock(), 0.0f);
-    EXPECT_TRUE(scene->game->isgameover);
+    EXPECT_TRUE(scene->game->isgameover());
     EXPECT_EQ(Count("SongComplete"), 1);
     EXPECT_EQ(scene->view->currentScreen(), Screen::GameFinishScreen);
     EXPECT_FLOAT_EQ(scene->ui->fillerbar->fillAmount, 1.0f);
@@ -176,7 +178,7 @@ TEST_F(SongManagerTest, TheStarsFillWithTheSongAndEmptyWhileItIsStopped) {
     }
     s.RunFrames(10);
     EXPECT_EQ(Count("SongCompletion 0"), 1);
-    EXPECT_FALSE(s.game->isgameover);  // stopped by the game, not played out
+    EXPECT_FALSE(s.game->isgameover());  // stopped by the game, not played out
 
     s.songManager->ResumeSong();
     s.RunFrame();  // 0.602: both stars again, in one frame
@@ -195,7 +197,7 @@ TEST_F(SongManagerTest, EachFinishedSongPaysTheNextReward) {
     s.prefs.DeleteKey("Reward");
     const auto playToTheEnd = [&] {
         s.StartRun();
-        return s.backend.RunUntil([&] { return s.game->isgameover; }, 1200);
+        return s.backend.RunUntil([&] { return s.game->isgameover(); }, 1200);
     };
 
     ASSERT_TRUE(playToTheEnd());

@@ -6,6 +6,7 @@
 #include "gameplay/Plateform.h"
 #include "gameplay/PlayerCollider.h"
 #include "gameplay/Rotate.h"
+#include "gameplay/Run.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
@@ -190,7 +191,8 @@ TEST(Decorations, TurnAtTheirRates) {
 
 TEST(Diamond, SpinsAndDriftsDownThePipeDuringARun) {
     TunnelScene s({{0, 0, 0, 1, -1}});
-    auto* run = s.engine.scene().CreateObject("Run")->AddComponent<GameManager>();
+    s.engine.scene().CreateObject("Run")->AddComponent<GameManager>();
+    const orbitune::Run run(s.engine);
     GameObject* object = s.engine.scene().CreateObject("Diamond");
     object->transform().SetPosition({0, 1, 100});
     AddRenderer(object, "Diamond");
@@ -200,7 +202,7 @@ TEST(Diamond, SpinsAndDriftsDownThePipeDuringARun) {
     EXPECT_EQ(MainColor(object), s.palette->GetObstacleColor(4));
     EXPECT_EQ(object->transform().position(), glm::vec3(0, 1, 100));
 
-    run->isgameover = false;
+    run.Start();
     s.backend.RunFrames(30);  // half a second at 40 units per second
     EXPECT_NEAR(object->transform().position().z, 80.0f, 1e-3f);
     EXPECT_NEAR(object->transform().position().y, 1.0f, 1e-6f);
@@ -208,7 +210,7 @@ TEST(Diamond, SpinsAndDriftsDownThePipeDuringARun) {
     glm::quat spun = glm::angleAxis(glm::radians(0.75f * 31), glm::vec3(0, 0, 1));
     EXPECT_NEAR(std::abs(glm::dot(object->transform().localRotation(), spun)), 1.0f, 1e-6f);
 
-    run->isgameover = true;
+    run.End();
     s.backend.RunFrames(10);
     EXPECT_NEAR(object->transform().position().z, 80.0f, 1e-3f);
 }

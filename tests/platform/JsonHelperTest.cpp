@@ -109,8 +109,7 @@ TEST(JsonHelperTest, TextThatIsNoArrayFails) {
                          "12",
                          "[1] ]",
                          "[1], \"array\": [{\"off\": \"x\"}]",
-                         "[] ,\"b\": 1",
-                         "[1e400]"};
+                         "[] ,\"b\": 1"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         auto read = JsonHelper::getJsonArray<Record>(text);
@@ -130,6 +129,17 @@ TEST(JsonHelperTest, ElementOfTheWrongKindIsLoggedAndLeftEmpty) {
     EXPECT_EQ((*read)[1].off, "");
     EXPECT_TRUE(log.Contains("JSON member \"array[0].off\" is number, expected a string; ignored"));
     EXPECT_TRUE(log.Contains("JSON member \"array[1]\" is string, expected an object; ignored"));
+}
+
+TEST(JsonHelperTest, ANumberBeyondADoubleCostsOnlyItsOwnField) {
+    auto read = JsonHelper::getJsonArray<Record>(R"([{"off": "a", "over": 1e400}, {"off": "b"}])");
+    ASSERT_TRUE(read.ok()) << read.error;
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_EQ((*read)[0].off, "a");
+    EXPECT_EQ((*read)[0].over, "");
+    EXPECT_EQ((*read)[1].off, "b");
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_THAT(read.warnings[0], ::testing::HasSubstr("the number 1e400 is beyond the range"));
 }
 
 TEST(JsonSerializerTest, WritesCompactlyInFieldOrderAndReadsBack) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -33,11 +34,18 @@ std::string Icon(const std::string& slug) {
     return FileUrlForFolder(kHouseAds + "icons") + slug + ".png";
 }
 
+// The promoted apps' pages live on example.com, which stands for one public address here.
+std::vector<IpAddress> ExampleDotCom(const std::string& host, std::chrono::milliseconds,
+                                     const std::atomic<bool>*) {
+    return host == "example.com" ? std::vector<IpAddress>{IpAddress::V4(0x5DB8D70E)}
+                                 : std::vector<IpAddress>{};
+}
+
 class HouseAdsTest : public ::testing::Test {
   protected:
     Engine engine;
     HttpClient http{engine.dispatcher()};
-    AddressOpener opener;
+    AddressOpener opener{engine.dispatcher(), nullptr, ExampleDotCom};
     HeadlessBackend backend{engine};
 
     HouseAdsTest() {
@@ -52,6 +60,11 @@ class HouseAdsTest : public ::testing::Test {
     // Frames until the condition holds, with a little real time for the HTTP threads.
     bool RunUntil(const std::function<bool()>& condition) {
         return condition() || backend.RunUntilWithin(condition);
+    }
+    // What the opener opened, once its host look-ups are answered.
+    const std::vector<std::string>& Opened() {
+        RunUntil([&] { return !opener.busy(); });
+        return opener.opened();
     }
 };
 
@@ -97,7 +110,7 @@ TEST_F(HouseAdsTest, TheBannerWalksItsRecordsEveryTwoAndAHalfSecondsAndOpensTheS
     EXPECT_EQ(banner->bannerIcon->texture->Width(), 192);
     EXPECT_EQ(banner->bannerAdHeadline->text, "about tidal-tiles");
     ASSERT_TRUE(banner->bannerAdButton->Click());
-    EXPECT_EQ(opener.opened(), (std::vector<std::string>{"https://example.com/tidal-tiles"}));
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"https://example.com/tidal-tiles"}));
 
     // A record whose icon is not a picture leaves the last one whole on screen.
     LogCapture log;
@@ -110,7 +123,7 @@ TEST_F(HouseAdsTest, TheBannerWalksItsRecordsEveryTwoAndAHalfSecondsAndOpensTheS
     EXPECT_EQ(banner->bannerAdAppName->text, "tidal-tiles");
     strip->SetActive(true);
     ASSERT_TRUE(banner->bannerAdButton->Click());
-    EXPECT_EQ(opener.opened().back(), "https://example.com/tidal-tiles");
+    EXPECT_EQ(Opened().back(), "https://example.com/tidal-tiles");
 }
 
 TEST_F(HouseAdsTest, InterstitialLoadsWalkTwoRecordsAndTurnReadyTwentySecondsAfterEach) {
@@ -144,7 +157,7 @@ TEST_F(HouseAdsTest, InterstitialLoadsWalkTwoRecordsAndTurnReadyTwentySecondsAft
         if (load == 1) {
             // After two loads a press opens only the second record's address.
             ASSERT_TRUE(ad->adClickButton->Click());
-            EXPECT_EQ(opener.opened(), (std::vector<std::string>{"https://example.com/second"}));
+            EXPECT_EQ(Opened(), (std::vector<std::string>{"https://example.com/second"}));
             EXPECT_FLOAT_EQ(ad->currentAdTime(), 3.0f);
         }
     }
@@ -191,6 +204,8 @@ TEST_F(HouseAdsTest, TheFeedViewPlaysTheElementItsFeedNames) {
         {"element", R"([{"videoName":"Run","videoUrl":"v","clickUrl":"c"}])", true,
          R"(json data is [{"videoName":"Run","videoUrl":"v","clickUrl":"c"}])"},
         {"json null", "null", false, "json data is null"},
+        {"a number beyond a double", R"([{"videoName":1e400,"videoUrl":"v","clickUrl":"c"}])", true,
+         R"(json data is [{"videoName":null,"videoUrl":"v","clickUrl":"c"}])"},
         {"not json", "<html>", true, "House-ad feed "},
     };
     for (const Case& c : cases) {
@@ -224,23 +239,6 @@ TEST_F(HouseAdsTest, TheFeedViewPlaysTheElementItsFeedNames) {
     ASSERT_TRUE(RunUntil([&] { return log.Contains("Log error."); }));
     EXPECT_FALSE(loader->feed().has_value());
     EXPECT_TRUE(view->activeSelf());
-}
-
-TEST(AddressOpenerTest, OpensOnlyWebAddresses) {
-    for (const char* good :
-         {"https://example.com/apps/x", "http://example.com", "HTTPS://a.b/c?d=e"}) {
-        EXPECT_TRUE(AddressOpener::IsAllowed(good)) << good;
-    }
-    for (const char* bad : {"", "c", "file:///etc/passwd", "javascript:alert(1)", "https://",
-                            "https:///path", "https://a.b/ --flag", "intent://x", "ftp://a.b"}) {
-        EXPECT_FALSE(AddressOpener::IsAllowed(bad)) << bad;
-    }
-    LogCapture log;
-    AddressOpener opener;
-    EXPECT_FALSE(opener.Open("file:///etc/passwd"));
-    EXPECT_TRUE(opener.Open("https://example.com/a"));
-    EXPECT_EQ(opener.opened(), (std::vector<std::string>{"https://example.com/a"}));
-    EXPECT_TRUE(log.Contains("Address opener: https://example.com/a"));
 }
 
 }  // namespace

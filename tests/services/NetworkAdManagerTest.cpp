@@ -251,19 +251,19 @@ TEST_F(NetworkAdManagerTest, TheContinueGrantResumesTheRunAndSwitchesTheScreenLa
     scene->StartRun();
     manager().ShowBannerAd();
     GameManager& game = *scene->game;
-    ASSERT_TRUE(RunUntil([&] { return game.isgameover; }));
+    ASSERT_TRUE(RunUntil([&] { return game.isgameover(); }));
     const double saved = scene->songManager->AudioSourceTime;
     ASSERT_TRUE(RunUntil([&] { return manager().rewardedAd != nullptr; }));
     // The interstitial of the game over has played; the player asks for the video.
     ASSERT_TRUE(RunUntil([&] { return !network().shownAd(); }));
-    ASSERT_TRUE(game.iscountdownOn);
+    ASSERT_TRUE(game.iscountdownOn());
     EXPECT_FALSE(manager().bannerView->isShown());
 
     manager().ShowRewardedAd(0);
-    ASSERT_TRUE(RunUntil([&] { return game.isRecoveringFromGameOver; }));
+    ASSERT_TRUE(RunUntil([&] { return game.isRecoveringFromGameOver(); }));
     EXPECT_EQ(game.health, GameManager::MaxHealth);
-    EXPECT_FALSE(game.isgameover);
-    EXPECT_FALSE(game.iscountdownOn);
+    EXPECT_FALSE(game.isgameover());
+    EXPECT_FALSE(game.iscountdownOn());
     EXPECT_TRUE(manager().bannerView->isShown());
     EXPECT_TRUE(scene->player->enabled());
     EXPECT_EQ(scene->ActiveDisks(), 0);
@@ -272,7 +272,7 @@ TEST_F(NetworkAdManagerTest, TheContinueGrantResumesTheRunAndSwitchesTheScreenLa
     scene->RunFrame();
     EXPECT_EQ(scene->view->currentScreen(), Screen::GamePlayScreen);
     EXPECT_EQ(static_cast<int>(scene->view->currentScreen()), 2);
-    EXPECT_FALSE(game.isRecoveringFromGameOver);  // the song has resumed
+    EXPECT_FALSE(game.isRecoveringFromGameOver());  // the song has resumed
     EXPECT_NEAR(scene->clock(), saved, 0.05);
 }
 

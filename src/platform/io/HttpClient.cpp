@@ -23,6 +23,20 @@ std::string WithUrl(std::string_view what, const std::string& url) {
     return std::string(what) + " (" + url + ")";
 }
 
+// At most `limit` bytes of `text`, ended on a whole UTF-8 character, then the full size.
+std::string Abbreviated(std::string text, size_t limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    const size_t size = text.size();
+    text.resize(cut);
+    return text + fmt::format("... ({} bytes)", size);
+}
+
 }  // namespace
 
 // One running transfer: the easy handle and what its callbacks collect.
@@ -127,6 +141,7 @@ HttpClient::~HttpClient() {
     }
     WakeNetwork();
     _network.join();
+    _stopConversions.store(true);
     {
         std::lock_guard lock(_decodeMutex);
         _decodeStopping = true;
@@ -181,10 +196,30 @@ HttpRequest<HttpResponse> HttpClient::Get(std::string url, std::int64_t maxBytes
 HttpRequest<HttpContent<Texture>> HttpClient::GetTexture(std::string url, std::int64_t maxBytes) {
     return GetConverted<Texture>(
         std::move(url),
-        [](const HttpResponse& response, std::string& error) {
+        [](const HttpResponse& response, std::string& error, const std::atomic<bool>&) {
             return Texture::Decode(response.Bytes(), response.url, error);
         },
         maxBytes);
+}
+
+HttpRequest<HttpContent<JsonDocument>> HttpClient::GetJson(std::string url, std::int64_t maxBytes,
+                                                           ConvertWhen when) {
+    return GetConverted<JsonDocument>(
+        std::move(url),
+        [](const HttpResponse& response, std::string& error,
+           const std::atomic<bool>& stop) -> std::shared_ptr<JsonDocument> {
+            JsonResult<JsonNode> parsed = JsonNode::Parse(response.Text(), &stop);
+            if (!parsed) {
+                error = WithUrl(parsed.error, response.url);
+                return nullptr;
+            }
+            auto document = std::make_shared<JsonDocument>();
+            document->root = std::move(*parsed);
+            document->text = Abbreviated(document->root.ToString(), JsonDocument::kMaxText);
+            document->warnings = std::move(parsed.warnings);
+            return document;
+        },
+        maxBytes, when);
 }
 
 void HttpClient::Submit(Job job) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AsyncOp.h"
+#include "platform/JsonNode.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/Routine.h"
 #include "platform/Texture.h"
@@ -111,12 +112,31 @@ HttpRequestAwaiter<R> operator co_await(const HttpRequest<R>& request) {
     return HttpRequestAwaiter<R>{AsyncOpAwaiter<R>{request.Op()}};
 }
 
-// Turns a successful response body into a value, off the main thread. Returns null
-// and fills `error` when the body is not what was asked for. Must not touch game state.
-// It may take the body (the response is dropped after it), so a value that keeps the
-// bytes does not hold them twice.
+// Turns a response body into a value, off the main thread. Returns null and fills
+// `error` when the body is not what was asked for. Must not touch game state. It may take
+// the body (the response is dropped after it), so a value that keeps the bytes does not
+// hold them twice. `stop` is set when the client shuts down: a long conversion looks at it
+// now and then and gives up, so a quit never waits on it.
 template <class T>
-using HttpConverter = std::function<std::shared_ptr<T>(HttpResponse&, std::string& error)>;
+using HttpConverter = std::function<std::shared_ptr<T>(HttpResponse&, std::string& error,
+                                                       const std::atomic<bool>& stop)>;
+
+// A JSON body read off the main thread (JsonReader: linear time, a value it cannot hold
+// read as null): the tree, its compact text for log lines, and a line for each value that
+// was read as its default.
+struct JsonDocument {
+    // A log line holds no more of the text than this; the rest is counted.
+    static constexpr size_t kMaxText = 64 * 1024;
+
+    JsonNode root;
+    // The compact text, cut after kMaxText bytes with "... (N bytes)" after it.
+    std::string text;
+    std::vector<std::string> warnings;
+};
+
+// Which answers a converted request converts: only successful ones, or also the body of
+// an HTTP error status (a feed whose rules read that body too).
+enum class ConvertWhen { Succeeded, Answered };
 
 // GET requests over http, https (certificates verified) and file://, run by libcurl's
 // multi interface on one network thread. Conversions of bodies (pictures, audio) run
@@ -138,10 +158,14 @@ class HttpClient {
     HttpRequest<HttpResponse> Get(std::string url, std::int64_t maxBytes = 0);
     // The body decoded as a picture (RGBA8).
     HttpRequest<HttpContent<Texture>> GetTexture(std::string url, std::int64_t maxBytes = 0);
+    // The body read as JSON; malformed text is a decode error naming where it broke.
+    HttpRequest<HttpContent<JsonDocument>> GetJson(std::string url, std::int64_t maxBytes = 0,
+                                                   ConvertWhen when = ConvertWhen::Succeeded);
     // The body converted by `convert` on the conversion thread.
     template <class T>
     HttpRequest<HttpContent<T>> GetConverted(std::string url, HttpConverter<T> convert,
-                                             std::int64_t maxBytes = 0);
+                                             std::int64_t maxBytes = 0,
+                                             ConvertWhen when = ConvertWhen::Succeeded);
 
     // Completes the op as cancelled and stops the transfer. False when the request
     // was already done (its result stands).
@@ -206,10 +230,10 @@ class HttpClient {
 
     template <class T>
     static void Convert(HttpResponse& response, HttpContent<T>& content,
-                        const HttpConverter<T>& convert) {
+                        const HttpConverter<T>& convert, const std::atomic<bool>& stop) {
         std::string error;
         try {
-            content.value = convert(response, error);
+            content.value = convert(response, error, stop);
         } catch (const std::exception& e) {
             content.value = nullptr;
             error = e.what();
@@ -238,6 +262,8 @@ class HttpClient {
     std::condition_variable _decodeWake;
     std::deque<DecodeJob> _decodeJobs;
     bool _decodeStopping = false;
+    // Set before the conversion thread is joined: the conversion under way gives up.
+    std::atomic<bool> _stopConversions{false};
 
     std::thread _network;
     std::thread _decoder;
@@ -245,18 +271,22 @@ class HttpClient {
 
 template <class T>
 HttpRequest<HttpContent<T>> HttpClient::GetConverted(std::string url, HttpConverter<T> convert,
-                                                     std::int64_t maxBytes) {
+                                                     std::int64_t maxBytes, ConvertWhen when) {
     auto transfer = NewTransfer(std::move(url));
     AsyncOp<HttpContent<T>> op;
     MainThreadDispatcher* dispatcher = &_dispatcher;
+    const std::atomic<bool>* stop = &_stopConversions;
     Job job;
     job.transfer = transfer;
     job.converts = true;
     job.maxBytes = LimitFor(maxBytes);
-    job.finish = [op, dispatcher, transfer, convert = std::move(convert)](HttpResponse response) {
+    job.finish = [op, dispatcher, transfer, stop, when,
+                  convert = std::move(convert)](HttpResponse response) {
         HttpContent<T> content;
-        if (response.Succeeded() && !transfer->cancelRequested.load()) {
-            Convert(response, content, convert);
+        const bool answered =
+            response.Succeeded() || (when == ConvertWhen::Answered && response.IsHttpError());
+        if (answered && !transfer->cancelRequested.load()) {
+            Convert(response, content, convert, *stop);
         }
         content.response = std::move(response);
         CompleteLater(*dispatcher, op, std::move(content));

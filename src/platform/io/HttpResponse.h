@@ -51,7 +51,9 @@ struct HttpResponse {
 };
 
 // A response whose body was converted off the main thread into a value (a texture,
-// an audio clip). `value` is set exactly when `response.Succeeded()`.
+// an audio clip). `value` is set when the body was converted: exactly when
+// `response.Succeeded()`, or also for an HTTP error status when the request converts
+// every answer.
 template <class T>
 struct HttpContent {
     HttpResponse response;

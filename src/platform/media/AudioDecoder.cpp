@@ -313,8 +313,9 @@ DecodeResult AudioDecoder::DecodeMp3(std::span<const std::uint8_t> bytes, const 
 }
 
 DecodeResult AudioDecoder::DecodeMp3(std::vector<std::uint8_t>&& bytes, const std::string& name,
-                                     DecodeLimits limits, ClipStorage storage) {
-    return Decode(bytes, name, nullptr, limits, storage, &bytes);
+                                     DecodeLimits limits, ClipStorage storage,
+                                     const std::atomic<bool>* cancel) {
+    return Decode(bytes, name, cancel, limits, storage, &bytes);
 }
 
 DecodeResult AudioDecoder::Decode(std::span<const std::uint8_t> bytes, const std::string& name,

@@ -73,9 +73,11 @@ class AudioDecoder {
                                   ClipStorage storage = ClipStorage::Decoded);
     // The same, taking the bytes: a clip kept compressed holds them without a copy (a
     // song would otherwise be in memory twice from then on); `bytes` may be left empty.
+    // `cancel`, once set from another thread, stops the decode at its next chunk.
     static DecodeResult DecodeMp3(std::vector<std::uint8_t>&& bytes, const std::string& name,
                                   DecodeLimits limits = {},
-                                  ClipStorage storage = ClipStorage::Decoded);
+                                  ClipStorage storage = ClipStorage::Decoded,
+                                  const std::atomic<bool>* cancel = nullptr);
     // Reads and decodes an MP3 file (packed clips); the clip is named after the file.
     static DecodeResult LoadMp3File(const std::string& path, DecodeLimits limits = {},
                                     ClipStorage storage = ClipStorage::Decoded);

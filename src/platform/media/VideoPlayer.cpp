@@ -112,7 +112,9 @@ void VideoPlayer::Prepare() {
         address = *resolved;
     }
     _request = http->GetConverted<Prepared>(
-        address, [](HttpResponse& response, std::string& error) -> std::shared_ptr<Prepared> {
+        address,
+        [](HttpResponse& response, std::string& error,
+           const std::atomic<bool>&) -> std::shared_ptr<Prepared> {
             // The decoder keeps the bytes: they move, not copy.
             auto bytes =
                 std::make_shared<const std::vector<std::uint8_t>>(std::move(response.body));

@@ -110,7 +110,7 @@ TEST_F(AdOverlayTest, ARewardedVideoHoldsTheGameOverCountdownAndItsContinueLands
     EXPECT_EQ(f.engine().time().timeScale(), 1.0f);
     f.RunFrames(5 * FramesPerSecond);
     EXPECT_TRUE(f.IsShown(Screen::GamePlayScreen));
-    EXPECT_FALSE(f.game.game->isgameover);
+    EXPECT_FALSE(f.game.game->isgameover());
     EXPECT_TRUE(f.game.song->isPlaying());
     EXPECT_EQ(GameOverButtonCalls(), 0);
 }

@@ -515,11 +515,12 @@ TEST_F(HttpClientTest, ConversionRunsOffTheMainThreadAndSurvivesThrowing) {
     HttpClient client(dispatcher);
     const auto mainThread = std::this_thread::get_id();
     auto converted = client.GetConverted<std::thread::id>(
-        http.Url("/hello"), [](const HttpResponse&, std::string&) {
+        http.Url("/hello"), [](const HttpResponse&, std::string&, const std::atomic<bool>&) {
             return std::make_shared<std::thread::id>(std::this_thread::get_id());
         });
     auto throwing = client.GetConverted<int>(
-        http.Url("/hello"), [](const HttpResponse&, std::string&) -> std::shared_ptr<int> {
+        http.Url("/hello"),
+        [](const HttpResponse&, std::string&, const std::atomic<bool>&) -> std::shared_ptr<int> {
             throw std::runtime_error("converter broke");
         });
     ASSERT_TRUE(DrainUntilDone(dispatcher, converted));
