@@ -72,8 +72,11 @@ fs::path BrokenAssets(const BrokenLayout& broken, const fs::path& dir) {
 class LayoutProblem : public ::testing::TestWithParam<BrokenLayout> {
   protected:
     fs::path Dir() const {
-        return fs::path(ORBITUNE_TEST_BINARY_DIR) /
-               (std::string("layout-problem-") + GetParam().label);
+        // One folder per test and case: ctest runs them at the same time.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = test->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        return fs::path(ORBITUNE_TEST_BINARY_DIR) / "layout-problem" / name;
     }
     void TearDown() override { fs::remove_all(Dir()); }
 };
