@@ -23,6 +23,7 @@
 #include "platform/render/OffscreenRenderer.h"
 #include "scene/GameMeshes.h"
 #include "scene/GameScene.h"
+#include "scene/SceneTuning.h"
 #include "themes/ColorSelector.h"
 #include "themes/SkyBoxManager.h"
 #include "themes/ThemeAssets.h"
@@ -66,7 +67,7 @@ struct Showcase {
         const Color ballColour =
             palette.ballColors[static_cast<size_t>(colourSet) % palette.ballColors.size()];
         engine.Provide<RenderSettings>(&settings);
-        GameMeshes::RegisterMeshes(meshes);
+        GameMeshes::RegisterMeshes(meshes, SceneTuning::Load(kAssets + "/scene/tuning.json"));
         meshes.Register("torus", MeshBuilder::Torus());
         engine.Provide<MeshRegistry>(&meshes);
 

@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include "content/PlayerSongLibrary.h"
 #include "data/SettingKeys.h"
 #include "platform/DataPaths.h"
 #include "platform/Log.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessDevice.h"
+#include "platform/io/LocalFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +43,22 @@ HttpOptions HttpOptionsFrom(const Settings& settings) {
     return options;
 }
 
+// The folders a file: address may name: each content address that is itself local (the
+// content base, the house-ad feed's folder, the file host), and the player's own songs.
+std::vector<std::filesystem::path> LocalContentFolders(const Settings& settings,
+                                                       const std::string& dataDir) {
+    std::vector<std::filesystem::path> folders{PlayerSongLibrary(dataDir).folder()};
+    for (const char* key : {SettingKeys::ContentBaseUrl, SettingKeys::HouseAdFeedUrl,
+                            SettingKeys::FileHostDownloadUrl}) {
+        const std::string address = settings.GetString(key);
+        if (std::optional<std::filesystem::path> path = LocalFile::PathOf(address)) {
+            // A feed's address names a file; its folder holds what it names.
+            folders.push_back(address.ends_with('/') ? *path : path->parent_path());
+        }
+    }
+    return folders;
+}
+
 }  // namespace
 
 PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options options)
@@ -52,7 +70,9 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     }
     _prefs = std::make_unique<PlayerPrefs>(storePath);
     _decodeLimits = DecodeLimitsFrom(settings);
-    _http = std::make_unique<HttpClient>(engine.dispatcher(), HttpOptionsFrom(settings));
+    HttpOptions http = HttpOptionsFrom(settings);
+    http.localFolders = LocalContentFolders(settings, _dataDir);
+    _http = std::make_unique<HttpClient>(engine.dispatcher(), http);
     _reachability = std::make_unique<Reachability>();
     std::string mode = settings.GetString(SettingKeys::Reachability, "auto");
     if (auto parsed = Reachability::ParseMode(mode)) {

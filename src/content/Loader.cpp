@@ -362,7 +362,11 @@ std::string Loader::ResolveLink(const std::string& link, std::string& error) con
         return {};
     }
     const Settings* settings = engine().Get<Settings>();
-    const std::string base = settings ? settings->GetString(SettingKeys::ContentBaseUrl) : "";
+    std::string base = settings ? settings->GetString(SettingKeys::ContentBaseUrl) : "";
+    // A song of the player's own lives in the player's folder, not under the content base.
+    if (!playerSongsBase.empty() && link.starts_with(playerSongsBase)) {
+        base = playerSongsBase;
+    }
     std::optional<std::string> url = ResolveContentUrl(base, link);
     if (!url) {
         error = "the link " + link + " cannot be used";

@@ -52,6 +52,9 @@ class Loader : public Component {
     Image* Intro_Image = nullptr;
     AudioSource* audioSource = nullptr;
     AudioSource* audioSource_clip = nullptr;
+    // The folder of the player's own songs (a file: address), whose records name their
+    // songs there rather than under the content base; empty without one.
+    std::string playerSongsBase;
     // A load sequence has been started since the device was last seen offline.
     bool isloaded = false;
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 
@@ -21,7 +22,7 @@ namespace {
 constexpr const char* ListFile = "library.json";
 
 // FNV-1a over the whole file: the same song gives the same name on every launch.
-std::string ContentId(const std::string& bytes) {
+std::string ContentId(std::string_view bytes) {
     uint64_t hash = 0xcbf29ce484222325ULL;
     for (unsigned char c : bytes) {
         hash = (hash ^ c) * 0x100000001b3ULL;
@@ -30,7 +31,7 @@ std::string ContentId(const std::string& bytes) {
 }
 
 // Written beside the target and renamed over it, so a failed write leaves the old file.
-bool WriteAtomically(const fs::path& path, const std::string& bytes, std::string& error) {
+bool WriteAtomically(const fs::path& path, std::string_view bytes, std::string& error) {
     const fs::path temporary = path.string() + ".part";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
@@ -86,6 +87,11 @@ std::string FileNameOfFileUrl(const std::string& url) {
     }
     const size_t slash = url.find_last_of('/');
     return url.substr(slash + 1);
+}
+
+// "64.0 MB", in units of 2^20 bytes as the limits are set.
+std::string Megabytes(std::int64_t bytes) {
+    return fmt::format("{:.1f} MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
 PlayerSongLibrary::AddResult Failed(std::string error) {
@@ -241,12 +247,20 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
                                                     const std::vector<std::string>& takenNames,
                                                     DecodeLimits limits, std::int64_t maxBytes) {
     // A song the game could not load is not kept: the size is checked before it is read.
-    LocalFile::ReadResult read =
-        LocalFile::ReadRegular(mp3, maxBytes > 0 ? maxBytes : DefaultMaxBytes);
-    if (!read.ok()) {
-        return Failed("Your song " + mp3.string() + " cannot be added: " + read.error);
+    const std::int64_t limit = maxBytes > 0 ? maxBytes : DefaultMaxBytes;
+    const std::atomic<bool> never{false};
+    const LocalFile::Result read = LocalFile::ReadFile(mp3, limit, never);
+    if (read.tooLarge) {
+        std::error_code ec;
+        return Failed(fmt::format("Your song {} is {}, more than the limit of {}", mp3.string(),
+                                  Megabytes(static_cast<std::int64_t>(fs::file_size(mp3, ec))),
+                                  Megabytes(limit)));
     }
-    const std::string& bytes = read.bytes;
+    if (!read.ok) {
+        return Failed("Your song " + mp3.string() + " " + read.error);
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()),
+                                 read.bytes.size());
     const std::string id = ContentId(bytes) + "-" + LevelDifficultyName(difficulty);
     const std::string levelFile = id + ".json";
     const fs::path levelPath = _folder / levelFile;

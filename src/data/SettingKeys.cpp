@@ -22,8 +22,8 @@ void DeclareAll(Settings& settings) {
     settings.Declare(HttpLowSpeedTime, SettingSpec::Integer(1, 600));
     settings.Declare(HttpMinAverageSpeed, SettingSpec::Integer(1, 1e9));
     settings.Declare(HttpGraceSeconds, SettingSpec::Number(1, 3600));
-    for (const char* limit :
-         {HttpMaxSongBytes, HttpMaxPreviewBytes, HttpMaxPictureBytes, HttpMaxFeedBytes}) {
+    for (const char* limit : {HttpMaxSongBytes, HttpMaxPreviewBytes, HttpMaxPictureBytes,
+                              HttpMaxFeedBytes, HttpMaxVideoBytes}) {
         settings.Declare(limit, SettingSpec::Integer(1024, 1024 * MiB));
     }
     settings.Declare(AudioMaxDecodedSeconds, SettingSpec::Number(1, 24 * 3600));

@@ -25,6 +25,7 @@ inline constexpr const char* HttpMaxSongBytes = "http.maxSongBytes";
 inline constexpr const char* HttpMaxPreviewBytes = "http.maxPreviewBytes";
 inline constexpr const char* HttpMaxPictureBytes = "http.maxPictureBytes";
 inline constexpr const char* HttpMaxFeedBytes = "http.maxFeedBytes";
+inline constexpr const char* HttpMaxVideoBytes = "http.maxVideoBytes";
 inline constexpr const char* AudioMaxDecodedSeconds = "audio.maxDecodedSeconds";
 inline constexpr const char* Reachability = "network.reachability";  // auto | online | offline
 inline constexpr const char* StorePath = "store.path";

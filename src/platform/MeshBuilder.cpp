@@ -4,6 +4,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
+#include <glm/trigonometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -78,10 +79,10 @@ void AddWall(MeshData& mesh, int segments, float radius, float z0, float z1, flo
 
 }  // namespace
 
-MeshData Pipe(int segments, int rings) {
+MeshData Tube(int segments, int rows) {
     MeshData mesh;
-    for (int row = 0; row <= rings; ++row) {
-        const float z = static_cast<float>(row) / static_cast<float>(rings);
+    for (int row = 0; row <= rows; ++row) {
+        const float z = static_cast<float>(row) / static_cast<float>(rows);
         for (int i = 0; i <= segments; ++i) {
             const float u = static_cast<float>(i) / static_cast<float>(segments);
             const float angle = u * kTwoPi;
@@ -89,17 +90,37 @@ MeshData Pipe(int segments, int rings) {
             mesh.vertices.push_back({radial + glm::vec3(0.0f, 0.0f, z), -radial, {u, z}});
         }
     }
-    AddGrid(mesh, 0, segments, rings, false);
+    AddGrid(mesh, 0, segments, rows, false);
     return mesh;
 }
 
-MeshData Ring(int slots, int subdivisions, float innerRadius, float halfDepth) {
+MeshData Annulus(int sectors, int subdivisions, float innerRadius, float halfDepth) {
     MeshData mesh;
-    const int segments = slots * subdivisions;
+    const int segments = sectors * subdivisions;
     AddAnnulus(mesh, segments, innerRadius, 1.0f, -halfDepth, -1.0f, 0.0f);
     AddAnnulus(mesh, segments, innerRadius, 1.0f, halfDepth, 1.0f, 2.0f);
     AddWall(mesh, segments, 1.0f, -halfDepth, halfDepth, 1.0f, 4.0f);
     AddWall(mesh, segments, innerRadius, -halfDepth, halfDepth, -1.0f, 5.0f);
+    return mesh;
+}
+
+MeshData AnnulusSector(float sweepDegrees, float innerRadius, int segments) {
+    MeshData mesh;
+    const float sweep = glm::radians(sweepDegrees);
+    for (int i = 0; i <= segments; ++i) {
+        const float u = static_cast<float>(i) / static_cast<float>(segments);
+        const float angle = u * sweep;
+        for (float radius : {innerRadius, 1.0f}) {
+            mesh.vertices.push_back({{radius * std::cos(angle), radius * std::sin(angle), 0.0f},
+                                     {0.0f, 0.0f, -1.0f},
+                                     {u, radius == 1.0f ? 1.0f : 0.0f}});
+        }
+    }
+    for (int i = 0; i < segments; ++i) {
+        const auto a = static_cast<std::uint32_t>(i * 2);
+        // inner i, inner i+1, outer i+1 turns counter-clockwise about -z.
+        mesh.indices.insert(mesh.indices.end(), {a, a + 2, a + 3, a, a + 3, a + 1});
+    }
     return mesh;
 }
 
@@ -151,21 +172,18 @@ MeshData Cube() {
     return mesh;
 }
 
-MeshData Diamond(int facets) {
-    // Table (flat top) toward -z, girdle in the middle, pavilion to a point at +z.
+MeshData FacetedLathe(const std::vector<glm::vec2>& profile, int facets) {
     MeshData mesh;
-    const float tableZ = -0.25f;
-    const float girdleZ = -0.1f;
-    const float tipZ = 0.5f;
-    const float tableRadius = 0.28f;
-    const float girdleRadius = 0.5f;
-    auto at = [&](float radius, float z, int i) {
+    // Profile point `p` turned to facet edge i; on the axis it is one shared point.
+    auto at = [&](const glm::vec2& p, int i) {
+        if (p.x == 0.0f) {
+            return glm::vec3(0.0f, 0.0f, p.y);
+        }
         const float angle = kTwoPi * static_cast<float>(i) / static_cast<float>(facets);
-        return glm::vec3(radius * std::cos(angle), radius * std::sin(angle), z);
+        return glm::vec3(p.x * std::cos(angle), p.x * std::sin(angle), p.y);
     };
     auto triangle = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c) {
         glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
-        // Keep every facet facing away from the centre.
         if (glm::dot(n, (a + b + c) / 3.0f) < 0.0f) {
             std::swap(b, c);
             n = -n;
@@ -176,17 +194,22 @@ MeshData Diamond(int facets) {
         mesh.vertices.push_back({c, n, {0.5f, 1.0f}});
         mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2});
     };
-    const glm::vec3 tableCentre(0.0f, 0.0f, tableZ);
-    const glm::vec3 tip(0.0f, 0.0f, tipZ);
     for (int i = 0; i < facets; ++i) {
-        const glm::vec3 t0 = at(tableRadius, tableZ, i);
-        const glm::vec3 t1 = at(tableRadius, tableZ, i + 1);
-        const glm::vec3 g0 = at(girdleRadius, girdleZ, i);
-        const glm::vec3 g1 = at(girdleRadius, girdleZ, i + 1);
-        triangle(tableCentre, t0, t1);
-        triangle(t0, g0, g1);
-        triangle(t0, g1, t1);
-        triangle(g0, tip, g1);
+        for (size_t k = 0; k + 1 < profile.size(); ++k) {
+            const glm::vec2& from = profile[k];
+            const glm::vec2& to = profile[k + 1];
+            if (from.x == 0.0f && to.x == 0.0f) {
+                continue;  // along the axis: no surface
+            }
+            if (from.x == 0.0f) {
+                triangle(at(from, i), at(to, i), at(to, i + 1));
+            } else if (to.x == 0.0f) {
+                triangle(at(from, i), at(to, i), at(from, i + 1));
+            } else {
+                triangle(at(from, i), at(to, i), at(to, i + 1));
+                triangle(at(from, i), at(to, i + 1), at(from, i + 1));
+            }
+        }
     }
     return mesh;
 }

@@ -3,6 +3,9 @@
 #include "platform/MeshData.h"
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include <vector>
 
 namespace orbitune {
 
@@ -11,18 +14,22 @@ namespace orbitune {
 // normals face. Angles around z run from +x toward +y.
 namespace MeshBuilder {
 
-// Tube of radius 1 from z = 0 to z = 1, seen from inside (normals point at the axis).
-// uv = (angle / 360, z). Seen from inside a tube has no outline, and its shading is per
-// pixel from interpolated normals, so 10-degree facets look round; every facet edge costs
-// a software rasteriser a line of half-covered pixel blocks.
-MeshData Pipe(int segments = 36, int rings = 12);
+// Open tube of radius 1 from z = 0 to z = 1, seen from inside (normals point at the axis),
+// `segments` facets around and `rows` bands along. uv = (angle / 360, z). Seen from inside
+// a tube has no outline, and its shading is per pixel from interpolated normals, so
+// 10-degree facets look round; every facet edge costs a software rasteriser a line of
+// half-covered pixel blocks.
+MeshData Tube(int segments, int rows);
 
-// Flat band around the z axis between innerRadius and 1, halfDepth thick in z, with walls.
-// Its face toward the camera (-z) carries uv = (angle / 360, 0..1 from inner to outer
-// radius); the back face, 2 + that; the walls, uv.y = 4 (outer) and 5 (inner). `slots`
-// sectors of equal angle, each split into `subdivisions` so the band stays round.
-MeshData Ring(int slots = 72, int subdivisions = 2, float innerRadius = 0.8f,
-              float halfDepth = 0.06f);
+// Thick annulus: a flat band around the z axis between innerRadius and 1, halfDepth thick
+// in z, with walls. Its face toward the camera (-z) carries uv = (angle / 360, 0..1 from
+// inner to outer radius); the back face, 2 + that; the walls, uv.y = 4 (outer) and 5
+// (inner). `sectors` of equal angle, each split into `subdivisions` so the band stays round.
+MeshData Annulus(int sectors, int subdivisions, float innerRadius, float halfDepth);
+
+// One flat sector of an annulus facing -z: from angle 0 to sweepDegrees, between
+// innerRadius and 1, in `segments` steps. uv = (fraction of the sweep, 0 inner .. 1 outer).
+MeshData AnnulusSector(float sweepDegrees, float innerRadius, int segments);
 
 // Sphere of radius 0.5 about the origin; uv = (longitude / 360, latitude 0..1 from the
 // bottom).
@@ -34,8 +41,10 @@ MeshData Quad();
 // Unit cube about the origin.
 MeshData Cube();
 
-// A cut gem about the origin, 1 unit tall, its table facing -z.
-MeshData Diamond(int facets = 8);
+// A solid turned about the z axis with `facets` flat sides: `profile` lists (radius, z)
+// from one end to the other, and a point of radius 0 closes the solid there. Every
+// triangle faces away from the origin, so the solid must be convex around it.
+MeshData FacetedLathe(const std::vector<glm::vec2>& profile, int facets);
 
 // Torus around the z axis: tube of radius minorRadius on a circle of radius majorRadius.
 MeshData Torus(float majorRadius = 0.5f, float minorRadius = 0.1f, int segments = 48,

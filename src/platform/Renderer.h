@@ -21,7 +21,7 @@ class Material;
 // not drawn.
 //
 // What to draw is named by `mesh` (a mesh asset or a built-in shape the renderer
-// knows, such as "ring", "pipe", "sphere"); the renderer backend resolves it.
+// knows, registered by the game); the renderer backend resolves it.
 class Renderer : public Component {
   public:
     ORBITUNE_CLONABLE(Renderer)

@@ -1,48 +1,49 @@
 #include "scene/GameMeshes.h"
 
+#include "gameplay/ArcCreator.h"
 #include "platform/MeshBuilder.h"
 #include "platform/MeshRegistry.h"
 #include "platform/ShaderRegistry.h"
 #include "scene/BallMeshes.h"
+#include "scene/SceneTuning.h"
 
-#include <glm/gtc/constants.hpp>
+#include <glm/vec2.hpp>
 
-#include <cmath>
+#include <vector>
 
 namespace orbitune::GameMeshes {
 namespace {
 
-// One 5-degree slot of a ring, facing the camera: the authoring tool lays 72 of them.
-MeshData ArcSlot(float innerRadius = 0.8f, int subdivisions = 2) {
-    MeshData mesh;
-    const float slot = glm::radians(5.0f);
-    for (int i = 0; i <= subdivisions; ++i) {
-        const float u = static_cast<float>(i) / static_cast<float>(subdivisions);
-        const float angle = u * slot;
-        for (float radius : {innerRadius, 1.0f}) {
-            mesh.vertices.push_back({{radius * std::cos(angle), radius * std::sin(angle), 0.0f},
-                                     {0.0f, 0.0f, -1.0f},
-                                     {u, radius == 1.0f ? 1.0f : 0.0f}});
-        }
-    }
-    for (int i = 0; i < subdivisions; ++i) {
-        const auto a = static_cast<std::uint32_t>(i * 2);
-        // inner i, inner i+1, outer i+1 turns counter-clockwise about -z.
-        mesh.indices.insert(mesh.indices.end(), {a, a + 2, a + 3, a, a + 3, a + 1});
-    }
-    return mesh;
+// The ring's band, as a fraction of its radius: the ball rolls on its face.
+constexpr float RingInnerRadius = 0.8f;
+constexpr float RingHalfDepth = 0.06f;
+// Each slot split in two keeps the band round.
+constexpr int RingSlotSubdivisions = 2;
+
+// A cut gem 1 unit tall with eight facets, its table toward the camera: the profile runs
+// from the table's centre over the girdle to the tip.
+MeshData Gem() {
+    const std::vector<glm::vec2> profile = {
+        {0.0f, -0.25f}, {0.28f, -0.25f}, {0.5f, -0.1f}, {0.0f, 0.5f}};
+    return MeshBuilder::FacetedLathe(profile, 8);
 }
 
 }  // namespace
 
-void RegisterMeshes(MeshRegistry& registry) {
-    registry.Register("pipe", MeshBuilder::Pipe());
-    registry.Register("ring", MeshBuilder::Ring());
-    registry.Register("arc", ArcSlot());
-    registry.Register("diamond", MeshBuilder::Diamond());
+void RegisterMeshes(MeshRegistry& registry, const SceneTuning& tuning) {
+    registry.Register("pipe", MeshBuilder::Tube(36, 12));
+    // Without a slot count there is no ring; the assembly names the missing mesh.
+    if (tuning.ringSlots > 0) {
+        registry.Register("ring", MeshBuilder::Annulus(tuning.ringSlots, RingSlotSubdivisions,
+                                                       RingInnerRadius, RingHalfDepth));
+    }
+    // One slot of the ring, facing the camera: the authoring tool lays a ring of them.
+    registry.Register("arc", MeshBuilder::AnnulusSector(ArcCreator::StepDegrees, RingInnerRadius,
+                                                        RingSlotSubdivisions));
+    registry.Register("diamond", Gem());
     registry.Register("mask", MeshBuilder::Quad());
     // Seen from outside, unlike the tunnel.
-    registry.Register("sidePipe", MeshBuilder::Inverted(MeshBuilder::Pipe(24, 8)));
+    registry.Register("sidePipe", MeshBuilder::Inverted(MeshBuilder::Tube(24, 8)));
     // A thin hoop just inside the tunnel wall.
     registry.Register("decorRing", MeshBuilder::Torus(0.93f, 0.025f, 64, 8));
     // A four-bladed star that the scenery spins.

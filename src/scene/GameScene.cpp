@@ -54,6 +54,7 @@
 #include "platform/Text.h"
 #include "platform/ads/AdOverlay.h"
 #include "platform/consent/ConsentFormView.h"
+#include "platform/io/ContentUrl.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/review/ReviewSheet.h"
 #include "services/AdCreative.h"
@@ -87,7 +88,6 @@
 namespace orbitune {
 namespace {
 
-constexpr int RingSlots = 72;
 constexpr int SoundSlotCount = 9;
 
 std::shared_ptr<AudioClip> SilentClip(double seconds) {
@@ -125,7 +125,7 @@ void GameScene::Build() {
     _renderSettings = std::make_unique<RenderSettings>();
     _engine.Provide<RenderSettings>(_renderSettings.get());
     _meshes = std::make_unique<MeshRegistry>();
-    GameMeshes::RegisterMeshes(*_meshes);
+    GameMeshes::RegisterMeshes(*_meshes, _tuning);
     _engine.Provide<MeshRegistry>(_meshes.get());
     _shaders = std::make_unique<ShaderRegistry>();
     GameMeshes::RegisterShaders(*_shaders);
@@ -347,6 +347,9 @@ void GameScene::BuildSong() {
     loader = Make("Loader")->AddComponent<Loader>();
     loader->audioSource = song;
     loader->audioSource_clip = preview;
+    if (!playerDataDir.empty()) {
+        loader->playerSongsBase = FileUrlForFolder(PlayerSongLibrary(playerDataDir).folder());
+    }
     game = Make("GameManager")->AddComponent<GameManager>();
     game->Player_trail = _trail;
 
@@ -385,7 +388,7 @@ void GameScene::BuildPlatform() {
         diskObject->AddComponent<DiskCollisionControl>();
         auto* disk = diskObject->AddComponent<Disk>();
         disk->index = i;
-        disk->meshRenderers.assign(RingSlots, ring);
+        disk->meshRenderers.assign(static_cast<size_t>(_tuning.ringSlots), ring);
         pool.push_back(disk);
     }
     lane->notes = pool;

@@ -83,7 +83,7 @@ class Builder {
 };
 
 std::string ResolvedLink(const std::string& base, const std::string& link) {
-    if (link.empty() || IsAbsoluteUrl(link)) {
+    if (link.empty()) {
         return link;
     }
     return ResolveContentUrl(base, link).value_or(std::string());
@@ -128,6 +128,9 @@ InterstitialAd* BuildInterstitial(Builder& b, GameObject& canvas, const Settings
     GameObject* holder = b.Element("HouseInterstitial", canvas, {0.0f, 0.0f, 1.0f, 1.0f});
     auto* ad = holder->AddComponent<InterstitialAd>();
     ad->videoPlayer = holder->AddComponent<VideoPlayer>();
+    if (settings) {
+        ad->videoPlayer->maxBytes = settings->GetInt64(SettingKeys::HttpMaxVideoBytes, 0);
+    }
     if (settings) {
         ad->interstitialAdsData = InterstitialAdsData::ListFromJson(
             settings->GetJson(SettingKeys::HouseInterstitialRecords),
@@ -197,6 +200,9 @@ InAppAdsLoader* BuildFeedView(Builder& b, GameObject& canvas, const Settings* se
     GameObject& view = card->gameObject();
     auto* loader = view.AddComponent<InAppAdsLoader>();
     loader->videoPlayer = view.AddComponent<VideoPlayer>();
+    if (settings) {
+        loader->videoPlayer->maxBytes = settings->GetInt64(SettingKeys::HttpMaxVideoBytes, 0);
+    }
     // It plays beside the game's own sound (the finish fanfare, a house interstitial).
     loader->videoPlayer->muted = true;
     loader->videoPlayer->targetImage = b.Picture("Video", view, {0.02f, 0.08f, 0.13f, 0.84f});

@@ -188,6 +188,7 @@ SceneTuning SceneTuning::Parse(const std::string& json, const std::string& sourc
     r.Number("ballOrbitRadius", t.ballOrbitRadius);
     r.Number("ballScale", t.ballScale);
     r.Number("ringRadius", t.ringRadius);
+    r.Count("ringSlots", t.ringSlots, 1);
     r.Number("pipeRadius", t.pipeRadius);
     r.Number("pipeLength", t.pipeLength);
     r.Placements("sidePipes", t.sidePipes);

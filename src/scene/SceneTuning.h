@@ -27,6 +27,9 @@ struct SceneTuning {
     float ballOrbitRadius = 0.0f;
     float ballScale = 0.0f;
     float ringRadius = 0.0f;
+    // Slots of a ring's layout: the ring mesh has as many sectors and every disk lays its
+    // areas in as many slots.
+    int ringSlots = 0;
     float pipeRadius = 0.0f;
     float pipeLength = 0.0f;
     std::vector<Placement> sidePipes;

@@ -96,11 +96,11 @@ TEST_F(PlayerSongLibraryTest, WhatCannotBeASongIsRefusedBeforeItIsRead) {
         std::string error;
     };
     const Case cases[] = {
-        {big, "it is 100.0 MB, more than the limit of 64.0 MB"},
-        {pipe, "it is not a regular file"},
-        {"/dev/zero", "it is not a regular file"},
-        {dataDir / "music" / "a folder.mp3", "it is a folder"},
-        {dataDir / "music" / "gone.mp3", "No such file or directory"},
+        {big, "is 100.0 MB, more than the limit of 64.0 MB"},
+        {pipe, "is a named pipe, not a file"},
+        {"/dev/zero", "is a device, not a file"},
+        {dataDir / "music" / "a folder.mp3", "is a folder, not a file"},
+        {dataDir / "music" / "gone.mp3", "cannot be read: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());
@@ -116,7 +116,7 @@ TEST_F(PlayerSongLibraryTest, WhatCannotBeASongIsRefusedBeforeItIsRead) {
         }
         const PlayerSongLibrary::AddResult result = added.get();
         EXPECT_FALSE(result.level);
-        EXPECT_EQ(result.error, "Your song " + c.file.string() + " cannot be added: " + c.error);
+        EXPECT_EQ(result.error, "Your song " + c.file.string() + " " + c.error);
         EXPECT_TRUE(log.ContainsPrefix("Your song " + c.file.string()));
         EXPECT_FALSE(fs::exists(library.folder())) << "something was kept";
     }

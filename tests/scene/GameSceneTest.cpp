@@ -1,5 +1,6 @@
 #include "app/PlatformServices.h"
 #include "content/SongsDataUpdater.h"
+#include "gameplay/Disk.h"
 #include "gameplay/Player.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
@@ -101,6 +102,63 @@ TEST(GameSceneAssembly, OptionsStandInForTheCatalogueTuneTheSceneAndLeaveOutPart
         }
     }
     engine.Shutdown();
+}
+
+// Sectors of a ring mesh: the distinct angles of its camera face's outer edge.
+int RingSectorsOf(const MeshData& ring) {
+    int outerEdge = 0;
+    for (const MeshData::Vertex& v : ring.vertices) {
+        if (v.normal.z < -0.5f && v.uv.y == 1.0f) {
+            ++outerEdge;
+        }
+    }
+    return outerEdge - 1;  // the seam's two ends are one angle
+}
+
+// The slot count is read from the tuning by the ring mesh and by every disk, so the
+// drawn sectors and the judged slots cannot drift apart.
+TEST(GameSceneAssembly, TheRingMeshAndTheDisksTakeTheirSlotCountFromTheTuning) {
+    const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
+    Settings settings;
+    settings.SetAssetsDir(assets);
+    settings.LoadFile(assets + "/settings.json");
+    int sectorsPerSlot = 0;
+    for (int slots : {72, 36, 0}) {
+        SCOPED_TRACE(slots);
+        const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "assembly-slots" /
+                             std::to_string(slots);
+        std::filesystem::remove_all(dataDir);
+        Engine engine;
+        PlatformServices services(engine, settings,
+                                  PlatformServices::Options{dataDir.string(), false});
+        GameSceneOptions options;
+        options.tune = [slots](SceneTuning& tuning) { tuning.ringSlots = slots; };
+        options.poolSize = 4;
+        options.soundClips = false;
+        options.houseAds = false;
+        LogCapture log;
+        GameScene scene(engine, assets, std::move(options));
+        scene.Build();
+        for (const Disk* disk : scene.pool) {
+            EXPECT_EQ(disk->meshRenderers.size(), static_cast<size_t>(slots));
+        }
+        const MeshData* ring = scene.meshes().Find("ring");
+        if (slots == 0) {
+            // No ring without its slot count: the assembly names every disk's missing mesh.
+            EXPECT_EQ(ring, nullptr);
+            EXPECT_TRUE(log.Contains(
+                "The renderer of Disk0 names the mesh \"ring\", which does not exist"));
+        } else {
+            ASSERT_NE(ring, nullptr);
+            EXPECT_TRUE(scene.assemblyErrors().empty()) << scene.assemblyErrors().front();
+            ASSERT_EQ(RingSectorsOf(*ring) % slots, 0);
+            if (sectorsPerSlot == 0) {
+                sectorsPerSlot = RingSectorsOf(*ring) / slots;
+            }
+            EXPECT_EQ(RingSectorsOf(*ring), sectorsPerSlot * slots);
+        }
+        engine.Shutdown();
+    }
 }
 
 }  // namespace

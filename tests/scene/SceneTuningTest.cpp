@@ -39,6 +39,7 @@ TEST(SceneTuning, TheBundledFileIsReadWholeAndIsTheOnlySource) {
     EXPECT_FLOAT_EQ(t.cameraPosition.y, file["camera"]["position"][1].get<float>());
     EXPECT_EQ(t.cameraFollowsBall, file["camera"]["followBall"].get<bool>());
     EXPECT_EQ(t.diamondCount, file["diamonds"]["count"].get<int>());
+    EXPECT_EQ(t.ringSlots, file["ringSlots"].get<int>());
     EXPECT_EQ(t.soundSlots.size(), file["soundSlots"].size());
 }
 
@@ -50,7 +51,7 @@ TEST(SceneTuning, AMissingValueIsNamedAndStaysZero) {
     };
     const Case cases[] = {{"", "poolSize"},       {"", "ballScale"},         {"", "ballStartAngle"},
                           {"camera", "position"}, {"camera", "fieldOfView"}, {"diamonds", "count"},
-                          {"", "camera"},         {"", "soundSlots"}};
+                          {"", "camera"},         {"", "soundSlots"},        {"", "ringSlots"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "." + c.key);
         nlohmann::json file = BundledJson();

@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/LoopbackHttpServer.h"
 #include "platform/Scene.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/io/ContentUrl.h"
@@ -15,6 +16,7 @@
 #include "services/InAppAdsLoader.h"
 #include "services/InterstitialAd.h"
 #include "services/ProgressionBar.h"
+#include "support/TestHttp.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,9 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orbitune {
 namespace {
@@ -44,7 +49,7 @@ std::vector<IpAddress> ExampleDotCom(const std::string& host, std::chrono::milli
 class HouseAdsTest : public ::testing::Test {
   protected:
     Engine engine;
-    HttpClient http{engine.dispatcher()};
+    HttpClient http{engine.dispatcher(), test::LocalTestHttp()};
     AddressOpener opener{engine.dispatcher(), nullptr, ExampleDotCom};
     HeadlessBackend backend{engine};
 
@@ -239,6 +244,64 @@ TEST_F(HouseAdsTest, TheFeedViewPlaysTheElementItsFeedNames) {
     ASSERT_TRUE(RunUntil([&] { return log.Contains("Log error."); }));
     EXPECT_FALSE(loader->feed().has_value());
     EXPECT_TRUE(view->activeSelf());
+}
+
+// A house-ad feed served over HTTP names local files: none is read, whatever it is (a
+// file, a device, a named pipe that would hold the network thread in open()), and the
+// client goes on serving every other download.
+TEST_F(HouseAdsTest, AFeedFromTheNetworkCannotNameALocalFile) {
+    const std::filesystem::path fifo = std::filesystem::temp_directory_path() /
+                                       ("orbitune-feed-fifo-" + std::to_string(::getpid()));
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string links[] = {"file:///etc/passwd", "file:///dev/zero",
+                                 "FILE://" + fifo.string(), "file://localhost/etc/hostname",
+                                 "ftp://127.0.0.1/x.mp4"};
+    test::LoopbackHttpServer server;
+    std::string feed = "[";
+    for (const std::string& link : links) {
+        feed += (feed.size() > 1 ? "," : "") + std::string(R"({"videoName":"x","videoUrl":")") +
+                link + R"(","clickUrl":"https://example.com/"})";
+    }
+    feed += "]";
+    server.server().Get("/house-ads/data.json",
+                        [feed](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(feed, "application/json");
+                        });
+    server.server().Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ok", "text/plain");
+    });
+    ASSERT_TRUE(server.Start());
+    LogCapture log;
+    GameObject* view = Make("Feed view");
+    view->SetActive(false);
+    auto* loader = view->AddComponent<InAppAdsLoader>();
+    loader->videoPlayer = view->AddComponent<VideoPlayer>();
+    loader->videoPlayer->baseUrl = server.Url("/house-ads/");
+    loader->BaseUrl = server.Url("/house-ads/data.json");
+    view->SetActive(true);
+    ASSERT_TRUE(RunUntil([&] { return loader->feed().has_value(); }));
+    for (int shown = 0; shown < 40; ++shown) {
+        loader->ChangeAd();
+        backend.RunFrames(2);
+    }
+    for (const std::string& link : links) {
+        EXPECT_TRUE(log.Contains("Video " + link +
+                                 " cannot be fetched: the address leads outside " +
+                                 server.Url("/house-ads/")))
+            << link;
+        EXPECT_TRUE(log.ContainsPrefix("Content link \"" + link + "\""));
+    }
+    for (const LogEntry& entry : log.Entries()) {
+        if (entry.message.starts_with("Video ")) {
+            EXPECT_NE(entry.message.find("the address leads outside"), std::string::npos)
+                << "nothing else became of a local link: " << entry.message;
+        }
+    }
+    const HttpRequest<HttpResponse> after = http.Get(server.Url("/ok"));
+    ASSERT_TRUE(RunUntil([&] { return after.IsDone(); }));
+    EXPECT_TRUE(after.Result().Succeeded());
+    std::filesystem::remove(fifo);
 }
 
 }  // namespace

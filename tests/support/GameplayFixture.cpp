@@ -1,6 +1,7 @@
 #include "support/GameplayFixture.h"
 
 #include "data/SettingKeys.h"
+#include "support/TestHttp.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,7 +41,7 @@ TestServices::TestServices(const GameplaySceneOptions& options, const std::strin
       analyticsClient(analytics::AnalyticsOptions{}),
       reachability(std::chrono::milliseconds(1000),
                    [] { return NetworkReachability::NotReachable; }),
-      http(engine.dispatcher()) {
+      http(engine.dispatcher(), test::LocalTestHttp()) {
     RemoveStore();
     if (!options.storeFrom.empty()) {
         std::filesystem::copy_file(options.storeFrom, storePath);

@@ -161,8 +161,7 @@ TEST_F(AddYourOwnSongTest, AFileThatGivesNoLevelIsNamedOnScreenAndLosesNothingKe
         {"empty.mp3", "", "No level could be made from empty.mp3"},
         {"cut.mp3", mp3.substr(0, mp3.size() / 3 + 7), "No level could be made from cut.mp3"},
         // Larger than the game loads a song: refused before it is read.
-        {"long mix.mp3", mp3,
-         "Your song long mix.mp3 cannot be added: it is 100.0 MB, more than the limit of 64.0 MB",
+        {"long mix.mp3", mp3, "Your song long mix.mp3 is 100.0 MB, more than the limit of 64.0 MB",
          100u << 20},
     };
     for (const Case& c : cases) {

@@ -73,12 +73,38 @@ bool IsAbsoluteUrl(std::string_view link) {
     return true;
 }
 
+namespace {
+
+bool HasScheme(std::string_view link, std::string_view scheme) {
+    return link.size() > scheme.size() && link[scheme.size()] == ':' &&
+           Lowered(link.substr(0, scheme.size())) == scheme;
+}
+
+}  // namespace
+
 std::optional<std::string> ResolveContentUrl(std::string_view base, std::string_view link) {
     if (link.empty()) {
         return std::nullopt;
     }
     if (IsAbsoluteUrl(link)) {
-        return std::string(link);
+        if (HasScheme(link, "http") || HasScheme(link, "https")) {
+            return std::string(link);
+        }
+        // A local file only where the content itself is local, and only inside its folder:
+        // read as a link relative to the base, so ".." cannot climb out of it.
+        std::string folder(base);
+        if (!folder.empty() && folder.back() != '/') {
+            folder += '/';
+        }
+        if (!HasScheme(link, "file") || !HasScheme(base, "file")) {
+            Refuse(link, "is neither an http(s) address nor relative to the content base");
+            return std::nullopt;
+        }
+        if (!link.starts_with(folder)) {
+            Refuse(link, "names a local file outside the content base");
+            return std::nullopt;
+        }
+        return ResolveContentUrl(base, link.substr(folder.size()));
     }
     if (base.empty()) {
         Refuse(link, "is relative and no content base is set");

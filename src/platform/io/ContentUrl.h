@@ -10,7 +10,9 @@ namespace orbitune {
 // True when the link starts with a URL scheme ("https:", "http:", "file:", ...).
 bool IsAbsoluteUrl(std::string_view link);
 
-// Where a content link points. An absolute link is used as it stands. A relative link
+// Where a content link points. An absolute link is used as it stands when it is http or
+// https; a file: link only when `base` is itself a local folder (file:) and the link lies
+// inside it, as a relative link would; any other absolute link is refused. A relative link
 // is resolved against `base`, which is taken as a folder (a missing final "/" is
 // supplied). A relative link must stay inside that folder: links starting with "/",
 // containing a backslash or an encoded slash, or whose ".." segments climb above the

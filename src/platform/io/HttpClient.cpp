@@ -1,9 +1,13 @@
 #include "platform/io/HttpClient.h"
 
+#include "platform/io/HttpTransfer.h"
+#include "platform/io/LocalFile.h"
+
 #include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 namespace orbitune {
@@ -17,6 +21,12 @@ std::string_view TrimLine(std::string_view line) {
         line.remove_suffix(1);
     }
     return line;
+}
+
+bool IsFileAddress(std::string_view url) {
+    return url.size() >= 5 && std::equal(url.begin(), url.begin() + 5, "file:", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 std::string WithUrl(std::string_view what, const std::string& url) {
@@ -47,9 +57,8 @@ struct HttpClient::Transfer {
     std::int64_t minAverageSpeed = 0;
     std::chrono::milliseconds grace{0};
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    bool tooLarge = false;
     bool tooSlow = false;
-    std::vector<std::uint8_t> body;
+    HttpBody body;
     std::string statusLine;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -61,19 +70,13 @@ struct HttpClient::Transfer {
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<Transfer*>(user);
-        const size_t length = size * count;
-        if (self->maxBytes > 0 &&
-            static_cast<std::int64_t>(self->body.size() + length) > self->maxBytes) {
-            self->tooLarge = true;
-            return 0;  // anything but `length` aborts the transfer
-        }
-        if (self->body.empty()) {
+        if (self->body.bytes.empty()) {
             self->ReserveBody();
         }
-        self->body.insert(self->body.end(), data, data + length);
-        self->job.transfer->bytesReceived.store(static_cast<std::int64_t>(self->body.size()),
+        const size_t taken = HttpBody::Write(data, size, count, &self->body);
+        self->job.transfer->bytesReceived.store(static_cast<std::int64_t>(self->body.bytes.size()),
                                                 std::memory_order_relaxed);
-        return length;
+        return taken;
     }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -96,7 +99,7 @@ struct HttpClient::Transfer {
             room = std::min(room, maxBytes);
         }
         if (room > 0) {
-            body.reserve(static_cast<size_t>(room));
+            body.bytes.reserve(static_cast<size_t>(room));
         }
     }
 
@@ -267,6 +270,10 @@ void HttpClient::StartTransfer(Job job) {
         return;  // its op is already done
     }
     const std::string url = job.transfer->url;
+    if (IsFileAddress(url)) {
+        ReadLocal(std::move(job));
+        return;
+    }
     CURL* easy = curl_easy_init();
     if (!easy) {
         Deliver(std::move(job), FailedResponse(url, "Cannot start a transfer"));
@@ -281,24 +288,15 @@ void HttpClient::StartTransfer(Job job) {
     Transfer* self = transfer.get();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, self);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    // A server must not be able to point us at local files.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, _options.maxRedirects);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(_options.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, _options.lowSpeedLimit);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>(_options.lowSpeedTime.count()));
-    if (transfer->maxBytes > 0) {
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(transfer->maxBytes));
-    }
+    HttpLimits limits;
+    limits.maxBytes = transfer->maxBytes;
+    limits.connectTimeout = _options.connectTimeout;
+    limits.lowSpeedLimit = _options.lowSpeedLimit;
+    limits.lowSpeedTime = _options.lowSpeedTime;
+    limits.maxRedirects = _options.maxRedirects;
+    ApplyHttpLimits(easy, limits, self->body);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, self->errorBuffer);
+    // Through the transfer, which counts what arrived, into the body ApplyHttpLimits set up.
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, self);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
@@ -312,6 +310,33 @@ void HttpClient::StartTransfer(Job job) {
         return;
     }
     _active.push_back(std::move(transfer));
+}
+
+// A file: address is never handed to libcurl, whose open() waits for ever on a named
+// pipe: LocalFile reads it, only inside the local content folders.
+void HttpClient::ReadLocal(Job job) {
+    HttpTransferState& state = *job.transfer;
+    LocalFile::Result read =
+        LocalFile::Read(state.url, _options.localFolders, job.maxBytes, state.cancelRequested);
+    if (state.cancelRequested.load()) {
+        return;  // Cancel() already completed the op
+    }
+    HttpResponse response;
+    if (read.ok) {
+        response.url = state.url;
+        response.outcome = HttpOutcome::Success;
+        response.body = std::move(read.bytes);
+        state.bytesReceived.store(static_cast<std::int64_t>(response.body.size()));
+        state.bytesTotal.store(static_cast<std::int64_t>(response.body.size()));
+    } else if (read.tooLarge) {
+        response = FailedResponse(state.url, "Response is larger than the limit of " +
+                                                 std::to_string(job.maxBytes) + " bytes");
+        response.curlCode = CURLE_FILESIZE_EXCEEDED;
+    } else {
+        response = FailedResponse(state.url, "The local file " + read.error);
+        response.curlCode = CURLE_FILE_COULDNT_READ_FILE;
+    }
+    Deliver(std::move(job), std::move(response));
 }
 
 void HttpClient::FinishTransfer(void* easy, int result) {
@@ -334,7 +359,7 @@ void HttpClient::FinishTransfer(void* easy, int result) {
     response.curlCode = code;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
     if (code == CURLE_OK) {
-        response.body = std::move(transfer->body);
+        response.body = std::move(transfer->body.bytes);
         if (response.status >= 400) {
             response.outcome = HttpOutcome::HttpError;
             std::string what = transfer->statusLine.empty()
@@ -350,7 +375,7 @@ void HttpClient::FinishTransfer(void* easy, int result) {
     } else {
         response.outcome = HttpOutcome::ConnectionError;
         std::string what;
-        if (transfer->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        if (transfer->body.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
             what = "Response is larger than the limit of " + std::to_string(transfer->maxBytes) +
                    " bytes";
         } else if (transfer->tooSlow) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,10 @@ struct HttpOptions {
     // less. 0 = no limit.
     std::int64_t maxBytes = 256 * 1024 * 1024;
     long maxRedirects = 10;
+    // The folders whose files a file: address may name (the content base where it is
+    // local): a file: address is read by LocalFile, only inside them, only a regular file.
+    // None: no file: address is read.
+    std::vector<std::filesystem::path> localFolders;
 };
 
 // Counters and flags of one transfer, shared between its handle (main thread) and
@@ -138,9 +143,11 @@ struct JsonDocument {
 // an HTTP error status (a feed whose rules read that body too).
 enum class ConvertWhen { Succeeded, Answered };
 
-// GET requests over http, https (certificates verified) and file://, run by libcurl's
-// multi interface on one network thread. Conversions of bodies (pictures, audio) run
-// on a second thread so a long decode does not hold up other transfers. Results reach
+// GET requests over http and https (certificates verified), run by libcurl's multi
+// interface on one network thread, every one within the limits of its kind (HttpLimits,
+// ApplyHttpLimits: the one way the game's transfers are set up), and file: addresses inside
+// the local content folders, read by LocalFile on the same thread. Conversions of bodies (pictures,
+// audio) run on a second thread so a long decode does not hold up other transfers. Results reach
 // the main thread through the dispatcher, which must outlive the client. No retries.
 //
 // Cancel() completes the request's op at once, on the main thread, with a cancelled
@@ -200,6 +207,7 @@ class HttpClient {
 
     void RunNetwork();
     void StartTransfer(Job job);
+    void ReadLocal(Job job);
     // `easy` is the transfer's libcurl handle, `result` its CURLcode; libcurl's own header
     // stays in the source.
     void FinishTransfer(void* easy, int result);

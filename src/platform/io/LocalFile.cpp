@@ -1,102 +1,188 @@
 #include "platform/io/LocalFile.h"
 
-#include <fmt/format.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
-namespace orbitune::LocalFile {
+namespace orbitune {
 namespace {
 
-constexpr size_t kPieceBytes = 1 << 20;
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : _fd(fd) {}
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    return "not a regular file";
+}
+
+bool Inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    const std::string p = path.string();
+    std::string f = folder.string();
+    if (!f.ends_with('/')) {
+        f += '/';
+    }
+    return p.starts_with(f);
+}
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd = -1;
     ~Descriptor() {
-        if (_fd >= 0) {
-            ::close(_fd);
+        if (fd >= 0) {
+            ::close(fd);
         }
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return _fd; }
-
-  private:
-    int _fd;
 };
 
-ReadResult Failed(std::string error, bool tooLarge = false) {
-    ReadResult result;
+LocalFile::Result Failed(std::string error) {
+    LocalFile::Result result;
     result.error = std::move(error);
-    result.tooLarge = tooLarge;
     return result;
-}
-
-std::string TooLarge(std::int64_t size, std::int64_t maxBytes) {
-    return fmt::format("it is {}, more than the limit of {}", Megabytes(size), Megabytes(maxBytes));
-}
-
-std::string NotRegular(const struct stat& info) {
-    return S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
 }
 
 }  // namespace
 
-std::string Megabytes(std::int64_t bytes) {
-    return fmt::format("{:.1f} MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+std::optional<std::filesystem::path> LocalFile::PathOf(std::string_view address) {
+    if (address.size() < 7 ||
+        !std::equal(address.begin(), address.begin() + 7, "file://", [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+        return std::nullopt;
+    }
+    std::string_view rest = address.substr(7);
+    if (rest.starts_with("localhost/")) {
+        rest.remove_prefix(9);
+    }
+    if (!rest.starts_with('/')) {
+        return std::nullopt;  // a file on another host
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 &&
+            HexValue(rest[i + 2]) >= 0) {
+            path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    if (path.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(path);
 }
 
-ReadResult ReadRegular(const std::filesystem::path& path, std::int64_t maxBytes) {
-    // A device or a pipe is refused before it is opened (opening some has effects), and
-    // once more after (the path may have been swapped in between).
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return Failed(std::strerror(errno));
+LocalFile::Result LocalFile::Read(std::string_view address,
+                                  const std::vector<std::filesystem::path>& folders,
+                                  std::int64_t maxBytes, const std::atomic<bool>& stop) {
+    const std::optional<std::filesystem::path> path = PathOf(address);
+    if (!path) {
+        return Failed("is not on this machine");
     }
-    if (!S_ISREG(info.st_mode)) {
-        return Failed(NotRegular(info));
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(*path, error);
+    if (error) {
+        return Failed("cannot be read: " + error.message());
     }
-    // Non-blocking: opening a pipe with no writer would wait for one.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) {
-        return Failed(std::strerror(errno));
+    bool allowed = false;
+    for (const std::filesystem::path& folder : folders) {
+        const std::filesystem::path root = std::filesystem::canonical(folder, error);
+        allowed = allowed || (!error && Inside(real, root));
     }
-    if (::fstat(file.get(), &info) != 0) {
-        return Failed(std::strerror(errno));
+    if (!allowed) {
+        return Failed("lies outside the local content folders");
     }
-    if (!S_ISREG(info.st_mode)) {
-        return Failed(NotRegular(info));
+    return ReadRegular(real, maxBytes, stop);
+}
+
+LocalFile::Result LocalFile::ReadFile(const std::filesystem::path& path, std::int64_t maxBytes,
+                                      const std::atomic<bool>& stop) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    if (error) {
+        return Failed("cannot be read: " + error.message());
     }
-    const std::int64_t size = info.st_size;
-    if (maxBytes > 0 && size > maxBytes) {
-        return Failed(TooLarge(size, maxBytes), true);
+    return ReadRegular(real, maxBytes, stop);
+}
+
+LocalFile::Result LocalFile::ReadRegular(const std::filesystem::path& real, std::int64_t maxBytes,
+                                         const std::atomic<bool>& stop) {
+    struct stat before {};
+    if (::lstat(real.c_str(), &before) != 0) {
+        return Failed(std::string("cannot be read: ") + std::strerror(errno));
     }
-    ReadResult result;
-    result.bytes.reserve(static_cast<size_t>(size));
-    std::string piece(kPieceBytes, '\0');
+    if (!S_ISREG(before.st_mode)) {
+        return Failed("is " + KindOf(before.st_mode) + ", not a file");
+    }
+    // Without waiting: should a pipe take the file's place meanwhile, open does not block,
+    // and the look through the descriptor refuses it.
+    Descriptor file{
+        ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) {
+        return Failed(std::string("cannot be opened: ") + std::strerror(errno));
+    }
+    struct stat opened {};
+    if (::fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        return Failed("is " + KindOf(opened.st_mode) + ", not a file");
+    }
+    Result result;
+    if (maxBytes > 0 && opened.st_size > maxBytes) {
+        result.tooLarge = true;
+        result.error = "larger than the limit";
+        return result;
+    }
+    constexpr size_t kPiece = 1 << 20;
+    result.bytes.reserve(static_cast<size_t>(opened.st_size) + kPiece);
     for (;;) {
-        const ssize_t got = ::read(file.get(), piece.data(), piece.size());
+        if (stop.load(std::memory_order_relaxed)) {
+            return Failed("reading was stopped");
+        }
+        const size_t at = result.bytes.size();
+        result.bytes.resize(at + kPiece);
+        const ssize_t got = ::read(file.fd, result.bytes.data() + at, kPiece);
         if (got < 0 && errno == EINTR) {
+            result.bytes.resize(at);
             continue;
         }
         if (got < 0) {
-            return Failed(std::strerror(errno));
+            return Failed(std::string("cannot be read: ") + std::strerror(errno));
         }
+        result.bytes.resize(at + static_cast<size_t>(got));
         if (got == 0) {
             break;
         }
-        result.bytes.append(piece.data(), static_cast<size_t>(got));
-        // A file that grows while it is read is held to the same limit.
+        // A file that grows while it is read still stops at the limit.
         if (maxBytes > 0 && static_cast<std::int64_t>(result.bytes.size()) > maxBytes) {
-            return Failed(TooLarge(static_cast<std::int64_t>(result.bytes.size()), maxBytes), true);
+            Result large;
+            large.tooLarge = true;
+            large.error = "larger than the limit";
+            return large;
         }
     }
+    result.bytes.shrink_to_fit();
+    result.ok = true;
     return result;
 }
 
-}  // namespace orbitune::LocalFile
+}  // namespace orbitune

@@ -1,28 +1,45 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-// Reading a file the player points the game at (an MP3 of their own): only a regular file,
-// its size checked before a byte is read, then read in bounded pieces. A device, a pipe or
-// a socket is refused without being opened for long, so nothing blocks or reads for ever.
-namespace orbitune::LocalFile {
+namespace orbitune {
 
-struct ReadResult {
-    std::string bytes;
-    // Empty when the whole file was read; otherwise what was wrong, without the path
-    // ("it is not a regular file", "it is 104.9 MB, more than the limit of 64.0 MB").
-    std::string error;
-    bool tooLarge = false;
+// Reads the file a file: address names, for the HTTP client, only where the content is
+// local: the address must lie inside one of the given folders once `..` and symbolic
+// links are resolved, and name a regular file (never a device, a named pipe or a socket:
+// it is looked at before it is opened, opened without waiting, and looked at again
+// through the open descriptor). The file is read in pieces up to `maxBytes`, and the read
+// gives up once `stop` is set.
+class LocalFile {
+  public:
+    struct Result {
+        bool ok = false;
+        bool tooLarge = false;
+        std::string error;  // set when not ok
+        std::vector<std::uint8_t> bytes;
+    };
 
-    bool ok() const { return error.empty(); }
+    // The path a file: address stands for ("file:///a%20b" is "/a b"); empty for an
+    // address that is not a local file: address (another host, a NUL byte).
+    static std::optional<std::filesystem::path> PathOf(std::string_view address);
+
+    static Result Read(std::string_view address, const std::vector<std::filesystem::path>& folders,
+                       std::int64_t maxBytes, const std::atomic<bool>& stop);
+
+    // The same reading of a file the player points the game at, wherever it lies (their own
+    // MP3): a regular file only, its size checked before a byte is read.
+    static Result ReadFile(const std::filesystem::path& path, std::int64_t maxBytes,
+                           const std::atomic<bool>& stop);
+
+  private:
+    static Result ReadRegular(const std::filesystem::path& real, std::int64_t maxBytes,
+                              const std::atomic<bool>& stop);
 };
 
-// Reads at most `maxBytes` (0: no limit) from the regular file at `path`.
-ReadResult ReadRegular(const std::filesystem::path& path, std::int64_t maxBytes);
-
-// "64.0 MB" (in units of 2^20 bytes, as the limits are set).
-std::string Megabytes(std::int64_t bytes);
-
-}  // namespace orbitune::LocalFile
+}  // namespace orbitune

@@ -15,14 +15,14 @@ namespace orbitune {
 namespace {
 
 // One section of a Butterworth low-pass (bilinear transform) with quality q.
-AubioFilter LowpassSection(double cutoff, double rate, double q) {
+AubioFilter LowpassSection(const AubioLibrary& aubio, double cutoff, double rate, double q) {
     const double w = 2.0 * 3.14159265358979323846 * cutoff / rate;
     const double alpha = std::sin(w) / (2.0 * q);
     const double cosw = std::cos(w);
     const double a0 = 1.0 + alpha;
     const double b1 = (1.0 - cosw) / a0;
-    return AubioFilter(
-        new_aubio_filter_biquad(b1 / 2.0, b1, b1 / 2.0, -2.0 * cosw / a0, (1.0 - alpha) / a0));
+    return AubioFilter(aubio.new_aubio_filter_biquad(b1 / 2.0, b1, b1 / 2.0, -2.0 * cosw / a0,
+                                                     (1.0 - alpha) / a0));
 }
 
 float Rms(const fvec_t& hop) {
@@ -58,6 +58,10 @@ void KeepBandFluxOnsets(const SpectralFluxOnsets& detector, AudioAnalysis& resul
 AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& options,
                                      std::string& error) {
     AudioAnalysis result;
+    const AubioLibrary* aubio = AubioLibrary::Get(error);
+    if (!aubio) {
+        return result;
+    }
     const auto rate = static_cast<uint_t>(clip.frequency());
     const auto window = static_cast<uint_t>(options.windowSize);
     const auto hopSize = static_cast<uint_t>(options.hopSize);
@@ -68,29 +72,29 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
     const bool bandFlux = options.method == BandFluxMethod;
     AubioOnset onset;
     if (!bandFlux) {
-        onset.reset(new_aubio_onset(options.method.c_str(), window, hopSize, rate));
+        onset.reset(aubio->new_aubio_onset(options.method.c_str(), window, hopSize, rate));
     }
-    AubioTempo tempo(new_aubio_tempo("default", window, hopSize, rate));
+    AubioTempo tempo(aubio->new_aubio_tempo("default", window, hopSize, rate));
     if ((!onset && !bandFlux) || !tempo) {
         error = "aubio does not accept onset method \"" + options.method + "\" at " +
                 std::to_string(rate) + " Hz";
         return result;
     }
     if (onset) {
-        aubio_onset_set_threshold(onset.get(), options.threshold);
-        aubio_onset_set_minioi_ms(onset.get(), options.minimumGapMs);
-        aubio_onset_set_silence(onset.get(), options.silenceDb);
+        aubio->aubio_onset_set_threshold(onset.get(), options.threshold);
+        aubio->aubio_onset_set_minioi_ms(onset.get(), options.minimumGapMs);
+        aubio->aubio_onset_set_silence(onset.get(), options.silenceDb);
     }
 
     // Fourth order: two sections.
     std::vector<AubioFilter> lowpass;
     if (options.lowpassHz > 0.0f && options.lowpassHz < clip.frequency() / 2.0f) {
-        lowpass.push_back(LowpassSection(options.lowpassHz, rate, 0.5412));
-        lowpass.push_back(LowpassSection(options.lowpassHz, rate, 1.3066));
+        lowpass.push_back(LowpassSection(*aubio, options.lowpassHz, rate, 0.5412));
+        lowpass.push_back(LowpassSection(*aubio, options.lowpassHz, rate, 1.3066));
     }
-    AubioFvec hop(new_fvec(hopSize));
-    AubioFvec onsetOut(new_fvec(1));
-    AubioFvec tempoOut(new_fvec(1));
+    AubioFvec hop(aubio->new_fvec(hopSize));
+    AubioFvec onsetOut(aubio->new_fvec(1));
+    AubioFvec tempoOut(aubio->new_fvec(1));
     result.hopSeconds = static_cast<double>(hopSize) / rate;
     result.length = clip.length();
     result.energy.reserve(static_cast<size_t>(clip.samples() / hopSize + 1));
@@ -115,25 +119,25 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
         reader.ReadMono(frame, {hop->data, hop->length});
         result.energy.push_back(Rms(*hop));
         for (AubioFilter& section : lowpass) {
-            aubio_filter_do(section.get(), hop.get());
+            aubio->aubio_filter_do(section.get(), hop.get());
         }
         if (onset) {
-            aubio_onset_do(onset.get(), hop.get(), onsetOut.get());
+            aubio->aubio_onset_do(onset.get(), hop.get(), onsetOut.get());
             if (onsetOut->data[0] != 0.0f) {
-                const double at = aubio_onset_get_last_s(onset.get());
+                const double at = aubio->aubio_onset_get_last_s(onset.get());
                 if (result.onsets.empty() || at > result.onsets.back()) {
                     result.onsets.push_back(at);
-                    result.onsetStrength.push_back(aubio_onset_get_descriptor(onset.get()));
+                    result.onsetStrength.push_back(aubio->aubio_onset_get_descriptor(onset.get()));
                 }
             }
         }
-        aubio_tempo_do(tempo.get(), hop.get(), tempoOut.get());
+        aubio->aubio_tempo_do(tempo.get(), hop.get(), tempoOut.get());
         if (tempoOut->data[0] != 0.0f) {
-            result.beats.push_back(aubio_tempo_get_last_s(tempo.get()));
+            result.beats.push_back(aubio->aubio_tempo_get_last_s(tempo.get()));
         }
         frame += hopSize;
     }
-    result.bpm = aubio_tempo_get_bpm(tempo.get());
+    result.bpm = aubio->aubio_tempo_get_bpm(tempo.get());
     if (flux) {
         KeepBandFluxOnsets(*flux, result);
     }

@@ -152,6 +152,7 @@ double SubFrameOffset(const std::vector<double>& f, int t) {
 }  // namespace
 
 struct SpectralFluxOnsets::State {
+    const AubioLibrary* aubio = nullptr;
     FluxOnsetSettings settings;
     int rate = 0;
     uint_t hopSize = 0;
@@ -175,17 +176,23 @@ SpectralFluxOnsets::SpectralFluxOnsets(int frequency, const FluxOnsetSettings& s
     if (frequency < 1000) {
         return;
     }
+    std::string error;
+    const AubioLibrary* aubio = AubioLibrary::Get(error);
+    if (!aubio) {
+        return;
+    }
     auto state = std::make_unique<State>();
+    state->aubio = aubio;
     state->settings = settings;
     state->rate = frequency;
     state->hopSize = static_cast<uint_t>(std::max(1L, std::lround(frequency * HopSeconds)));
     state->bands = LogBands(frequency, settings.highestHz);
     state->split = FirstBandFrom(state->bands, SplitHz);
-    state->pvoc.reset(new_aubio_pvoc(WindowSize, state->hopSize));
-    state->hfc.reset(new_aubio_specdesc("hfc", WindowSize));
-    state->spectrum.reset(new_cvec(WindowSize));
-    state->hop.reset(new_fvec(state->hopSize));
-    state->hfcOut.reset(new_fvec(1));
+    state->pvoc.reset(aubio->new_aubio_pvoc(WindowSize, state->hopSize));
+    state->hfc.reset(aubio->new_aubio_specdesc("hfc", WindowSize));
+    state->spectrum.reset(aubio->new_cvec(WindowSize));
+    state->hop.reset(aubio->new_fvec(state->hopSize));
+    state->hfcOut.reset(aubio->new_fvec(1));
     if (!state->pvoc || !state->hfc || !state->spectrum || !state->hop || !state->hfcOut ||
         state->bands.empty()) {
         return;
@@ -208,7 +215,7 @@ void SpectralFluxOnsets::Add(std::span<const float> hop) {
     fvec_t& in = *s.hop;
     std::fill(in.data, in.data + in.length, 0.0f);
     std::copy_n(hop.begin(), std::min<size_t>(hop.size(), in.length), in.data);
-    aubio_pvoc_do(s.pvoc.get(), &in, s.spectrum.get());
+    s.aubio->aubio_pvoc_do(s.pvoc.get(), &in, s.spectrum.get());
     std::vector<double>& now = s.frames[static_cast<size_t>(s.frame % (Lag + 1))];
     for (size_t b = 0; b < s.bands.size(); ++b) {
         now[b] = std::log10(1.0 + Compression * BandSum(s.bands[b], s.spectrum->norm));
@@ -217,7 +224,7 @@ void SpectralFluxOnsets::Add(std::span<const float> hop) {
     const bool started = s.frame >= Lag;
     s.low.push_back(started ? Flux(now, before, 0, s.split) : 0.0);
     s.high.push_back(started ? Flux(now, before, s.split, s.bands.size()) : 0.0);
-    aubio_specdesc_do(s.hfc.get(), s.spectrum.get(), s.hfcOut.get());
+    s.aubio->aubio_specdesc_do(s.hfc.get(), s.spectrum.get(), s.hfcOut.get());
     s.highFrequency.push_back(s.hfcOut->data[0]);
     s.silent.push_back(LevelDb(in) < s.settings.silenceDb);
     ++s.frame;

@@ -5,6 +5,7 @@
 #include "platform/Texture.h"
 #include "platform/Time.h"
 #include "platform/io/ContentUrl.h"
+#include "platform/media/VideoCodecModule.h"
 #include "platform/ui/RawImage.h"
 
 #include <utility>
@@ -103,7 +104,8 @@ void VideoPlayer::Prepare() {
         return;
     }
     std::string address = url;
-    if (!baseUrl.empty() && !IsAbsoluteUrl(url)) {
+    // An address from content (a feed's record) names the web or a file beside the content.
+    if (!baseUrl.empty()) {
         std::optional<std::string> resolved = ResolveContentUrl(baseUrl, url);
         if (!resolved) {
             Fail("Video " + url + " cannot be fetched: the address leads outside " + baseUrl);
@@ -111,15 +113,20 @@ void VideoPlayer::Prepare() {
         }
         address = *resolved;
     }
+    // The engine may name the decoder module to use (a test's); the process's otherwise.
+    VideoCodecModule* module = engine().Get<VideoCodecModule>();
+    if (!module) {
+        module = &VideoCodecModule::Shared();
+    }
     _request = http->GetConverted<Prepared>(
         address,
-        [](HttpResponse& response, std::string& error,
-           const std::atomic<bool>&) -> std::shared_ptr<Prepared> {
+        [module](HttpResponse& response, std::string& error,
+                 const std::atomic<bool>&) -> std::shared_ptr<Prepared> {
             // The decoder keeps the bytes: they move, not copy.
             auto bytes =
                 std::make_shared<const std::vector<std::uint8_t>>(std::move(response.body));
             auto prepared = std::make_shared<Prepared>();
-            prepared->decoder = VideoDecoder::Open(std::move(bytes), response.url, error);
+            prepared->decoder = VideoDecoder::Open(std::move(bytes), response.url, error, *module);
             if (!prepared->decoder) {
                 return nullptr;
             }
@@ -132,7 +139,8 @@ void VideoPlayer::Prepare() {
             }
             prepared->decoder->ReleaseScratch();
             return prepared;
-        });
+        },
+        maxBytes);
 }
 
 void VideoPlayer::Play() {

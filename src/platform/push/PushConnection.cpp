@@ -1,16 +1,10 @@
 #include "platform/push/PushConnection.h"
 
+#include "platform/io/HttpTransfer.h"
+
 #include <curl/curl.h>
 
 namespace orbitune::push {
-namespace {
-
-size_t Collect(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
-}  // namespace
 
 std::string PushReply::Problem() const {
     if (!error.empty()) {
@@ -32,17 +26,17 @@ void PushConnection::Wake() {
 }
 
 PushReply PushConnection::Post(const std::string& url, const std::string& bearer,
-                               const std::string& json, std::chrono::seconds timeout) {
-    return Perform(url, bearer, &json, timeout);
+                               const std::string& json, const HttpLimits& limits) {
+    return Perform(url, bearer, &json, limits);
 }
 
 PushReply PushConnection::Get(const std::string& url, const std::string& bearer,
-                              std::chrono::seconds timeout) {
-    return Perform(url, bearer, nullptr, timeout);
+                              const HttpLimits& limits) {
+    return Perform(url, bearer, nullptr, limits);
 }
 
 PushReply PushConnection::Perform(const std::string& url, const std::string& bearer,
-                                  const std::string* json, std::chrono::seconds timeout) {
+                                  const std::string* json, const HttpLimits& limits) {
     PushReply reply;
     CURLM* multi = static_cast<CURLM*>(_multi);
     CURL* easy = curl_easy_init();
@@ -50,14 +44,10 @@ PushReply PushConnection::Perform(const std::string& url, const std::string& bea
     if (!bearer.empty()) {
         headers = curl_slist_append(headers, ("Authorization: Bearer " + bearer).c_str());
     }
+    HttpBody body;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply.body);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(timeout.count()));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    ApplyHttpLimits(easy, limits, body);
     if (json) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, json->c_str());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(json->size()));
@@ -81,8 +71,14 @@ PushReply PushConnection::Perform(const std::string& url, const std::string& bea
     }
     if (code == CURLE_OK) {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.status);
+        reply.body = std::string(body.Text());
+    } else if (_stopping.load()) {
+        reply.error = "the push client stopped";
+    } else if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        reply.error = "the push service's answer is larger than the limit of " +
+                      std::to_string(limits.maxBytes) + " bytes";
     } else {
-        reply.error = _stopping.load() ? "the push client stopped" : curl_easy_strerror(code);
+        reply.error = curl_easy_strerror(code);
     }
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);

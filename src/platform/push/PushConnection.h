@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/io/HttpTransfer.h"
+
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -28,15 +30,16 @@ class PushConnection {
     PushConnection& operator=(const PushConnection&) = delete;
 
     // `bearer` goes in the Authorization header, never into the address.
+    // Bounded by `limits` (the HTTP layer's, one set per kind of answer).
     PushReply Post(const std::string& url, const std::string& bearer, const std::string& json,
-                   std::chrono::seconds timeout);
-    PushReply Get(const std::string& url, const std::string& bearer, std::chrono::seconds timeout);
+                   const HttpLimits& limits);
+    PushReply Get(const std::string& url, const std::string& bearer, const HttpLimits& limits);
     // Any thread: a request under way returns at once.
     void Wake();
 
   private:
     PushReply Perform(const std::string& url, const std::string& bearer, const std::string* json,
-                      std::chrono::seconds timeout);
+                      const HttpLimits& limits);
 
     const std::atomic<bool>& _stopping;
     void* _multi;

@@ -13,6 +13,36 @@ using nlohmann::json;
 
 constexpr std::chrono::seconds RequestTimeout{10};
 
+// The limits of one kind of answer: at most `bytes`, all of it within `seconds`.
+HttpLimits AnswerLimits(std::int64_t bytes, std::chrono::seconds seconds) {
+    HttpLimits limits;
+    limits.maxBytes = bytes;
+    limits.connectTimeout = std::chrono::seconds(10);
+    limits.totalTimeout = seconds;
+    limits.lowSpeedTime = seconds;
+    limits.maxRedirects = 0;
+    return limits;
+}
+
+// At most `limit` bytes of `text`, ended on a whole UTF-8 character, with control
+// characters (line breaks included) made spaces.
+std::string Bounded(std::string text, size_t limit) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            c = ' ';
+        }
+    }
+    if (text.size() > limit) {
+        size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        text.resize(cut);
+    }
+    return text;
+}
+
 // A member that is not text reads as empty: the service's answers are outside input.
 std::string Text(const json& object, const char* key) {
     if (!object.is_object()) {
@@ -28,18 +58,23 @@ std::optional<PushMessage> ReadMessage(const json& item) {
         return std::nullopt;
     }
     PushMessage message;
-    message.messageId = Text(item, "id");
-    message.from = Text(item, "topic");
+    message.messageId = Bounded(Text(item, "id"), PushMessaging::kMaxTitleBytes);
+    message.from = Bounded(Text(item, "topic"), PushMessaging::kMaxTitleBytes);
     const auto notification = item.find("notification");
     if (notification != item.end() && notification->is_object()) {
         message.notification =
-            PushNotification{Text(*notification, "title"), Text(*notification, "body")};
+            PushNotification{Bounded(Text(*notification, "title"), PushMessaging::kMaxTitleBytes),
+                             Bounded(Text(*notification, "body"), PushMessaging::kMaxTextBytes)};
     }
     const auto data = item.find("data");
     if (data != item.end() && data->is_object()) {
         for (const auto& [key, value] : data->items()) {
+            if (message.data.size() >= PushMessaging::kMaxDataEntries) {
+                break;
+            }
             if (value.is_string()) {
-                message.data[key] = value.get<std::string>();
+                message.data[Bounded(key, PushMessaging::kMaxTitleBytes)] =
+                    Bounded(value.get<std::string>(), PushMessaging::kMaxDataBytes);
             }
         }
     }
@@ -155,7 +190,8 @@ bool PushMessaging::EnsureRegistered(std::string& error) {
     const json request{{"app", _options.appName}};
     const std::string requestText = request.dump(-1, ' ', false, json::error_handler_t::replace);
     const PushReply reply =
-        _tasksConnection.Post(Endpoint("register"), "", requestText, RequestTimeout);
+        _tasksConnection.Post(Endpoint("register"), "", requestText,
+                              AnswerLimits(_options.maxAnswerBytes, RequestTimeout));
     if (!reply.Ok()) {
         error = "registration failed: " + reply.Problem();
         return false;
@@ -190,7 +226,7 @@ void PushMessaging::SubscribeAsync(std::string topic,
         const PushReply reply = _tasksConnection.Post(
             Endpoint("subscribe"), CurrentToken(),
             json{{"topic", topic}}.dump(-1, ' ', false, json::error_handler_t::replace),
-            RequestTimeout);
+            AnswerLimits(_options.maxAnswerBytes, RequestTimeout));
         if (!reply.Ok()) {
             result.isFaulted = true;
             result.isCanceled = _stopping.load();
@@ -219,11 +255,15 @@ void PushMessaging::RunStream() {
         }
         const std::string url = Endpoint("messages?after=" + std::to_string(_lastSeen) +
                                          "&wait=" + std::to_string(_options.pollSeconds.count()));
-        const PushReply reply =
-            _streamConnection.Get(url, token, _options.pollSeconds + RequestTimeout);
+        const auto polled = std::chrono::steady_clock::now();
+        const PushReply reply = _streamConnection.Get(
+            url, token, AnswerLimits(_options.maxListBytes, _options.pollSeconds + RequestTimeout));
         if (_stopping.load()) {
             break;
         }
+        // A service that answers at once, again and again, is not polled faster for it.
+        WaitBeforeRetry(std::chrono::duration_cast<std::chrono::milliseconds>(
+            polled + _options.minPollInterval - std::chrono::steady_clock::now()));
         if (!reply.Ok()) {
             WaitBeforeRetry(delay);
             delay = std::min(delay * 2, _options.retryCap);
@@ -234,6 +274,24 @@ void PushMessaging::RunStream() {
     }
 }
 
+bool PushMessaging::TakeFromRate() {
+    const auto now = std::chrono::steady_clock::now();
+    const double burst = std::max(1, _options.burst);
+    if (_roomAt == std::chrono::steady_clock::time_point{}) {
+        _room = burst;
+    } else {
+        const double refill = std::max<double>(1.0, static_cast<double>(_options.refill.count()));
+        const double since = std::chrono::duration<double, std::milli>(now - _roomAt).count();
+        _room = std::min(burst, _room + since / refill);
+    }
+    _roomAt = now;
+    if (_room < 1.0) {
+        return false;
+    }
+    _room -= 1.0;
+    return true;
+}
+
 void PushMessaging::DeliverMessages(const std::string& body) {
     const json answer = json::parse(body, nullptr, false);
     const auto messages = answer.is_object() ? answer.find("messages") : answer.end();
@@ -241,13 +299,44 @@ void PushMessaging::DeliverMessages(const std::string& body) {
         Log::Warning("The push service sent a message list that cannot be read");
         return;
     }
+    int taken = 0;
+    int passedOver = 0;
+    int dropped = 0;
+    int malformed = 0;
     for (const json& item : *messages) {
-        if (item.is_object() && item.contains("seq") && item["seq"].is_number_integer()) {
-            _lastSeen = std::max(_lastSeen, item["seq"].get<long long>());
+        // Each message once, in order: one without a new sequence number is not taken.
+        const auto seq = item.is_object() ? item.find("seq") : item.end();
+        if (!item.is_object() || seq == item.end() || !seq->is_number_integer() ||
+            seq->get<long long>() <= _lastSeen) {
+            ++malformed;
+            continue;
+        }
+        _lastSeen = seq->get<long long>();
+        if (taken >= _options.maxMessagesPerAnswer) {
+            ++passedOver;
+            continue;
+        }
+        ++taken;
+        if (!TakeFromRate()) {
+            ++dropped;
+            continue;
         }
         if (std::optional<PushMessage> message = ReadMessage(item)) {
             MessageReceived.Raise(*message);
         }
+    }
+    if (malformed > 0) {
+        Log::Warning("The push service sent " + std::to_string(malformed) +
+                     " messages without a new sequence number; they were passed over");
+    }
+    if (passedOver > 0) {
+        Log::Warning("The push service sent " + std::to_string(taken + passedOver) +
+                     " messages in one answer; " + std::to_string(passedOver) + " past the first " +
+                     std::to_string(_options.maxMessagesPerAnswer) + " were passed over");
+    }
+    if (dropped > 0) {
+        Log::Warning("Push messages came faster than the game shows them; " +
+                     std::to_string(dropped) + " were dropped");
     }
 }
 

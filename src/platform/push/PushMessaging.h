@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/SdkEvent.h"
+#include "platform/io/HttpTransfer.h"
 #include "platform/push/PushConnection.h"
 #include "platform/push/PushTypes.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -27,6 +30,16 @@ struct PushOptions {
     std::chrono::seconds pollSeconds{20};
     std::chrono::milliseconds retryDelay{1000};
     std::chrono::milliseconds retryCap{30000};
+    // Polls follow one another no faster than this, however quickly the service answers.
+    std::chrono::milliseconds minPollInterval{1000};
+    // The largest answer read: a message list, and a registration or subscription.
+    std::int64_t maxListBytes = 256 * 1024;
+    std::int64_t maxAnswerBytes = 16 * 1024;
+    // Messages taken from one answer; the rest are passed over.
+    int maxMessagesPerAnswer = 20;
+    // At most `burst` messages at once, then one each `refill`: the rest are dropped.
+    int burst = 5;
+    std::chrono::milliseconds refill{10000};
 };
 
 // The push-messaging client. It registers this installation at the push service for a
@@ -36,8 +49,22 @@ struct PushOptions {
 // stream. Events and continuations are called on those threads, never on the game's.
 // The token is a credential: it goes only into the Authorization header and to the
 // token handlers, never into a log line.
+//
+// The service's address is a loopback port by default, which any local program may take
+// before the service does; what comes from it is therefore read as outside input. Every
+// answer is bounded in size and time (the HTTP layer's limits), must be a well-formed
+// message list, and is taken only so far: a message needs a sequence number past the
+// last one seen, its title and text are cut to kMaxTitleBytes and kMaxTextBytes with
+// control characters removed, its data to kMaxDataEntries short entries, no more than
+// maxMessagesPerAnswer are taken from one answer, and no more than `burst` at once and
+// one each `refill` are raised; the rest is dropped and counted in a warning.
 class PushMessaging {
   public:
+    static constexpr size_t kMaxTitleBytes = 120;
+    static constexpr size_t kMaxTextBytes = 1000;
+    static constexpr size_t kMaxDataEntries = 16;
+    static constexpr size_t kMaxDataBytes = 1024;
+
     explicit PushMessaging(PushOptions options);
     ~PushMessaging();
     PushMessaging(const PushMessaging&) = delete;
@@ -66,6 +93,8 @@ class PushMessaging {
     bool EnsureRegistered(std::string& error);
     DependencyStatus CheckDependencies() const;
     void DeliverMessages(const std::string& body);
+    // The stream thread: true when the rate leaves room for one more message now.
+    bool TakeFromRate();
     std::string Endpoint(const std::string& path) const;
     void WaitBeforeRetry(std::chrono::milliseconds delay);
 
@@ -79,6 +108,9 @@ class PushMessaging {
     std::deque<std::function<void()>> _jobs;
     std::string _token;       // guarded by _mutex
     long long _lastSeen = 0;  // the stream thread only
+    // The rate's room (the stream thread only): messages that may be raised now.
+    double _room = 0.0;
+    std::chrono::steady_clock::time_point _roomAt{};
 
     std::thread _tasks;  // last: start once everything above is built
     std::thread _stream;

@@ -12,11 +12,25 @@ TEST(ContentUrlTest, LinksResolveAgainstTheBase) {
         const char* expected;  // nullptr: refused
     };
     const Case cases[] = {
-        // Absolute links stand as they are, whatever the base.
+        // Absolute web links stand as they are, whatever the base.
         {"http://127.0.0.1:8765/", "https://cdn.example.com/a.mp3",
          "https://cdn.example.com/a.mp3"},
-        {"", "file:///opt/songs/a.mp3", "file:///opt/songs/a.mp3"},
         {"http://h/", "HTTP://h/x", "HTTP://h/x"},
+        // A local file only inside a local base, never climbing out of it.
+        {"file:///opt/content/", "file:///opt/content/songs/a.mp3",
+         "file:///opt/content/songs/a.mp3"},
+        {"file:///opt/content", "file:///opt/content/a/../b.png", "file:///opt/content/b.png"},
+        {"file:///opt/content/", "file:///opt/content/../secret", nullptr},
+        {"file:///opt/content/", "file:///opt/content/%2e%2e/secret", nullptr},
+        {"file:///opt/content/", "file:///opt/contented/x", nullptr},
+        {"file:///opt/content/", "file:///etc/passwd", nullptr},
+        {"file:///opt/content/", "FILE:///etc/passwd", nullptr},
+        {"http://127.0.0.1:8765/", "file:///etc/passwd", nullptr},
+        {"https://h/db/", "file:///dev/zero", nullptr},
+        {"", "file:///opt/songs/a.mp3", nullptr},
+        // Other schemes name nothing the game fetches.
+        {"https://h/db/", "ftp://h/a.mp3", nullptr},
+        {"https://h/db/", "javascript:alert(1)", nullptr},
         // Relative links join the base as a folder.
         {"http://127.0.0.1:8765/", "songs/a.mp3", "http://127.0.0.1:8765/songs/a.mp3"},
         {"http://127.0.0.1:8765", "songs/a.mp3", "http://127.0.0.1:8765/songs/a.mp3"},
@@ -26,7 +40,7 @@ TEST(ContentUrlTest, LinksResolveAgainstTheBase) {
         {"https://h/db/", "songs/My Song.mp3", "https://h/db/songs/My%20Song.mp3"},
         {"https://h/db/", "feed.json?x=1/../2#top", "https://h/db/feed.json?x=1/../2#top"},
         {"https://h/db/", "pictures/", "https://h/db/pictures/"},
-        {"https://h/db/", "ab:c", "ab:c"},             // has a scheme, so absolute
+        {"https://h/db/", "ab:c", nullptr},            // has a scheme, so absolute
         {"https://h/db/", "a:b", "https://h/db/a:b"},  // one letter is no scheme
         // Links that would leave the base are refused.
         {"https://h/db/", "../secret.json", nullptr},

@@ -1,4 +1,5 @@
 #include "platform/io/HttpClient.h"
+#include "support/TestHttp.h"
 
 #include "platform/Component.h"
 #include "platform/Engine.h"
@@ -13,9 +14,12 @@
 #include <netinet/in.h>
 #include <stb/stb_image_write.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -430,7 +434,7 @@ TEST_F(HttpClientTest, LocalFilesHaveNoStatus) {
     std::ofstream(folder / "feed.json") << "[1,2]";
     const std::string base = FileUrlForFolder(folder);
 
-    HttpClient client(dispatcher);
+    HttpClient client(dispatcher, test::LocalTestHttp());
     auto present = client.Get(base + "feed.json");
     auto missing = client.Get(base + "nothing.json");
     ASSERT_TRUE(DrainUntilDone(dispatcher, present));
@@ -446,6 +450,78 @@ TEST_F(HttpClientTest, LocalFilesHaveNoStatus) {
     EXPECT_EQ(missing.Result().status, 0);
 }
 
+// A file: address is read only inside the local content folders, and only when it names a
+// regular file: a named pipe, a device, a socket, a folder or a link out of the folders
+// is refused at once (a pipe would otherwise hold the network thread in open() for ever).
+TEST_F(HttpClientTest, LocalFilesAreReadOnlyInsideTheContentFoldersAndOnlyWhenRegular) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("orbitune-local-" + std::to_string(::getpid()));
+    const auto outside = folder.string() + "-outside";
+    std::filesystem::create_directories(folder / "in");
+    std::filesystem::create_directories(outside);
+    std::ofstream(folder / "in" / "feed.json") << "[1,2]";
+    std::ofstream(folder / "in" / "big.bin") << std::string(5000, 'x');
+    std::ofstream(std::filesystem::path(outside) / "secret.txt") << "secret";
+    ASSERT_EQ(::mkfifo((folder / "in" / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(std::filesystem::path(outside) / "secret.txt",
+                                    folder / "in" / "link-out");
+    std::filesystem::create_symlink(folder / "in" / "feed.json", folder / "in" / "link-in");
+    std::filesystem::create_symlink("/dev/zero", folder / "in" / "zero");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (folder / "in" / "socket").string();
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    HttpOptions options;
+    options.localFolders = {folder / "in"};
+    HttpClient client(dispatcher, options);
+    const std::string base = FileUrlForFolder(folder / "in");
+    struct Case {
+        std::string url;
+        const char* body;   // read when set
+        const char* error;  // else a part of the error
+    };
+    const Case cases[] = {
+        {base + "feed.json", "[1,2]", nullptr},
+        {base + "link-in", "[1,2]", nullptr},
+        {"FILE://localhost" + (folder / "in" / "feed.json").string(), "[1,2]", nullptr},
+        {base + "pipe", nullptr, "The local file is a named pipe, not a file"},
+        {base + "socket", nullptr, "The local file is a socket, not a file"},
+        {base + "zero", nullptr, "The local file lies outside the local content folders"},
+        {"file:///dev/zero", nullptr, "The local file lies outside the local content folders"},
+        {base + "link-out", nullptr, "The local file lies outside the local content folders"},
+        {base + "..%2f..%2f" + std::filesystem::path(outside).filename().string() + "/secret.txt",
+         nullptr, "The local file lies outside the local content folders"},
+        {FileUrlForFolder(outside) + "secret.txt", nullptr,
+         "The local file lies outside the local content folders"},
+        {base, nullptr, "The local file lies outside the local content folders"},
+        {base + "missing.json", nullptr, "The local file cannot be read"},
+        {"file://otherhost/etc/passwd", nullptr, "The local file is not on this machine"},
+        {base + "big.bin", nullptr, "larger than the limit of 4096 bytes"},
+    };
+    std::vector<HttpRequest<HttpResponse>> requests;
+    for (const Case& c : cases) {
+        requests.push_back(client.Get(c.url, 4096));
+    }
+    for (size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(cases[i].url);
+        ASSERT_TRUE(DrainUntilDone(dispatcher, requests[i]));
+        const HttpResponse& response = requests[i].Result();
+        if (cases[i].body) {
+            EXPECT_TRUE(response.Succeeded()) << response.error;
+            EXPECT_EQ(response.Text(), cases[i].body);
+        } else {
+            EXPECT_TRUE(response.IsConnectionError());
+            EXPECT_THAT(response.error, HasSubstr(cases[i].error));
+        }
+    }
+    ::close(listening);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(HttpClientTest, PictureIsDecodedIntoATexture) {
     auto folder =
         std::filesystem::temp_directory_path() / ("orbitune-png-" + std::to_string(::getpid()));
@@ -453,7 +529,7 @@ TEST_F(HttpClientTest, PictureIsDecodedIntoATexture) {
     std::ofstream(folder / "a.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 
-    HttpClient client(dispatcher);
+    HttpClient client(dispatcher, test::LocalTestHttp());
     auto overHttp = client.GetTexture(http.Url("/picture.png"));
     auto fromFile = client.GetTexture(FileUrlForFolder(folder) + "a.png");
     ASSERT_TRUE(DrainUntilDone(dispatcher, overHttp));

@@ -7,9 +7,11 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/io/ContentUrl.h"
 #include "platform/io/HttpClient.h"
+#include "platform/media/VideoCodecModule.h"
 #include "platform/media/VideoPlayer.h"
 
 #include "platform/LoopbackHttpServer.h"
+#include "support/TestHttp.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +41,7 @@ class VideoPlayerTest : public ::testing::Test {
     int errors = 0;
 
     static HttpOptions Options() {
-        HttpOptions options;
+        HttpOptions options = test::LocalTestHttp();
         // A stalled server is given up on after a second.
         options.lowSpeedTime = std::chrono::seconds(1);
         return options;
@@ -136,6 +138,26 @@ TEST_F(VideoPlayerTest, BadMediaIsLoggedRaisedAndLeavesThePlayerUnprepared) {
         }
         EXPECT_TRUE(found) << c.url;
     }
+}
+
+TEST_F(VideoPlayerTest, WithoutTheDecoderModuleAVideoFailsLikeAnyBadVideo) {
+    test::LoopbackHttpServer server;
+    const std::string whole = ReadAll(kVideoPath);
+    server.server().Get("/ad.mp4", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(whole, "video/mp4");
+    });
+    ASSERT_TRUE(server.Start());
+    VideoCodecModule nowhere({});
+    engine.Provide<VideoCodecModule>(&nowhere);
+    LogCapture log;
+    player->url = server.Url("/ad.mp4");
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return errors > 0; }));
+    EXPECT_FALSE(player->isPrepared());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_TRUE(log.Contains("Video " + server.Url("/ad.mp4") +
+                             " cannot be played: the video decoder module orbitune-ffmpeg.so "
+                             "cannot be loaded (no place to look for it)"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/render/RenderTarget.h"
 #include "platform/render/SceneRenderer.h"
 #include "scene/GameMeshes.h"
+#include "scene/SceneTuning.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,13 @@ inline OffscreenGlContext* SharedGlContext(std::string& error) {
 
 inline std::string ShaderDir() {
     return std::string(ORBITUNE_SOURCE_DIR) + "/assets/shaders";
+}
+
+// The shipped scene values: the game's meshes are made with them.
+inline const SceneTuning& ShippedTuning() {
+    static const SceneTuning tuning =
+        SceneTuning::Load(std::string(ORBITUNE_SOURCE_DIR) + "/assets/scene/tuning.json");
+    return tuning;
 }
 
 // A picture read back from a render target, rows from the top.
@@ -97,7 +105,7 @@ class RenderTest : public ::testing::Test {
         target = std::make_unique<RenderTarget>(kWidth, kHeight);
         ASSERT_TRUE(target->valid());
         engine.Provide<RenderSettings>(&settings);
-        GameMeshes::RegisterMeshes(meshes);
+        GameMeshes::RegisterMeshes(meshes, ShippedTuning());
         meshes.Register("quad", MeshBuilder::Quad());
         engine.Provide<MeshRegistry>(&meshes);
 

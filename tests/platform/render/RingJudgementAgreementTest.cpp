@@ -43,7 +43,8 @@ class RingJudgementAgreementTest : public RenderTest {
         note = ring->AddComponent<Note>();
         disk = ring->AddComponent<Disk>();
         disk->_note = note;
-        disk->meshRenderers.assign(72, renderer);
+        // As many slots as the ring mesh has sectors, from the same value.
+        disk->meshRenderers.assign(static_cast<size_t>(ShippedTuning().ringSlots), renderer);
         Log::SetConsoleEnabled(true);
 
         // The ball controller shares the ring's orientation; the ball rests at its +y, on

@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
+#include "support/TestHttp.h"
 
 namespace orbitune::testing {
 namespace {
@@ -58,7 +59,7 @@ class VideoPictureTest : public RenderTest {
         return shot;
     }
 
-    HttpClient http{engine.dispatcher()};
+    HttpClient http{engine.dispatcher(), test::LocalTestHttp()};
     HeadlessAudioDevice audio;
     HeadlessBackend backend{engine};
     std::unique_ptr<FrameRenderer> frame;
