@@ -191,7 +191,7 @@ std::optional<std::string> GameApp::AddPlayerSong() {
     std::printf("orbitune: making a level from %s ...\n", _cl.songFile->c_str());
     std::fflush(stdout);
     PlayerSongLibrary::AddResult added = library.Add(
-        *_cl.songFile, difficulty, taken, {}, _settings.GetInt64(SettingKeys::HttpMaxSongBytes, 0));
+        *_cl.songFile, difficulty, taken, {}, _settings.GetInt64(SettingKeys::HttpMaxSongBytes));
     if (!added.level) {
         // Bad input: say what was wrong and play on with the songs there are.
         std::fprintf(stderr, "orbitune: %s\n", added.error.c_str());
