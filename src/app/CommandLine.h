@@ -50,6 +50,7 @@ struct CommandLine {
     std::optional<std::string> replayOut;
 
     static CommandLine Parse(const std::vector<std::string>& args);
+    // The options, then every setting with what it holds, its default and its use.
     static std::string HelpText();
 };
 

@@ -45,12 +45,6 @@ long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Samples per pixel from the settings (checked when read); below 0 the renderer chooses.
-int MultisamplingSetting(const Settings& settings) {
-    constexpr int kRendererChooses = -1;
-    return settings.GetInt(SettingKeys::Multisampling, kRendererChooses);
-}
-
 // The whole file, when it is a regular file of at most `limit` bytes; else the reason.
 std::string ReadFileWhole(const std::string& path, std::size_t limit, std::string& out) {
     std::error_code ec;
@@ -129,13 +123,8 @@ std::string GameApp::ResolveAssetsDir() const {
 }
 
 bool GameApp::LoadSettings() {
-    std::string assets = ResolveAssetsDir();
-    _settings.SetAssetsDir(std::filesystem::absolute(assets).lexically_normal().string());
-    SettingKeys::DeclareAll(_settings);
+    SettingKeys::LoadBundled(_settings, ResolveAssetsDir());
     std::string error;
-    if (!_settings.LoadFile(assets + "/settings.json", error)) {
-        Log::Error("The bundled " + error + "; keeping the defaults");
-    }
     if (_cl.settingsFile && !_settings.LoadFile(*_cl.settingsFile, error)) {
         std::fprintf(stderr, "orbitune: the %s\n", error.c_str());
         return false;
@@ -151,7 +140,7 @@ bool GameApp::LoadSettings() {
     }
     if (_cl.fullscreen) {
         // For this run only, like any --set of the player's settings.
-        _settings.Set("player.fullscreen", true);
+        _settings.Set(SettingKeys::PlayerFullscreen, true);
     }
     if (_cl.reachability) {
         _settings.Set(SettingKeys::Reachability, *_cl.reachability);
@@ -184,7 +173,7 @@ bool GameApp::AttachScreenshot(HeadlessBackend& backend) {
     std::string error;
     // A picture, not a frame rate: smooth edges unless the settings ask otherwise.
     constexpr int kScreenshotSamples = 4;
-    const int asked = MultisamplingSetting(_settings);
+    const int asked = _settings.GetInt(SettingKeys::Multisampling);
     _offscreen = OffscreenRenderer::Create(*_engine, 540, 960, _settings.assetsDir(), error,
                                            asked < 0 ? kScreenshotSamples : asked);
     if (!_offscreen) {
@@ -227,6 +216,12 @@ int GameApp::Run() {
     // watched in the window.
     bool window = !_cl.headless && (!_cl.autoplay || _cl.watch);
     BuildGame(window);
+    // Without its screens nothing can be played: the window says so until it is closed,
+    // everything else ends at once.
+    if (!_scene->layout.ok() && (!window || _cl.autoplay)) {
+        ReportLayoutProblem();
+        return 1;
+    }
     std::optional<int> playerSongPosition;
     if (playerSong) {
         playerSongPosition = SelectPlayerSong(*playerSong);
@@ -309,10 +304,18 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
     }
     _cl.dataDir = _scratchDataDir;
     // The player's settings the run was played with, for this run only.
-    _settings.Set("player.audioOffsetMs", replay.audioOffsetMs);
-    _settings.Set("player.steeringDegreesPerScreenWidth", replay.steeringDegreesPerScreenWidth);
-    _settings.Set("player.keyboardSteering", replay.keyboardSteering);
-    _settings.Set("player.keyboardTurnDegreesPerSecond", replay.keyboardTurnDegreesPerSecond);
+    const std::pair<const char*, nlohmann::json> played[] = {
+        {SettingKeys::PlayerAudioOffsetMs, replay.audioOffsetMs},
+        {SettingKeys::PlayerSteering, replay.steeringDegreesPerScreenWidth},
+        {SettingKeys::PlayerKeyboardSteering, replay.keyboardSteering},
+        {SettingKeys::PlayerKeyboardTurnSpeed, replay.keyboardTurnDegreesPerSecond}};
+    for (const auto& [key, value] : played) {
+        if (std::string problem = _settings.Check(key, value); !problem.empty()) {
+            result.error = "the replay's settings cannot be played: " + problem;
+            return result;
+        }
+        _settings.Set(key, value);
+    }
     _settings.Set(SettingKeys::Reachability, "online");
     BuildGame(window);
     const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
@@ -366,7 +369,8 @@ std::optional<std::string> GameApp::AddPlayerSong() {
         ParseLevelDifficulty(_cl.difficulty.value_or("normal")).value_or(LevelDifficulty::Normal);
     std::printf("orbitune: making a level from %s ...\n", _cl.songFile->c_str());
     std::fflush(stdout);
-    PlayerSongLibrary::AddResult added = library.Add(*_cl.songFile, difficulty, taken);
+    PlayerSongLibrary::AddResult added = library.Add(
+        *_cl.songFile, difficulty, taken, {}, _settings.GetInt64(SettingKeys::HttpMaxSongBytes));
     if (!added.level) {
         // Bad input: say what was wrong and play on with the songs there are.
         std::fprintf(stderr, "orbitune: %s\n", added.error.c_str());
@@ -398,10 +402,11 @@ SdlBackend::Options GameApp::WindowOptions() const {
     // The player's stored choices (or this run's --fullscreen) from the first frame on.
     const PlayerSettings* player =
         PlayerSetup::Instance ? &PlayerSetup::Instance->settings() : nullptr;
-    options.fullscreen = player ? player->fullscreenOn() : _cl.fullscreen;
-    options.msaaSamples = player && player->multisampling >= 0
-                              ? static_cast<int>(player->multisampling)
-                              : MultisamplingSetting(_settings);
+    options.fullscreen = player ? player->On(SettingKeys::PlayerFullscreen) : _cl.fullscreen;
+    // Below 0 the player leaves it to the run's setting, and that below 0 to the renderer.
+    const double playerSamples = player ? player->Get(SettingKeys::PlayerMultisampling) : -1.0;
+    options.msaaSamples = playerSamples >= 0 ? static_cast<int>(playerSamples)
+                                             : _settings.GetInt(SettingKeys::Multisampling);
     return options;
 }
 
@@ -468,7 +473,22 @@ int GameApp::RunWindow() {
     _engine->Shutdown();
     backend.SetOverlay(nullptr);
     _engine->Provide<EditorUi>(nullptr);
+    if (!_scene->layout.ok()) {
+        ReportLayoutProblem();
+        return 1;
+    }
     return status;
+}
+
+void GameApp::ReportLayoutProblem() const {
+    std::string problems;
+    for (const std::string& problem : _scene->layout.errors) {
+        problems += (problems.empty() ? "" : "; ") + problem;
+    }
+    std::fprintf(stderr,
+                 "orbitune: the game's screens could not be built from %s/ui/layout.json (%s); "
+                 "nothing can be played. Please report it (your data folder: %s)\n",
+                 _settings.assetsDir().c_str(), problems.c_str(), _scene->playerDataDir.c_str());
 }
 
 int GameApp::RunEditor() {

@@ -2,6 +2,7 @@
 
 #include "content/SongsDataUpdater.h"
 #include "data/PrefKeys.h"
+#include "data/SettingKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/PlayerSetup.h"
 #include "platform/Engine.h"
@@ -95,10 +96,10 @@ void RunRecorder::Begin() {
     }
     if (const PlayerSetup* setup = PlayerSetup::Instance) {
         const PlayerSettings& s = setup->settings();
-        r.audioOffsetMs = s.audioOffsetMs;
-        r.steeringDegreesPerScreenWidth = s.steeringDegreesPerScreenWidth;
-        r.keyboardSteering = s.keyboardSteeringOn();
-        r.keyboardTurnDegreesPerSecond = s.keyboardTurnDegreesPerSecond;
+        r.audioOffsetMs = s.Get(SettingKeys::PlayerAudioOffsetMs);
+        r.steeringDegreesPerScreenWidth = s.Get(SettingKeys::PlayerSteering);
+        r.keyboardSteering = s.On(SettingKeys::PlayerKeyboardSteering);
+        r.keyboardTurnDegreesPerSecond = s.Get(SettingKeys::PlayerKeyboardTurnSpeed);
     }
     r.colorSeed = _nextSeed.value_or(std::random_device{}());
     _nextSeed.reset();
