@@ -3,6 +3,7 @@
 #include "scene/CameraRig.h"
 #include "scene/GameMeshes.h"
 #include "scene/HouseAdsAssembly.h"
+#include "scene/LayoutProblemScreen.h"
 
 #include "content/CatalogueFile.h"
 #include "content/DiskDataLoader.h"
@@ -32,7 +33,9 @@
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
 #include "gameplay/PlayerSetup.h"
+#include "gameplay/ReplayShelf.h"
 #include "gameplay/Rotate.h"
+#include "gameplay/RunRecorder.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
@@ -365,6 +368,8 @@ void GameScene::BuildSong() {
     songParticle->SetActive(true);
     playerSetup = Make("PlayerSetup")->AddComponent<PlayerSetup>();
     playerSetup->musicSources = {song, preview};
+    recorder = Make("RunRecorder")->AddComponent<RunRecorder>();
+    shelf = recorder->gameObject().AddComponent<ReplayShelf>();
 }
 
 void GameScene::BuildPlatform() {
@@ -472,10 +477,19 @@ void GameScene::BuildMask() {
 
 void GameScene::BuildScreens() {
     UiLayoutBuilder builder(_engine.scene());
-    layout = builder.BuildFile(_assetsDir + "/ui/layout.json", {view, ui, loader});
+    const std::string layoutFile = _assetsDir + "/ui/layout.json";
+    layout = builder.BuildFile(layoutFile, {view, ui, loader});
     if (!layout.ok()) {
-        Log::Error("The game's screens could not be built from " + _assetsDir +
-                   "/ui/layout.json; the game runs without its interface");
+        Log::Error("The game's screens could not be built from " + layoutFile +
+                   "; the window says so and nothing can be played");
+        if (layout.errors.empty()) {
+            layout.errors.push_back("it gave no screens");
+        }
+        for (const std::string& problem : layout.errors) {
+            Log::Error("Layout: " + problem);
+        }
+        layoutProblem = Make("LayoutProblem")->AddComponent<LayoutProblemScreen>();
+        layoutProblem->Show(layout.errors, layoutFile, playerDataDir);
     }
     WireBallShops();
     // The feed's video view: a card under the finish screen's buttons.

@@ -23,6 +23,7 @@ class DiskDebugTextController;
 class Engine;
 class GameManager;
 class GameObject;
+class LayoutProblemScreen;
 class Lane;
 class LevelGenerator;
 class Loader;
@@ -39,6 +40,8 @@ class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
 class PlayerSetup;
+class ReplayShelf;
+class RunRecorder;
 class PlayerSongImporter;
 class SongParticleLoader;
 class SongsDataUpdater;
@@ -114,6 +117,8 @@ class GameScene {
     AudioSource* preview = nullptr;
     SongManager* songManager = nullptr;
     PlayerSetup* playerSetup = nullptr;
+    RunRecorder* recorder = nullptr;
+    ReplayShelf* shelf = nullptr;
     LevelGenerator* levelGenerator = nullptr;
     DiskDebugTextController* debugTrace = nullptr;
     GameManager* game = nullptr;
@@ -126,6 +131,8 @@ class GameScene {
     SongParticleLoader* particleLoader = nullptr;
     // The screens and pop-ups built from assets/ui/layout.json.
     UiLayout layout;
+    // Shown instead when the layout cannot be built (layout.errors says why).
+    LayoutProblemScreen* layoutProblem = nullptr;
 
   private:
     void BuildCatalogue();
