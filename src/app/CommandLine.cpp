@@ -188,16 +188,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          }},
         {"--editor-controls",
          [&](const std::string& v) { return !(cl.editorControls = v)->empty(); }},
-<<<<<<< HEAD
         {"--controls",
          [&](const std::string& v) {
              cl.controls = v;
              return v == "touch" || v == "keys" || v == "controller";
          }},
-=======
         {"--replay", [&](const std::string& v) { return !(cl.replay = v)->empty(); }},
         {"--replay-out", [&](const std::string& v) { return !(cl.replayOut = v)->empty(); }},
->>>>>>> main
         {"--open",
          [&](const std::string& v) {
              cl.open = v;

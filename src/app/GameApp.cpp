@@ -570,13 +570,9 @@ int GameApp::DriveAutoplay(FrameDriver& backend, std::optional<int> song, const 
     options.replay = replay;
     options.runs = _cl.runs;
     options.spend = _cl.spend;
-<<<<<<< HEAD
-    options.steer = !_cl.noSteer;
+    options.steer = !_cl.noSteer && !replay;
     options.hands =
         ParseAutoplayHands(_cl.controls.value_or("touch")).value_or(AutoplayHands::Touch);
-=======
-    options.steer = !_cl.noSteer && !replay;
->>>>>>> main
     // The player's own song is played, not visited.
     options.visit = _cl.songFile ? std::nullopt : _cl.open;
     options.addSong = _cl.addSong;
