@@ -11,6 +11,8 @@
 
 namespace orbitune {
 
+class QuitGuard;
+
 class FrameDriver;
 class GameScene;
 class HeadlessBackend;
@@ -23,7 +25,8 @@ class SdlBackend;
 // the autoplay driver.
 class GameApp {
   public:
-    explicit GameApp(CommandLine commandLine);
+    // `quit`, when given, is told which engine a signal asks to quit.
+    explicit GameApp(CommandLine commandLine, QuitGuard* quit = nullptr);
     ~GameApp();
     int Run();
 
@@ -58,6 +61,7 @@ class GameApp {
     bool ScreenshotWritten(const FrameDriver& backend);
 
     CommandLine _cl;
+    QuitGuard* _quit = nullptr;
     Settings _settings;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<PlatformServices> _services;
