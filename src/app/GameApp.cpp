@@ -40,12 +40,6 @@ long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Samples per pixel from the settings (checked when read); below 0 the renderer chooses.
-int MultisamplingSetting(const Settings& settings) {
-    constexpr int kRendererChooses = -1;
-    return settings.GetInt(SettingKeys::Multisampling, kRendererChooses);
-}
-
 }  // namespace
 
 GameApp::GameApp(CommandLine commandLine, QuitGuard* quit)
@@ -77,13 +71,8 @@ std::string GameApp::ResolveAssetsDir() const {
 }
 
 bool GameApp::LoadSettings() {
-    std::string assets = ResolveAssetsDir();
-    _settings.SetAssetsDir(std::filesystem::absolute(assets).lexically_normal().string());
-    SettingKeys::DeclareAll(_settings);
+    SettingKeys::LoadBundled(_settings, ResolveAssetsDir());
     std::string error;
-    if (!_settings.LoadFile(assets + "/settings.json", error)) {
-        Log::Error("The bundled " + error + "; keeping the defaults");
-    }
     if (_cl.settingsFile && !_settings.LoadFile(*_cl.settingsFile, error)) {
         std::fprintf(stderr, "orbitune: the %s\n", error.c_str());
         return false;
@@ -99,7 +88,7 @@ bool GameApp::LoadSettings() {
     }
     if (_cl.fullscreen) {
         // For this run only, like any --set of the player's settings.
-        _settings.Set("player.fullscreen", true);
+        _settings.Set(SettingKeys::PlayerFullscreen, true);
     }
     if (_cl.reachability) {
         _settings.Set(SettingKeys::Reachability, *_cl.reachability);
@@ -135,7 +124,7 @@ bool GameApp::AttachScreenshot(HeadlessBackend& backend) {
     std::string error;
     // A picture, not a frame rate: smooth edges unless the settings ask otherwise.
     constexpr int kScreenshotSamples = 4;
-    const int asked = MultisamplingSetting(_settings);
+    const int asked = _settings.GetInt(SettingKeys::Multisampling);
     _offscreen = OffscreenRenderer::Create(*_engine, 540, 960, _settings.assetsDir(), error,
                                            asked < 0 ? kScreenshotSamples : asked);
     if (!_offscreen) {
@@ -175,6 +164,12 @@ int GameApp::Run() {
     // watched in the window.
     bool window = !_cl.headless && (!_cl.autoplay || _cl.watch);
     BuildGame(window);
+    // Without its screens nothing can be played: the window says so until it is closed,
+    // everything else ends at once.
+    if (!_scene->layout.ok() && (!window || _cl.autoplay)) {
+        ReportLayoutProblem();
+        return 1;
+    }
     std::optional<int> playerSongPosition;
     if (playerSong) {
         playerSongPosition = SelectPlayerSong(*playerSong);
@@ -204,7 +199,8 @@ std::optional<std::string> GameApp::AddPlayerSong() {
         ParseLevelDifficulty(_cl.difficulty.value_or("normal")).value_or(LevelDifficulty::Normal);
     std::printf("orbitune: making a level from %s ...\n", _cl.songFile->c_str());
     std::fflush(stdout);
-    PlayerSongLibrary::AddResult added = library.Add(*_cl.songFile, difficulty, taken);
+    PlayerSongLibrary::AddResult added = library.Add(
+        *_cl.songFile, difficulty, taken, {}, _settings.GetInt64(SettingKeys::HttpMaxSongBytes));
     if (!added.level) {
         // Bad input: say what was wrong and play on with the songs there are.
         std::fprintf(stderr, "orbitune: %s\n", added.error.c_str());
@@ -236,10 +232,11 @@ SdlBackend::Options GameApp::WindowOptions() const {
     // The player's stored choices (or this run's --fullscreen) from the first frame on.
     const PlayerSettings* player =
         PlayerSetup::Instance ? &PlayerSetup::Instance->settings() : nullptr;
-    options.fullscreen = player ? player->fullscreenOn() : _cl.fullscreen;
-    options.msaaSamples = player && player->multisampling >= 0
-                              ? static_cast<int>(player->multisampling)
-                              : MultisamplingSetting(_settings);
+    options.fullscreen = player ? player->On(SettingKeys::PlayerFullscreen) : _cl.fullscreen;
+    // Below 0 the player leaves it to the run's setting, and that below 0 to the renderer.
+    const double playerSamples = player ? player->Get(SettingKeys::PlayerMultisampling) : -1.0;
+    options.msaaSamples = playerSamples >= 0 ? static_cast<int>(playerSamples)
+                                             : _settings.GetInt(SettingKeys::Multisampling);
     return options;
 }
 
@@ -306,7 +303,22 @@ int GameApp::RunWindow() {
     _engine->Shutdown();
     backend.SetOverlay(nullptr);
     _engine->Provide<EditorUi>(nullptr);
+    if (!_scene->layout.ok()) {
+        ReportLayoutProblem();
+        return 1;
+    }
     return status;
+}
+
+void GameApp::ReportLayoutProblem() const {
+    std::string problems;
+    for (const std::string& problem : _scene->layout.errors) {
+        problems += (problems.empty() ? "" : "; ") + problem;
+    }
+    std::fprintf(stderr,
+                 "orbitune: the game's screens could not be built from %s/ui/layout.json (%s); "
+                 "nothing can be played. Please report it (your data folder: %s)\n",
+                 _settings.assetsDir().c_str(), problems.c_str(), _scene->playerDataDir.c_str());
 }
 
 int GameApp::RunEditor() {

@@ -1,12 +1,14 @@
 #include "content/PlayerSongLibrary.h"
 #include "data/PrefKeys.h"
 #include "platform/io/PlayerPrefs.h"
+#include "support/Mp3TestEncoder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -242,6 +244,85 @@ TEST(AutoplaySongFileRefused, AFileThatIsNotAnMp3IsNamedAndTheGameGoesOn) {
     std::filesystem::remove_all(dataDir);
 }
 
+void WriteMp3(const std::filesystem::path& path, const std::vector<int16_t>& pcm) {
+    const std::vector<uint8_t> mp3 = orbitune::test::EncodeMp3(pcm);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
+}
+
+// 72 s of a sustained pad and nothing else: chords of detuned sines that swell in over
+// two seconds and cross-fade into the next, no attack anywhere.
+std::vector<int16_t> PadSong() {
+    constexpr int Rate = 44100;
+    constexpr double Pi = 3.14159265358979323846;
+    const double chords[][3] = {
+        {220.0, 277.2, 329.6}, {196.0, 246.9, 293.7}, {174.6, 220.0, 261.6}, {196.0, 233.1, 293.7}};
+    const double chordSeconds = 6.0;
+    const auto frames = static_cast<size_t>(72.0 * Rate);
+    std::vector<int16_t> pcm(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / Rate;
+        double v = 0.0;
+        for (int k = 0; k < 2; ++k) {
+            // The chord that started k chords ago, still sounding while the next swells in.
+            const int chord = static_cast<int>(t / chordSeconds) - k;
+            if (chord < 0) {
+                continue;
+            }
+            const double since = t - chord * chordSeconds;
+            const double gain = std::min(1.0, since / 2.0) *
+                                std::clamp((chordSeconds + 2.0 - since) / 2.0, 0.0, 1.0);
+            for (double hz : chords[chord % 4]) {
+                v += gain * (std::sin(2.0 * Pi * hz * t) + std::sin(2.0 * Pi * hz * 1.003 * t));
+            }
+        }
+        const auto sample = static_cast<int16_t>(std::lround(0.05 * v * 32767.0));
+        pcm[2 * i] = sample;
+        pcm[2 * i + 1] = sample;
+    }
+    return pcm;
+}
+
+// A song without a single percussive attack still gets a level, from its beat grid and
+// its loudness, and the bot plays it to the end.
+TEST(AutoplayMadeLevels, ASustainedPadGetsALevelTheBotFinishes) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "autoplay-pad";
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    const auto mp3 = dataDir / "pad.mp3";
+    WriteMp3(mp3, PadSong());
+    CommandOutput out =
+        RunGameKeepingData("--headless --autoplay --song-file " + mp3.string(), dataDir);
+    EXPECT_EQ(out.status, 0);
+    auto summaries = Summaries(out);
+    ASSERT_EQ(summaries.size(), 1u) << (out.lines.empty() ? "" : out.lines.back());
+    EXPECT_NE(summaries[0].find("result=finished"), std::string::npos) << summaries[0];
+    std::smatch hits;
+    ASSERT_TRUE(std::regex_search(summaries[0], hits, std::regex(R"( hits=(\d+))")));
+    EXPECT_GE(std::stoi(hits[1]), 20) << summaries[0];
+    std::smatch health;
+    ASSERT_TRUE(std::regex_search(summaries[0], health, std::regex(R"(health=(\d+))")));
+    EXPECT_GE(std::stoi(health[1]), 5) << summaries[0];
+    std::filesystem::remove_all(dataDir);
+}
+
+// A silent MP3 has no music to follow: it is refused with its name, the run does not
+// start and nothing is kept.
+TEST(AutoplayMadeLevels, ASilentMp3IsRefused) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "autoplay-silent";
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    const auto mp3 = dataDir / "silence.mp3";
+    WriteMp3(mp3, std::vector<int16_t>(static_cast<size_t>(40 * 44100 * 2), 0));
+    CommandOutput out =
+        RunGameKeepingData("--headless --autoplay --song-file " + mp3.string(), dataDir);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_TRUE(AnyLineHas(out, mp3.string() + " is silent")) << out.lines.back();
+    EXPECT_TRUE(Summaries(out).empty());
+    EXPECT_TRUE(orbitune::PlayerSongLibrary(dataDir).LoadAll().empty());
+    std::filesystem::remove_all(dataDir);
+}
+
 // The command line's way through the shop's pop-up: the shop is opened, the button pressed
 // and the file dropped; the exit status says whether the song is in.
 TEST(AutoplayAddSong, TheShopsPopUpAddsAGoodFileAndRefusesABrokenOne) {
@@ -271,6 +352,106 @@ TEST(AutoplayAddSong, TheShopsPopUpAddsAGoodFileAndRefusesABrokenOne) {
                              std::istreambuf_iterator<char>());
     EXPECT_NE(listed.find(".json"), std::string::npos) << listed;
     std::filesystem::remove_all(dataDir);
+}
+
+// The shell's quoting of one word.
+std::string Quoted(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// The song as the player names it on the command line, from the folder they are in.
+struct PathForm {
+    const char* label;
+    const char* file;   // where the broken song lies, in the player's folder
+    const char* given;  // what they type
+    const char* shown;  // the name the message gives it
+};
+
+void PrintTo(const PathForm& form, std::ostream* out) {
+    *out << form.label;
+}
+
+class AutoplayAddSongPath : public ::testing::TestWithParam<PathForm> {};
+
+// A song that gives no level is named by its file's name whatever the form of its path,
+// and the command ends with status 1 at once.
+TEST_P(AutoplayAddSongPath, AFailedImportIsToldByTheFilesNameAndTheCommandEnds) {
+    const PathForm& form = GetParam();
+    const auto root = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) /
+                      (std::string("autoplay-add-song-path-") + form.label);
+    std::filesystem::remove_all(root);
+    const auto player = root / "home";
+    const auto song = player / form.file;
+    std::filesystem::create_directories(song.parent_path());
+    std::ofstream(song) << "ID3 and then nothing of a song";
+    std::string given = form.given;
+    if (given.empty()) {
+        given = song.string();
+    }
+    const std::string command = "cd " + Quoted(player.string()) + " && timeout 120 " +
+                                ORBITUNE_EXE + " --headless --autoplay --add-song " +
+                                Quoted(given) + " --data-dir " + Quoted((root / "data").string()) +
+                                " 2>&1";
+    CommandOutput out;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) {
+        out.lines.emplace_back(buffer.data());
+    }
+    const int raw = pipe ? pclose(pipe) : -1;
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    EXPECT_EQ(out.status, 1) << "124 is the time-out";
+    std::vector<std::string> told;
+    for (const std::string& line : out.lines) {
+        if (line.rfind("orbitune: ", 0) == 0) {
+            told.push_back(line);
+        }
+    }
+    ASSERT_EQ(told.size(), 1u) << (out.lines.empty() ? "" : out.lines.back());
+    const std::string named = std::string(" ") + form.shown;
+    EXPECT_TRUE(told[0].find(named + ":") != std::string::npos ||
+                told[0].find(named + " ") != std::string::npos)
+        << told[0];
+    if (given != form.shown) {
+        EXPECT_EQ(told[0].find(given), std::string::npos) << told[0];
+    }
+    std::filesystem::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AutoplayAddSongPath,
+    ::testing::Values(
+        PathForm{"bare", "broken.mp3", "broken.mp3", "broken.mp3"},
+        PathForm{"dot", "broken.mp3", "./broken.mp3", "broken.mp3"},
+        PathForm{"folders", "music/new/broken.mp3", "music/new/broken.mp3", "broken.mp3"},
+        PathForm{"absolute", "music/broken.mp3", "", "broken.mp3"},
+        PathForm{"up", "music/broken.mp3", "../home/music/broken.mp3", "broken.mp3"},
+        PathForm{"slash", "music/broken.mp3", "music/broken.mp3/", "broken.mp3"},
+        PathForm{"unicode", "Mùsica/Ünïcødé 歌.mp3", "Mùsica/Ünïcødé 歌.mp3", "Ünïcødé 歌.mp3"},
+        PathForm{"newline", "line\nbreak.mp3", "line\nbreak.mp3", "line break.mp3"}),
+    [](const ::testing::TestParamInfo<PathForm>& info) { return std::string(info.param.label); });
+
+// The player's data folder moves: the songs they made play from where it is now.
+TEST(AutoplaySongFileMoved, ASongMadeBeforeTheDataFolderMovedStillPlays) {
+    const auto root = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "autoplay-moved-data";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const std::string mp3 =
+        std::string(ORBITUNE_SOURCE_DIR) + "/assets/content/songs/ion-drift.mp3";
+    CommandOutput made = RunGameKeepingData(
+        "--headless --autoplay --song-file " + mp3 + " --difficulty easy", root / "before");
+    ASSERT_EQ(made.status, 0) << (made.lines.empty() ? "" : made.lines.back());
+    std::filesystem::rename(root / "before", root / "after");
+    CommandOutput played = RunGameKeepingData("--headless --autoplay --song 5", root / "after");
+    EXPECT_EQ(played.status, 0) << (played.lines.empty() ? "" : played.lines.back());
+    auto summaries = Summaries(played);
+    ASSERT_EQ(summaries.size(), 1u) << (played.lines.empty() ? "" : played.lines.back());
+    EXPECT_NE(summaries[0].find("song=5 result=finished"), std::string::npos) << summaries[0];
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

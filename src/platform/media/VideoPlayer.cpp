@@ -5,6 +5,7 @@
 #include "platform/Texture.h"
 #include "platform/Time.h"
 #include "platform/io/ContentUrl.h"
+#include "platform/media/VideoCodecModule.h"
 #include "platform/ui/RawImage.h"
 
 #include <utility>
@@ -112,15 +113,20 @@ void VideoPlayer::Prepare() {
         }
         address = *resolved;
     }
+    // The engine may name the decoder module to use (a test's); the process's otherwise.
+    VideoCodecModule* module = engine().Get<VideoCodecModule>();
+    if (!module) {
+        module = &VideoCodecModule::Shared();
+    }
     _request = http->GetConverted<Prepared>(
         address,
-        [](HttpResponse& response, std::string& error,
-           const std::atomic<bool>&) -> std::shared_ptr<Prepared> {
+        [module](HttpResponse& response, std::string& error,
+                 const std::atomic<bool>&) -> std::shared_ptr<Prepared> {
             // The decoder keeps the bytes: they move, not copy.
             auto bytes =
                 std::make_shared<const std::vector<std::uint8_t>>(std::move(response.body));
             auto prepared = std::make_shared<Prepared>();
-            prepared->decoder = VideoDecoder::Open(std::move(bytes), response.url, error);
+            prepared->decoder = VideoDecoder::Open(std::move(bytes), response.url, error, *module);
             if (!prepared->decoder) {
                 return nullptr;
             }

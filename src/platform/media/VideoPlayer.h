@@ -23,15 +23,16 @@ class Texture;
 // (`targetImage`) shows, with its sound on a voice of the engine's audio device.
 //
 // Prepare fetches the bytes through the engine's HttpClient (its time-outs, schemes and
-// size limit) and opens them from memory on the client's conversion thread: the sound is
+// size limit) and opens them from memory on the client's conversion thread, through the
+// engine's VideoCodecModule when one is provided, the process's otherwise: the sound is
 // decoded whole and the first picture is ready when the player turns prepared. Playing
 // decodes the pictures on a worker of the player's own, a few ahead; the main thread
 // shows the one due by the clock and the renderer uploads it. The clock is the sound's
 // position while it plays (so picture and sound stay together), the real frame time
 // otherwise: a held game (time scale 0) does not freeze an ad's video.
 //
-// Failures (a fetch that fails, bytes that are not a video, a video cut short, damage
-// while playing) are logged as errors and raised through errorReceived; the player is
+// Failures (a fetch that fails, no decoder module, bytes that are not a video, a video cut
+// short, damage while playing) are logged as errors and raised through errorReceived; the player is
 // then neither prepared nor playing.
 class VideoPlayer : public Component {
   public:

@@ -7,6 +7,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/io/ContentUrl.h"
 #include "platform/io/HttpClient.h"
+#include "platform/media/VideoCodecModule.h"
 #include "platform/media/VideoPlayer.h"
 
 #include "platform/LoopbackHttpServer.h"
@@ -137,6 +138,26 @@ TEST_F(VideoPlayerTest, BadMediaIsLoggedRaisedAndLeavesThePlayerUnprepared) {
         }
         EXPECT_TRUE(found) << c.url;
     }
+}
+
+TEST_F(VideoPlayerTest, WithoutTheDecoderModuleAVideoFailsLikeAnyBadVideo) {
+    test::LoopbackHttpServer server;
+    const std::string whole = ReadAll(kVideoPath);
+    server.server().Get("/ad.mp4", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(whole, "video/mp4");
+    });
+    ASSERT_TRUE(server.Start());
+    VideoCodecModule nowhere({});
+    engine.Provide<VideoCodecModule>(&nowhere);
+    LogCapture log;
+    player->url = server.Url("/ad.mp4");
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return errors > 0; }));
+    EXPECT_FALSE(player->isPrepared());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_TRUE(log.Contains("Video " + server.Url("/ad.mp4") +
+                             " cannot be played: the video decoder module orbitune-ffmpeg.so "
+                             "cannot be loaded (no place to look for it)"));
 }
 
 }  // namespace
