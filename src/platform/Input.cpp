@@ -27,28 +27,37 @@ void Input::SetKey(KeyCode key, bool down, double age) {
     const int k = static_cast<int>(key);
     if (down && !_pendingKeys[k]) {
         _pendingKeyAges[k] = std::max(0.0, age);
+        _pendingKeyPresses.push_back({key, std::max(0.0, age)});
     }
     _pendingKeys[k] = down;
 }
 
 void Input::TapKey(KeyCode key, double age) {
     const int k = static_cast<int>(key);
+    // Of several taps between two frames, the key's age is the first one's.
+    if (!_tapKeys[k]) {
+        _pendingKeyAges[k] = std::max(0.0, age);
+    }
     _tapKeys[k] = true;
-    _pendingKeyAges[k] = std::max(0.0, age);
+    _pendingKeyPresses.push_back({key, std::max(0.0, age)});
 }
 
 void Input::SetPadButton(PadButton button, bool down, double age) {
     const int b = static_cast<int>(button);
     if (down && !_pendingPad[b]) {
         _pendingPadAges[b] = std::max(0.0, age);
+        _pendingPadPresses.push_back({button, std::max(0.0, age)});
     }
     _pendingPad[b] = down;
 }
 
 void Input::TapPadButton(PadButton button, double age) {
     const int b = static_cast<int>(button);
+    if (!_tapPad[b]) {
+        _pendingPadAges[b] = std::max(0.0, age);
+    }
     _tapPad[b] = true;
-    _pendingPadAges[b] = std::max(0.0, age);
+    _pendingPadPresses.push_back({button, std::max(0.0, age)});
 }
 
 void Input::SetPadAxis(PadAxis axis, float value) {
@@ -77,6 +86,10 @@ void Input::BeginFrame() {
     _axes = _pendingAxes;
     _scroll = _pendingScroll;
     _pendingScroll = glm::vec2(0.0f);
+    _keyPresses = std::move(_pendingKeyPresses);
+    _pendingKeyPresses.clear();
+    _padPresses = std::move(_pendingPadPresses);
+    _pendingPadPresses.clear();
 }
 
 }  // namespace orbitune

@@ -3,6 +3,7 @@
 #include <glm/vec2.hpp>
 
 #include <array>
+#include <vector>
 
 namespace orbitune {
 
@@ -113,6 +114,16 @@ class Input {
     double KeyDownAge(KeyCode key) const { return GetKeyDown(key) ? KeyAge(key) : 0.0; }
     double PadButtonDownAge(PadButton b) const { return GetPadButtonDown(b) ? PadAge(b) : 0.0; }
 
+    // Every press since the last frame, in order, with its age: on a slow frame a key may
+    // have been pressed twice (a timed tap counts each).
+    template <class Code>
+    struct Press {
+        Code code;
+        double age;
+    };
+    const std::vector<Press<KeyCode>>& keyPresses() const { return _keyPresses; }
+    const std::vector<Press<PadButton>>& padPresses() const { return _padPresses; }
+
     // --- the backend's side ---
     void SetPointer(bool down, glm::vec2 viewportPosition, int touchCount = -1, double age = 0.0);
     void SetPointerPosition(glm::vec2 viewportPosition) { _pendingPosition = viewportPosition; }
@@ -153,6 +164,8 @@ class Input {
     std::array<double, PadButtonCount> _pendingPadAges{};
     std::array<float, PadAxisCount> _pendingAxes{};
     glm::vec2 _pendingScroll{0.0f};
+    std::vector<Press<KeyCode>> _pendingKeyPresses;
+    std::vector<Press<PadButton>> _pendingPadPresses;
 
     bool _down = false;
     bool _wasDown = false;
@@ -168,6 +181,8 @@ class Input {
     std::array<float, PadAxisCount> _axes{};
     int _padCount = 0;
     glm::vec2 _scroll{0.0f};
+    std::vector<Press<KeyCode>> _keyPresses;
+    std::vector<Press<PadButton>> _padPresses;
 };
 
 }  // namespace orbitune

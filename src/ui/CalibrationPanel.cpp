@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -144,11 +145,11 @@ void CalibrationPanel::Update() {
     if (_stage != Stage::Collecting) {
         return;
     }
-    if (const std::optional<double> age = TapAge()) {
+    // The count-in only sets the tempo: taps before the first beat's half period.
+    const double period = _beats.size() > 1 ? _beats[1] - _beats[0] : 1.0;
+    for (const double age : TapAges()) {
         // The track's position is the frame's; the tap came `age` before it.
-        const double at = _source->time() - *age;
-        // The count-in only sets the tempo: taps before the first beat's half period.
-        const double period = _beats.size() > 1 ? _beats[1] - _beats[0] : 1.0;
+        const double at = _source->time() - age;
         if (at >= _beats.front() - period / 2.0) {
             _taps.push_back(at);
         }
@@ -161,21 +162,26 @@ void CalibrationPanel::Update() {
     }
 }
 
-std::optional<double> CalibrationPanel::TapAge() const {
+std::vector<double> CalibrationPanel::TapAges() const {
     const Input& in = input();
-    for (const KeyCode key : {KeyCode::Space, KeyCode::Return}) {
-        if (in.GetKeyDown(key)) {
-            return in.KeyDownAge(key);
+    std::vector<double> ages;
+    for (const auto& press : in.keyPresses()) {
+        if (press.code == KeyCode::Space || press.code == KeyCode::Return) {
+            ages.push_back(press.age);
         }
     }
-    if (in.GetPadButtonDown(PadButton::A)) {
-        return in.PadButtonDownAge(PadButton::A);
+    for (const auto& press : in.padPresses()) {
+        if (press.code == PadButton::A) {
+            ages.push_back(press.age);
+        }
     }
     if (in.GetMouseButtonDown(0) && tapPad &&
         tapPad->ViewportRect().Contains(in.mousePositionViewport())) {
-        return in.PointerDownAge();
+        ages.push_back(in.PointerDownAge());
     }
-    return std::nullopt;
+    // The oldest first, as they came.
+    std::sort(ages.rbegin(), ages.rend());
+    return ages;
 }
 
 bool CalibrationPanel::TrackIsOver() const {

@@ -71,8 +71,9 @@ class CalibrationPanel : public UIPopUp {
     void ShowStage(Stage stage);
     void ShowResult();
     void ShowFailure(const std::string& reason);
-    // How long before this frame the tap seen in it came; nothing without one.
-    std::optional<double> TapAge() const;
+    // How long before this frame each tap seen in it came (a slow frame may hold more
+    // than one), the oldest first.
+    std::vector<double> TapAges() const;
     bool TrackIsOver() const;
     void StopTrack();
 

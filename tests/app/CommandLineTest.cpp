@@ -54,7 +54,7 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {{"--frames", "10x"}, "bad value '10x' for option '--frames'"},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
         {{"--song", "1"}, "--song, --runs and --no-steer go with --autoplay"},
-        {{"--autoplay", "--spend"}, "--spend goes with --autoplay --runs"},
+        {{"--autoplay", "--spend"}, "--spend goes with --autoplay --runs, --song or --song-file"},
         {{"--autoplay", "--open", "hats"}, "bad value 'hats' for option '--open'"},
         {{"--autoplay", "--runs", "2", "--open", "songs"}, "--open goes with --autoplay alone"},
         {{"--headless=yes"}, "unknown option '--headless=yes'"},

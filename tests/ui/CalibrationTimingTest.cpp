@@ -33,7 +33,8 @@ class CalibrationTimingTest : public FlowFixture {
 
 // Taps 45 ms after each click, each with its own time, arrive between frames while the
 // game runs at 10 frames a second, steady or with the stalls of a loaded machine: each is
-// read at the frame after it, up to a third of a second late, yet the estimate is 45 ms
+// read at the frame after it, up to a third of a second late (or a whole second, two in a
+// frame), yet the estimate is 45 ms
 // within 3 whatever the frames were. (At the frame's own time, the same taps would spread
 // over the length of a frame.)
 TEST_F(CalibrationTimingTest, TapsCountAtTheirOwnTimeWhateverTheFrameRate) {
@@ -45,6 +46,8 @@ TEST_F(CalibrationTimingTest, TapsCountAtTheirOwnTimeWhateverTheFrameRate) {
         {"60 frames a second", {1.0 / 60.0}},
         {"10 frames a second", {0.1}},
         {"10 frames a second on a loaded machine", {0.1, 0.08, 0.23, 0.1, 0.05, 0.31, 0.12}},
+        // Two taps fall in some frames: each counts at its own time.
+        {"a frame a second", {1.0}},
     };
     // A person's taps are not exact: a few milliseconds either way.
     const double jitter[] = {0.0, 0.004, -0.003, 0.002, -0.004, 0.001};

@@ -9,6 +9,7 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
+#include "platform/Transform.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/render/OffscreenRenderer.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiClick.h"
+#include "platform/ui/UiInput.h"
 #include "scene/GameScene.h"
 #include "themes/ColorSetData.h"
 #include "themes/ThemeAssets.h"
@@ -346,6 +348,36 @@ class HudContrastTest : public ::testing::TestWithParam<int> {
                  Width, Height, picture.rgba, error);
     }
 
+    // The focus frame round a button of the play screen, as keys show it: its light band
+    // stands out from its dark rims, and one of the two from the scene around the frame,
+    // whatever the colour set paints behind it.
+    void LookAtTheFocusFrame(Button& button) {
+        UiInput* input = scene->layout.input;
+        input->Focus(&button);
+        backend->RunFrame();
+        ASSERT_TRUE(input->focusShown());
+        const Picture picture = Render();
+        const Transform& bars = input->focusFrame()->transform();
+        // Bar 0 is the dark top bar, bar 4 the light band inside it.
+        const UiRect rim =
+            bars.GetChild(0)->gameObject().GetComponent<RectTransform>()->ViewportRect();
+        const UiRect band =
+            bars.GetChild(4)->gameObject().GetComponent<RectTransform>()->ViewportRect();
+        const int x = static_cast<int>(band.center().x * Width);
+        const auto row = [](float viewportY) {
+            return std::clamp(static_cast<int>((1.0f - viewportY) * Height), 0, Height - 1);
+        };
+        const double light = Luminance(picture.At(x, row(band.center().y)));
+        const double dark = Luminance(picture.At(x, row(rim.max().y) + 1));
+        const double around = Luminance(picture.At(x, row(rim.max().y) - 4));
+        EXPECT_GE(Contrast(light, dark), 7.0) << "colour set " << GetParam();
+        EXPECT_GE(std::max(Contrast(light, around), Contrast(dark, around)), MinimumContrast)
+            << "colour set " << GetParam();
+        std::printf("set %d focus frame: band %.2f to rim, %.2f and %.2f to the scene\n",
+                    GetParam(), Contrast(light, dark), Contrast(light, around),
+                    Contrast(dark, around));
+    }
+
     // The pictures of the worst moments are kept in the build folder under this prefix.
     std::string PicturePrefix() const { return fmt::format("hud-contrast-{}-", GetParam()); }
 
@@ -378,6 +410,7 @@ TEST_P(HudContrastTest, HudLabelsAndIconsKeepTheirContrastOverTheScene) {
     }
     Button* play = scene->layout.FindButton("PlayScreen/Content/Play_Button");
     ASSERT_NE(play, nullptr);
+    LookAtTheFocusFrame(*play);
     ASSERT_TRUE(UiClick::ClickButton(*backend, *play));
     ASSERT_TRUE(scene->view->IsShown(Screen::GamePlayScreen));
 

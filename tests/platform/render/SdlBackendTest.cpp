@@ -258,6 +258,19 @@ TEST_F(SdlInputMapperTest, APressCarriesTheTimeItHappenedNotWhenTheFrameReadIt) 
     Send(Key(SDL_KEYUP, SDLK_RETURN));
     Frame();
 
+    // A slow frame: a key pressed twice since the last one; each press keeps its time.
+    for (const Uint32 ago : {300u, 120u}) {
+        SDL_Event down = Key(SDL_KEYDOWN, SDLK_SPACE);
+        down.key.timestamp = SDL_GetTicks() - ago;
+        Send(down);
+        Send(Key(SDL_KEYUP, SDLK_SPACE));
+    }
+    const Input& twice = Frame();
+    ASSERT_EQ(twice.keyPresses().size(), 2u);
+    EXPECT_NEAR(twice.keyPresses()[0].age, 0.300, 0.003);
+    EXPECT_NEAR(twice.keyPresses()[1].age, 0.120, 0.003);
+    EXPECT_TRUE(twice.GetKeyDown(KeyCode::Space));
+
     SDL_Event click = MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10);
     click.button.timestamp = SDL_GetTicks() - 25;
     Send(click);
