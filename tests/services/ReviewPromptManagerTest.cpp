@@ -1,5 +1,7 @@
 #include "data/PrefKeys.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Transform.h"
 #include "platform/review/ReviewService.h"
 #include "platform/review/ReviewSheet.h"
 #include "platform/ui/Button.h"
@@ -101,6 +103,42 @@ TEST_F(ReviewPromptTest, TheSheetHoldsThePointerUntilNotNow) {
     EXPECT_FALSE(SheetShown());
     EXPECT_EQ(service->submittedStars(), std::nullopt);
     EXPECT_TRUE(f.Click("PlayScreen/Content/Play_Button"));
+}
+
+// Keys and controllers: the sheet is the top layer, and the back key is its Not now (not
+// the play screen's quit question below it).
+TEST_F(ReviewPromptTest, TheSheetsBackKeyIsNotNow) {
+    FlowScene& f = BuildWithReview();
+    manager->showReviewPopUp();
+    f.RunFrames(30);
+    ASSERT_TRUE(SheetShown());
+    f.backend().TapPadButton(PadButton::B);
+    f.RunFrames(3);
+    EXPECT_FALSE(SheetShown());
+    EXPECT_FALSE(f.PopUpShown(PopUp::QuitPopUp));
+    EXPECT_EQ(service->submittedStars(), std::nullopt);
+}
+
+// A rating chosen with the arrow keys and Return, sent with a controller's d-pad and A.
+TEST_F(ReviewPromptTest, AStarIsChosenAndSentWithoutThePointer) {
+    FlowScene& f = BuildWithReview();
+    manager->showReviewPopUp();
+    f.RunFrames(30);
+    ASSERT_TRUE(SheetShown());
+    const auto button = [&](const char* path) {
+        Transform* found = f.engine().scene().Find("ReviewSheet")->transform().Find(path);
+        return found ? found->gameObject().GetComponent<Button>() : nullptr;
+    };
+    Button* fifth = button("Sheet/Card/Stars/Star5");
+    Button* submit = button("Sheet/Card/Submit_Button");
+    ASSERT_TRUE(fifth && submit);
+    UiClickResult chosen = UiClick::PressWithKeys(f.backend(), *fifth, UiClick::Keys::Keyboard);
+    ASSERT_TRUE(chosen) << chosen.problem;
+    UiClickResult sent = UiClick::PressWithKeys(f.backend(), *submit, UiClick::Keys::Controller);
+    ASSERT_TRUE(sent) << sent.problem;
+    f.RunFrames(3);
+    EXPECT_EQ(service->submittedStars(), 5);
+    EXPECT_FALSE(SheetShown());
 }
 
 TEST_F(ReviewPromptTest, AFailingRequestEndsSilentlyAndTheGameNeverAsksAgain) {

@@ -240,21 +240,26 @@ TEST_F(SdlInputMapperTest, TheWheelAndATouchPadsScrollAddUpUntilTheFrame) {
 // time of the key, which SDL reads only when the game polls (a slow frame later).
 TEST_F(SdlInputMapperTest, APressCarriesTheTimeItHappenedNotWhenTheFrameReadIt) {
     // SDL's clock starts with its first reading: let it pass the stamps made below.
-    while (SDL_GetTicks() < 100) {
+    while (SDL_GetTicks() < 400) {
         SDL_Delay(10);
     }
+    // The frame only adds to an age: the time between the event and the frame reading it.
+    const auto expectAge = [](double age, double expected) {
+        EXPECT_GE(age, expected - 0.002);
+        EXPECT_LT(age, expected + 0.05);
+    };
     SDL_Event stamped = Key(SDL_KEYDOWN, SDLK_SPACE);
     stamped.key.timestamp = SDL_GetTicks() - 40;
     Send(stamped);
     Send(Key(SDL_KEYUP, SDLK_SPACE));
-    EXPECT_NEAR(Frame().KeyDownAge(KeyCode::Space), 0.040, 0.003);
+    expectAge(Frame().KeyDownAge(KeyCode::Space), 0.040);
 
     // Polled just now, pressed 90 ms ago by the X server's clock.
     Send(X11KeyPressEvent(0.090));
     SDL_Event polled = Key(SDL_KEYDOWN, SDLK_RETURN);
     polled.key.timestamp = SDL_GetTicks();
     Send(polled);
-    EXPECT_NEAR(Frame().KeyDownAge(KeyCode::Return), 0.090, 0.003);
+    expectAge(Frame().KeyDownAge(KeyCode::Return), 0.090);
     Send(Key(SDL_KEYUP, SDLK_RETURN));
     Frame();
 
@@ -267,14 +272,14 @@ TEST_F(SdlInputMapperTest, APressCarriesTheTimeItHappenedNotWhenTheFrameReadIt) 
     }
     const Input& twice = Frame();
     ASSERT_EQ(twice.keyPresses().size(), 2u);
-    EXPECT_NEAR(twice.keyPresses()[0].age, 0.300, 0.003);
-    EXPECT_NEAR(twice.keyPresses()[1].age, 0.120, 0.003);
+    expectAge(twice.keyPresses()[0].age, 0.300);
+    expectAge(twice.keyPresses()[1].age, 0.120);
     EXPECT_TRUE(twice.GetKeyDown(KeyCode::Space));
 
     SDL_Event click = MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10);
     click.button.timestamp = SDL_GetTicks() - 25;
     Send(click);
-    EXPECT_NEAR(Frame().PointerDownAge(), 0.025, 0.003);
+    expectAge(Frame().PointerDownAge(), 0.025);
 }
 
 // ---- the window, on SDL's off-screen video driver ----
