@@ -23,9 +23,11 @@
 #include "platform/sdl/SdlBackend.h"
 #include "scene/GameScene.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -52,6 +54,34 @@ GameApp::~GameApp() {
     _scene.reset();
     _services.reset();
     _engine.reset();
+    if (_throwawayDir) {
+        Log::CloseFile();
+        std::error_code ignored;
+        std::filesystem::remove_all(*_throwawayDir, ignored);
+    }
+}
+
+bool GameApp::UseThrowawayDataDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orbitune-autoplay-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "orbitune: no temporary folder for the bot's store in %s: %s\n",
+                     std::filesystem::temp_directory_path().c_str(), std::strerror(errno));
+        return false;
+    }
+    _throwawayDir = pattern;
+    _cl.dataDir = pattern;
+    return true;
+}
+
+void GameApp::OpenLogFile() {
+    const std::filesystem::path dir = DataPaths::DataDir(_cl.dataDir.value_or(""));
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string error;
+    if (!Log::OpenFile((dir / "orbitune.log").string(), error)) {
+        Log::Warning("No log file in " + dir.string() + ": " + error);
+    }
 }
 
 std::string GameApp::ResolveAssetsDir() const {
@@ -144,6 +174,11 @@ int GameApp::Run() {
             analytics::AnalyticsClient::StorePathIn(dataDir), std::cout);
         return 0;
     }
+    if (_cl.autoplay && !_cl.dataDir && !UseThrowawayDataDir()) {
+        return 1;
+    }
+    Log::SetConsoleVerbose(_cl.verbose);
+    OpenLogFile();
     if (_cl.autoplay) {
         Log::SetConsoleEnabled(false);
     }

@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "platform/sdl/SdlBackend.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ class GameApp {
     static constexpr int kEditorGameWidth = 540;
 
     bool LoadSettings();
+    // The bot without --data-dir plays on a throwaway store, never the player's own.
+    bool UseThrowawayDataDir();
+    // Every log line into the data folder's orbitune.log; the console keeps the quiet ones.
+    void OpenLogFile();
     std::string ResolveAssetsDir() const;
     void BuildGame(bool window);
     int RunHeadless();
@@ -67,6 +72,8 @@ class GameApp {
     // The window the watched bot plays in (not owned; null headless).
     SdlBackend* _watchWindow = nullptr;
     bool _screenshotWritten = false;
+    // The autoplay's temporary data folder, removed when the game ends.
+    std::optional<std::filesystem::path> _throwawayDir;
 };
 
 }  // namespace orbitune
