@@ -20,9 +20,8 @@ ReplayFrame Touch(bool down, float x) {
 TEST(GhostBall, TurnPathFollowsTheDragsAndKeysOfTheRun) {
     Replay replay;
     replay.steeringDegreesPerScreenWidth = 500.0;
-    replay.frames = {Touch(false, 0.5f), Touch(true, 0.4f),  Touch(true, 0.5f),
-                     Touch(true, 0.6f),  Touch(false, 0.6f), Touch(true, 0.2f),
-                     Touch(true, 0.1f)};
+    replay.frames = {Touch(false, 0.5f), Touch(true, 0.4f), Touch(true, 0.5f), Touch(true, 0.6f),
+                     Touch(false, 0.6f), Touch(true, 0.2f), Touch(true, 0.1f)};
     const std::vector<float> path = GhostBall::TurnPath(replay);
     const std::vector<float> expected = {0.0f, 0.0f, 50.0f, 100.0f, 100.0f, 100.0f, 50.0f};
     ASSERT_EQ(path.size(), expected.size());
