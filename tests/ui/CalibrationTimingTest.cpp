@@ -68,10 +68,10 @@ TEST_F(CalibrationTimingTest, TapsCountAtTheirOwnTimeWhateverTheFrameRate) {
         for (size_t frame = 0;
              Calibration().stage() == CalibrationPanel::Stage::Collecting && frame < 5000;
              ++frame) {
-            flow->backend().SetFrameSeconds(c.frames[frame % c.frames.size()]);
+            flow->backend().FixFrameSeconds(c.frames[frame % c.frames.size()]);
             flow->backend().RunFrame();
         }
-        flow->backend().SetFrameSeconds(1.0 / 60.0);
+        flow->backend().FixFrameSeconds(1.0 / 60.0);
         ASSERT_EQ(Calibration().stage(), CalibrationPanel::Stage::Result);
         const OffsetEstimator::Estimate& estimate = Calibration().estimate();
         ASSERT_TRUE(estimate.valid) << estimate.reason;

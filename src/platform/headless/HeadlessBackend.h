@@ -41,11 +41,16 @@ class HeadlessBackend : public FrameDriver {
     // The virtual clock: seconds of all frames run. A frame stands for the moment its
     // length has passed (the audio device is advanced by it before the frame runs).
     double clockSeconds() const { return _clockSeconds; }
-    // The length of the frames from the next one on (a slow or uneven machine).
-    void SetFrameSeconds(double seconds) { _frameSeconds = seconds; }
     // A key tapped at a moment of the virtual clock: seen by the first frame whose moment
     // is at or after it, with its own time.
     void TapKeyAt(KeyCode key, double clockSeconds);
+    void ReplaceInput(const std::function<void(Input&)>& write) override { write(_engine.input()); }
+    // From now on frames of that length; none keeps the length they have.
+    void FixFrameSeconds(std::optional<double> seconds) override {
+        if (seconds && *seconds > 0.0) {
+            _frameSeconds = *seconds;
+        }
+    }
 
     // False once the engine was asked to quit.
     bool RunFrame() override;

@@ -424,17 +424,21 @@ bool SdlBackend::RunFrame() {
                                     ? kFirstFrameSeconds
                                     : static_cast<double>(now - _lastCounter) / frequency;
     _lastCounter = now;
-    _frameSeconds = frameSeconds;
+    _frameSeconds = _fixedFrameSeconds.value_or(frameSeconds);
     _frameMoment = static_cast<double>(now) / frequency;
     _input.Apply(_engine.input(), _frameMoment);
     _engine.input().SetPadCount(_device ? _device->controllerCount() : 0);
+    if (_replacedInput) {
+        _replacedInput(_engine.input());
+        _replacedInput = nullptr;
+    }
     if (AudioDevice* audio = _engine.Get<AudioDevice>()) {
-        audio->Advance(frameSeconds);
+        audio->Advance(_frameSeconds);
     }
     if (_overlay) {
         _overlay->BeginFrame();
     }
-    _engine.RunFrame(frameSeconds);  // draws at its render step
+    _engine.RunFrame(_frameSeconds);  // draws at its render step
     SDL_GL_SwapWindow(_window);
     ++_framesRun;
     if (_engine.quitRequested()) {
