@@ -23,7 +23,9 @@ constexpr std::uint8_t kPosition = 0x02;  // x, y as 32-bit floats
 constexpr std::uint8_t kSeconds = 0x04;   // the frame length as a 64-bit float
 constexpr std::uint8_t kTouches = 0x08;   // one byte
 constexpr std::uint8_t kKeys = 0x10;      // 16 bits
-constexpr std::uint8_t kKnownFlags = 0x1F;
+constexpr std::uint8_t kPad = 0x20;       // 16 bits
+constexpr std::uint8_t kStick = 0x40;     // a 32-bit float
+constexpr std::uint8_t kKnownFlags = 0x7F;
 
 std::uint64_t Fnv1a(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -209,6 +211,8 @@ void WriteFrames(Writer& w, const std::vector<ReplayFrame>& frames) {
         flags |= f.seconds != previous.seconds ? kSeconds : 0;
         flags |= f.touches != previous.touches ? kTouches : 0;
         flags |= f.keys != previous.keys ? kKeys : 0;
+        flags |= f.padButtons != previous.padButtons ? kPad : 0;
+        flags |= f.stickX != previous.stickX ? kStick : 0;
         w.Varint(repeat);
         w.U8(flags);
         if (flags & kPosition) {
@@ -223,6 +227,12 @@ void WriteFrames(Writer& w, const std::vector<ReplayFrame>& frames) {
         }
         if (flags & kKeys) {
             w.Le(f.keys, 2);
+        }
+        if (flags & kPad) {
+            w.Le(f.padButtons, 2);
+        }
+        if (flags & kStick) {
+            w.F32(f.stickX);
         }
         previous = f;
         i += repeat;
@@ -240,7 +250,8 @@ bool ReadFrame(Reader& r, ReplayFrame& f, std::string& error) {
         return false;
     }
     const std::size_t need = ((flags & kPosition) ? 8 : 0) + ((flags & kSeconds) ? 8 : 0) +
-                             ((flags & kTouches) ? 1 : 0) + ((flags & kKeys) ? 2 : 0);
+                             ((flags & kTouches) ? 1 : 0) + ((flags & kKeys) ? 2 : 0) +
+                             ((flags & kPad) ? 2 : 0) + ((flags & kStick) ? 4 : 0);
     if (!r.Has(need)) {
         error = "the frames end early";
         return false;
@@ -259,10 +270,17 @@ bool ReadFrame(Reader& r, ReplayFrame& f, std::string& error) {
     if (flags & kKeys) {
         f.keys = static_cast<std::uint16_t>(r.Le(2));
     }
-    // A frame's length must be one a frame can have; a pointer must be on the screen.
+    if (flags & kPad) {
+        f.padButtons = static_cast<std::uint16_t>(r.Le(2));
+    }
+    if (flags & kStick) {
+        f.stickX = std::bit_cast<float>(static_cast<std::uint32_t>(r.Le(4)));
+    }
+    // A frame's length must be one a frame can have; a pointer must be on the screen; a
+    // stick goes from -1 to 1.
     if (!(f.seconds >= 0.0 && f.seconds <= 1.0) || !std::isfinite(f.x) || !std::isfinite(f.y) ||
-        f.x < -1.0f || f.x > 2.0f || f.y < -1.0f || f.y > 2.0f) {
-        error = "a frame has a length or a pointer place out of range";
+        f.x < -1.0f || f.x > 2.0f || f.y < -1.0f || f.y > 2.0f || !(std::abs(f.stickX) <= 1.0f)) {
+        error = "a frame has a length, a pointer place or a stick out of range";
         return false;
     }
     return true;
@@ -374,6 +392,13 @@ const std::vector<int>& Replay::Keys() {
         static_cast<int>(KeyCode::Return),    static_cast<int>(KeyCode::Backspace),
         static_cast<int>(KeyCode::P)};
     return keys;
+}
+
+const std::vector<int>& Replay::PadButtons() {
+    static const std::vector<int> buttons = {
+        static_cast<int>(PadButton::DpadLeft), static_cast<int>(PadButton::DpadRight),
+        static_cast<int>(PadButton::A), static_cast<int>(PadButton::B)};
+    return buttons;
 }
 
 std::string Replay::Encode() const {

@@ -11,7 +11,7 @@ namespace orbitune {
 class NewLevelData;
 
 // One frame of a run as the simulation saw it: the frame's length and the input latched
-// for it (the primary pointer, the touch count and the keys a run reads).
+// for it (the primary pointer, the touch count, the keys and the controller a run reads).
 struct ReplayFrame {
     double seconds = 1.0 / 60.0;
     bool pointerDown = false;
@@ -20,6 +20,9 @@ struct ReplayFrame {
     float y = 0.5f;
     // Bits of Replay::Keys(), in that order.
     std::uint16_t keys = 0;
+    // Bits of Replay::PadButtons(), in that order, and the left stick across.
+    std::uint16_t padButtons = 0;
+    float stickX = 0.0f;
 
     bool operator==(const ReplayFrame&) const = default;
 };
@@ -43,7 +46,7 @@ struct ReplayClaim {
 // first frame to its end. docs/replay-format.md describes the file.
 struct Replay {
     static constexpr char Magic[4] = {'O', 'T', 'R', 'P'};
-    static constexpr std::uint16_t FormatVersion = 1;
+    static constexpr std::uint16_t FormatVersion = 2;
     // Limits a reader holds a file to: half an hour of frames at 240 a second.
     static constexpr std::size_t MaxFrames = 240 * 60 * 30;
     static constexpr std::size_t MaxHeaderBytes = 64 * 1024;
@@ -70,6 +73,8 @@ struct Replay {
 
     // The keys a frame records, bit 0 first.
     static const std::vector<int>& Keys();
+    // The controller's buttons a frame records, bit 0 first.
+    static const std::vector<int>& PadButtons();
 
     std::string Encode() const;
     // Reads a file's bytes; the error says what is wrong (empty on success).

@@ -23,6 +23,13 @@ ReplayFrame RunRecorder::Capture(const Input& input, double frameSeconds) {
     f.touches = input.touchCount();
     f.x = input.mousePositionViewport().x;
     f.y = input.mousePositionViewport().y;
+    const auto& buttons = Replay::PadButtons();
+    for (std::size_t bit = 0; bit < buttons.size(); ++bit) {
+        if (input.GetPadButton(static_cast<PadButton>(buttons[bit]))) {
+            f.padButtons = static_cast<std::uint16_t>(f.padButtons | (1u << bit));
+        }
+    }
+    f.stickX = input.padAxis(PadAxis::LeftX);
     const auto& keys = Replay::Keys();
     for (std::size_t bit = 0; bit < keys.size(); ++bit) {
         if (input.GetKey(static_cast<KeyCode>(keys[bit]))) {
@@ -34,6 +41,11 @@ ReplayFrame RunRecorder::Capture(const Input& input, double frameSeconds) {
 
 void RunRecorder::Apply(const ReplayFrame& frame, Input& input) {
     input.SetPointer(frame.pointerDown, {frame.x, frame.y}, frame.touches);
+    const auto& buttons = Replay::PadButtons();
+    for (std::size_t bit = 0; bit < buttons.size(); ++bit) {
+        input.SetPadButton(static_cast<PadButton>(buttons[bit]), (frame.padButtons >> bit) & 1u);
+    }
+    input.SetPadAxis(PadAxis::LeftX, frame.stickX);
     const auto& keys = Replay::Keys();
     for (std::size_t bit = 0; bit < keys.size(); ++bit) {
         input.SetKey(static_cast<KeyCode>(keys[bit]), (frame.keys >> bit) & 1u);

@@ -33,6 +33,8 @@ Replay SampleReplay() {
         f.y = 0.3f;
         f.seconds = i == 250 ? 0.0331 : 1.0 / 60.0;
         f.keys = i > 400 ? 0x3 : 0;
+        f.padButtons = i > 300 && i < 350 ? 0x2 : 0;
+        f.stickX = i > 420 ? -0.375f : 0.0f;
         r.frames.push_back(f);
     }
     return r;
@@ -89,10 +91,10 @@ TEST(ReplayFormat, RefusesDamagedFilesSayingWhy) {
         {"a later format",
          [&] {
              std::string b = good;
-             b[4] = 2;
+             b[4] = 3;
              return Resealed(b);
          },
-         "format version 2"},
+         "format version 3"},
         {"bytes after the frames",
          [&] { return Resealed(good.substr(0, good.size() - 8) + "xx" + std::string(8, '\0')); },
          "after its frames"},
@@ -133,6 +135,12 @@ TEST(ReplayFormat, FrameLengthsAndPlacesOutOfRangeAreRefused) {
     r.frames[3].x = std::bit_cast<float>(0x7fc00000u);  // NaN
     Replay out;
     EXPECT_NE(Replay::Decode(r.Encode(), out).find("out of range"), std::string::npos);
+    for (float stick : {1.5f, std::bit_cast<float>(0x7fc00000u)}) {
+        Replay pushed = SampleReplay();
+        pushed.frames[5].stickX = stick;
+        EXPECT_NE(Replay::Decode(pushed.Encode(), out).find("out of range"), std::string::npos)
+            << stick;
+    }
 }
 
 TEST(ReplayFormat, RefusesAnotherGameVersionOrLevel) {

@@ -68,15 +68,15 @@ struct Recorded {
     std::string bytes;
 };
 
-Recorded RecordSong(int song) {
-    const fs::path dir = kRoot / ("song-" + std::to_string(song));
+Recorded RecordSong(int song, const std::string& controls = "touch") {
+    const fs::path dir = kRoot / ("song-" + std::to_string(song) + "-" + controls);
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path file = dir / "run.otr";
     const std::string line =
         LastLine(std::string(ORBITUNE_EXE) + " --headless --autoplay --song " +
-                 std::to_string(song) + " --data-dir " + (dir / "data").string() +
-                 " --replay-out " + file.string() + " 2>/dev/null");
+                 std::to_string(song) + " --controls " + controls + " --data-dir " +
+                 (dir / "data").string() + " --replay-out " + file.string() + " 2>/dev/null");
     EXPECT_EQ(line.rfind("summary: ", 0), 0u) << line;
     return {WithoutWallTime(line), ReadBytes(file)};
 }
@@ -94,13 +94,41 @@ TEST_P(ReplayEverySong, PlaysBackToTheRecordedSummary) {
     EXPECT_EQ(DeterministicSummaryLine(played.summary), recorded.summary);
     EXPECT_TRUE(played.matchesClaim());
 
-    const fs::path file = kRoot / ("song-" + std::to_string(GetParam())) / "run.otr";
+    const fs::path file = kRoot / ("song-" + std::to_string(GetParam()) + "-touch") / "run.otr";
     const std::string line = LastLine(std::string(ORBITUNE_EXE) + " --headless --replay " +
                                       file.string() + " 2>/dev/null");
     EXPECT_EQ(WithoutWallTime(line), recorded.summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledSongs, ReplayEverySong, ::testing::Values(0, 1, 2, 3, 4));
+
+// A run steered with the arrow keys, and one with a controller's stick: each plays back to
+// its summary, and what steered it is in the replay (with the keys and the stick taken
+// out, the ball keeps still).
+TEST(ReplayInput, RunsSteeredByKeysOrAControllerPlayBack) {
+    for (const char* controls : {"keys", "controller"}) {
+        SCOPED_TRACE(controls);
+        const Recorded recorded = RecordSong(0, controls);
+        ASSERT_FALSE(recorded.bytes.empty());
+        const ReplayResult played = ReplayPlayer::Play(recorded.bytes, SourceAssets());
+        ASSERT_TRUE(played.played()) << played.error;
+        EXPECT_EQ(DeterministicSummaryLine(played.summary), recorded.summary);
+        EXPECT_TRUE(played.matchesClaim());
+
+        Replay replay;
+        ASSERT_EQ(Replay::Decode(recorded.bytes, replay), "");
+        bool steered = false;
+        for (ReplayFrame& frame : replay.frames) {
+            steered |= frame.keys != 0 || frame.stickX != 0.0f;
+            frame.keys = 0;
+            frame.stickX = 0.0f;
+        }
+        EXPECT_TRUE(steered);
+        const ReplayResult still = ReplayPlayer::Play(replay.Encode(), SourceAssets());
+        ASSERT_TRUE(still.played()) << still.error;
+        EXPECT_FALSE(still.matchesClaim());
+    }
+}
 
 // The last frame of a drag in the middle of the run: the finger lifts after it, so where it
 // was on that frame decides the ball's angle until the next touch.

@@ -151,6 +151,8 @@ glm::vec2 CentreOf(const Button& button) {
 
 UiClickResult PressWithKeys(FrameDriver& backend, Button& button, Keys keys) {
     const Scene& scene = button.gameObject().scene();
+    // A key pressed at the end of the press before is let go first.
+    backend.RunFrame();
     WaitUntilPressesAreTaken(backend, scene);
     const std::string name = NameOf(button.gameObject());
     UiInput* input = scene.FindObjectOfType<UiInput>();
@@ -200,7 +202,8 @@ UiClickResult PressWithKeys(FrameDriver& backend, Button& button, Keys keys) {
     } else {
         backend.TapPadButton(PadButton::A);
     }
-    backend.RunFrames(2);
+    // The press is seen in this one frame, as a click is on the frame the finger lifts.
+    backend.RunFrame();
     if (StillThere(scene, &button)) {
         button.onClick.RemoveListener(listener);
     }
