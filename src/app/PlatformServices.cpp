@@ -1,4 +1,5 @@
 #include "app/PlatformServices.h"
+
 #include "content/PlayerSongLibrary.h"
 #include "data/SettingKeys.h"
 #include "platform/DataPaths.h"
