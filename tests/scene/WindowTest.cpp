@@ -145,7 +145,8 @@ launch() {
 start_game() {
   ')SH";
     helpers.append(ORBITUNE_EXE);
-    helpers.append(R"SH(' "$@" >/dev/null 2>"$LOG" &
+    // Every log line on the console: the steps wait for the game's own.
+    helpers.append(R"SH(' --verbose "$@" >/dev/null 2>"$LOG" &
   GAME=$!
   WIN=
 }
@@ -316,7 +317,7 @@ TEST(WindowTest, OnlyAWindowHiddenAndShownAgainShowsTheAppOpenAdLoadedAtStart) {
     const fs::path log = dir / "game.log";
     std::ofstream script(dir / "steps.sh");
     script << "set -u\n"
-           << "'" << ORBITUNE_EXE << "' --data-dir '" << (dir / "data").string()
+           << "'" << ORBITUNE_EXE << "' --verbose --data-dir '" << (dir / "data").string()
            << "' --online --set ads.loadDelaySeconds=0.2 >/dev/null 2>'" << log.string() << "' &\n"
            << "GAME=$!\n"
            << "wait_for() { for i in $(seq 1 $2); do grep -q \"$1\" '" << log.string()
