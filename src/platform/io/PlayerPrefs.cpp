@@ -275,7 +275,8 @@ PlayerPrefs::OpenOutcome PlayerPrefs::TryOpen(std::string& reason, bool loadValu
     if (check != "ok") {
         std::replace(check.begin(), check.end(), '\n', ' ');
         if (check.size() > kMaxReportedCheck) {
-            check = check.substr(0, kMaxReportedCheck) + "...";
+            check.resize(kMaxReportedCheck);
+            check += "...";
         }
         reason = "integrity check failed: " + check;
         _db.reset();
