@@ -110,10 +110,13 @@ UiClickResult ShopScene::Click(GameObject* object) {
 }
 
 int ShopScene::CommitsOfClick(GameObject* object) {
-    // Registered after the services' own frame-end commit, so each entry follows it.
+    // Registered after the services' own frame-end commit, so each entry follows it; the
+    // store commits on its own thread, so each waits for the frame's transaction.
     std::vector<int64_t> atFrameEnd;
-    const ListenerId listener = engine->onFrameEnd.AddListener(
-        [&] { atFrameEnd.push_back(services->prefs().commitCount()); });
+    const ListenerId listener = engine->onFrameEnd.AddListener([&] {
+        services->prefs().WaitForWrites();
+        atFrameEnd.push_back(services->prefs().commitCount());
+    });
     const bool clicked = Click(object).clicked;
     engine->onFrameEnd.RemoveListener(listener);
     if (!clicked || atFrameEnd.size() < 2) {
