@@ -3,6 +3,7 @@
 #include "scene/CameraRig.h"
 #include "scene/GameMeshes.h"
 #include "scene/HouseAdsAssembly.h"
+#include "scene/LayoutProblemScreen.h"
 
 #include "content/CatalogueFile.h"
 #include "content/DiskDataLoader.h"
@@ -472,10 +473,19 @@ void GameScene::BuildMask() {
 
 void GameScene::BuildScreens() {
     UiLayoutBuilder builder(_engine.scene());
-    layout = builder.BuildFile(_assetsDir + "/ui/layout.json", {view, ui, loader});
+    const std::string layoutFile = _assetsDir + "/ui/layout.json";
+    layout = builder.BuildFile(layoutFile, {view, ui, loader});
     if (!layout.ok()) {
-        Log::Error("The game's screens could not be built from " + _assetsDir +
-                   "/ui/layout.json; the game runs without its interface");
+        Log::Error("The game's screens could not be built from " + layoutFile +
+                   "; the window says so and nothing can be played");
+        if (layout.errors.empty()) {
+            layout.errors.push_back("it gave no screens");
+        }
+        for (const std::string& problem : layout.errors) {
+            Log::Error("Layout: " + problem);
+        }
+        layoutProblem = Make("LayoutProblem")->AddComponent<LayoutProblemScreen>();
+        layoutProblem->Show(layout.errors, layoutFile, playerDataDir);
     }
     WireBallShops();
     // The feed's video view: a card under the finish screen's buttons.
