@@ -33,7 +33,9 @@
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
 #include "gameplay/PlayerSetup.h"
+#include "gameplay/ReplayShelf.h"
 #include "gameplay/Rotate.h"
+#include "gameplay/RunRecorder.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
@@ -366,6 +368,8 @@ void GameScene::BuildSong() {
     songParticle->SetActive(true);
     playerSetup = Make("PlayerSetup")->AddComponent<PlayerSetup>();
     playerSetup->musicSources = {song, preview};
+    recorder = Make("RunRecorder")->AddComponent<RunRecorder>();
+    shelf = recorder->gameObject().AddComponent<ReplayShelf>();
 }
 
 void GameScene::BuildPlatform() {
