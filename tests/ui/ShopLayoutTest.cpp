@@ -68,7 +68,7 @@ class ShopLayoutTest : public ShopScene, public ::testing::WithParamInterface<gl
             level["Name"] = names[i];
             level["Artist_Name"] = "Your music";
             level["Cost"] = 0;
-            // A player's song names its MP3 by a file name in the folder.
+            // A player's song names its sound by a file in its own folder.
             const std::string sound = "mine-" + std::to_string(i) + ".mp3";
             fs::copy_file(fs::path(ORBITUNE_SOURCE_DIR) / "assets/content/songs/ion-drift.mp3",
                           folder / sound, fs::copy_options::overwrite_existing);
