@@ -44,6 +44,21 @@ TEST(PushNotificationManagerTest, AFailedSubscriptionIsLoggedAsAnError) {
     EXPECT_TRUE(scene.manager->app.has_value()) << "the dependencies were there";
 }
 
+TEST(PushNotificationManagerTest, WithoutAServiceAddressPushIsOffWithOneInfoLine) {
+    LogCapture log;
+    PushScene scene(push::PushOptions{}, WithoutBus());
+    ASSERT_TRUE(scene.RunUntil([&] { return log.ContainsPrefix("Push messages are off"); }));
+    scene.RunUntil([] { return false; }, 0.5);
+    const std::string off = "Push messages are off: no push service is set (push.serviceUrl)";
+    for (const LogEntry& entry : log.Entries()) {
+        if (entry.message.find("ush") != std::string::npos) {
+            EXPECT_EQ(entry.message, off);
+            EXPECT_EQ(entry.level, LogLevel::Info);
+        }
+    }
+    EXPECT_EQ(log.Count(off), 1);
+}
+
 TEST(PushNotificationManagerTest, UnavailableDependenciesAreLoggedAndTheTopicIsStillSubscribed) {
     PushServiceProcess service(TestName());
     ASSERT_TRUE(service.ok());
@@ -116,6 +131,30 @@ TEST(LocalNotificationsTest, ChannelsDecideUrgencyAndUnknownChannelsDropTheNotif
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(fired[i].urgency, cases[i].urgency);
     }
+}
+
+// However many notifications are sent, only so many wait for their time, and only the
+// latest fired ones are kept as records.
+TEST(LocalNotificationsTest, WhatWaitsAndWhatIsKeptIsCapped) {
+    LogCapture log;
+    notify::LocalNotifications service(WithoutBus());
+    notify::NotificationChannel channel;
+    channel.id = "c";
+    service.RegisterNotificationChannel(channel);
+    const auto later = std::chrono::system_clock::now() + std::chrono::milliseconds(300);
+    size_t accepted = 0;
+    for (int i = 0; i < 200; ++i) {
+        accepted += service.SendNotification({"n" + std::to_string(i), "x", "", "", later}, "c");
+    }
+    EXPECT_EQ(accepted, notify::LocalNotifications::kMaxPending);
+    EXPECT_TRUE(log.ContainsPrefix("Notification \"n199\" is dropped: 64 are already waiting"));
+    ASSERT_TRUE(service.WaitUntilFired(accepted, std::chrono::seconds(30)));
+    for (size_t i = 0; i < notify::LocalNotifications::kMaxPending; ++i) {
+        ASSERT_TRUE(service.SendNotification({"m", "x", "", "", {}}, "c"));
+    }
+    ASSERT_TRUE(service.WaitUntilFired(2 * accepted, std::chrono::seconds(30)));
+    EXPECT_EQ(service.fired().size(), notify::LocalNotifications::kMaxKept);
+    EXPECT_EQ(service.fired().back().notification.title, "m");
 }
 
 }  // namespace
