@@ -1,6 +1,4 @@
-#include "app/PlatformServices.h"
 #include "content/SongsDataUpdater.h"
-#include "data/SettingKeys.h"
 #include "gameplay/Disk.h"
 #include "gameplay/Player.h"
 #include "platform/AudioClip.h"
@@ -11,10 +9,10 @@
 #include "platform/Material.h"
 #include "platform/MeshRegistry.h"
 #include "platform/Renderer.h"
-#include "platform/Settings.h"
 #include "platform/ShaderRegistry.h"
 #include "platform/Transform.h"
 #include "scene/GameScene.h"
+#include "support/LaunchedGame.h"
 
 #include <gtest/gtest.h>
 
@@ -23,48 +21,35 @@
 namespace orbitune::testing {
 namespace {
 
-TEST(GameSceneAssembly, EveryRendererNamesAMeshAndShadersThatExist) {
-    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "assembly-data";
-    std::filesystem::remove_all(dataDir);
-    const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-    Settings settings;
-    SettingKeys::LoadBundled(settings, assets);
-    Engine engine;
-    PlatformServices services(engine, settings, PlatformServices::Options{dataDir.string(), false});
+// The whole game assembled; no frame is run.
+using GameSceneAssembly = LaunchedGameTest;
+
+TEST_F(GameSceneAssembly, EveryRendererNamesAMeshAndShadersThatExist) {
     LogCapture log;
-    GameScene scene(engine, assets);
-    scene.Build();
-    EXPECT_TRUE(scene.assemblyErrors().empty()) << scene.assemblyErrors().front();
-    EXPECT_EQ(engine.Get<MeshRegistry>(), &scene.meshes());
+    Launch();
+    EXPECT_TRUE(scene->assemblyErrors().empty()) << scene->assemblyErrors().front();
+    EXPECT_EQ(engine->Get<MeshRegistry>(), &scene->meshes());
     for (const char* mesh :
          {"pipe", "ring", "diamond", "sidePipe", "decorRing", "spinner", "sphere", "glass_orb",
           "sphere_ringed", "cube_rounded", "star", "owl", "fox", "robot"}) {
-        const MeshData* data = scene.meshes().Find(mesh);
+        const MeshData* data = scene->meshes().Find(mesh);
         ASSERT_NE(data, nullptr) << mesh;
         EXPECT_FALSE(data->empty()) << mesh;
     }
 
     // A renderer that names a mesh nobody registered is an error of the assembly.
-    GameObject* stray = engine.scene().CreateObject("Stray");
+    GameObject* stray = engine->scene().CreateObject("Stray");
     stray->SetActive(false);
     stray->AddComponent<Renderer>(std::make_shared<Material>("Orbitune/Nothing"), "robot2");
-    scene.CheckRenderers();
-    ASSERT_EQ(scene.assemblyErrors().size(), 2u);
+    scene->CheckRenderers();
+    ASSERT_EQ(scene->assemblyErrors().size(), 2u);
     EXPECT_TRUE(
         log.Contains("The renderer of Stray names the mesh \"robot2\", which does not exist"));
     EXPECT_TRUE(log.Contains(
         "The material of Stray names the shader \"Orbitune/Nothing\", which does not exist"));
-    engine.Shutdown();
 }
 
-TEST(GameSceneAssembly, OptionsStandInForTheCatalogueTuneTheSceneAndLeaveOutParts) {
-    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "assembly-options";
-    std::filesystem::remove_all(dataDir);
-    const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-    Settings settings;
-    SettingKeys::LoadBundled(settings, assets);
-    Engine engine;
-    PlatformServices services(engine, settings, PlatformServices::Options{dataDir.string(), false});
+TEST_F(GameSceneAssembly, OptionsStandInForTheCatalogueTuneTheSceneAndLeaveOutParts) {
     NewLevelData level;
     level.Name = "Thirty";
     level.NoteTime = 1.0f;
@@ -74,33 +59,30 @@ TEST(GameSceneAssembly, OptionsStandInForTheCatalogueTuneTheSceneAndLeaveOutPart
         disk.timeStamp = 2.0f + static_cast<float>(i);
         level.allDiskData.push_back(disk);
     }
-    GameSceneOptions options;
-    options.levels = std::vector<NewLevelData>{level};
-    options.tune = [](SceneTuning& tuning) {
+    sceneOptions.levels = std::vector<NewLevelData>{level};
+    sceneOptions.tune = [](SceneTuning& tuning) {
         tuning.poolSize = 12;
         tuning.ballStartAngle = 30.0f;
     };
-    options.soundClips = false;
-    options.houseAds = false;
-    GameScene scene(engine, assets, std::move(options));
-    scene.Build();
+    sceneOptions.soundClips = false;
+    sceneOptions.houseAds = false;
+    Launch();
 
-    EXPECT_TRUE(scene.assemblyErrors().empty()) << scene.assemblyErrors().front();
-    ASSERT_EQ(scene.catalogue->allLevelData.size(), 1u);
-    EXPECT_EQ(scene.catalogue->allLevelData.front().Name, "Thirty");
+    EXPECT_TRUE(scene->assemblyErrors().empty()) << scene->assemblyErrors().front();
+    ASSERT_EQ(scene->catalogue->allLevelData.size(), 1u);
+    EXPECT_EQ(scene->catalogue->allLevelData.front().Name, "Thirty");
     // Room for the longest level still wins over a smaller tuned pool.
-    EXPECT_EQ(scene.pool.size(), 30u);
-    EXPECT_FLOAT_EQ(scene.player->startAngle, 30.0f);
-    EXPECT_FLOAT_EQ(scene.ball->transform().localEulerAngles().z, 30.0f);
-    EXPECT_EQ(scene.houseAds.manager, nullptr);
-    EXPECT_EQ(engine.scene().Find("HouseAds"), nullptr);
-    for (AudioSource* slot : engine.scene().FindObjectsOfType<AudioSource>(true)) {
+    EXPECT_EQ(scene->pool.size(), 30u);
+    EXPECT_FLOAT_EQ(scene->player->startAngle, 30.0f);
+    EXPECT_FLOAT_EQ(scene->ball->transform().localEulerAngles().z, 30.0f);
+    EXPECT_EQ(scene->houseAds.manager, nullptr);
+    EXPECT_EQ(engine->scene().Find("HouseAds"), nullptr);
+    for (AudioSource* slot : engine->scene().FindObjectsOfType<AudioSource>(true)) {
         if (slot->gameObject().name.rfind("Slot", 0) == 0) {
             ASSERT_NE(slot->clip(), nullptr);
             EXPECT_EQ(slot->clip()->name(), "silence") << slot->gameObject().name;
         }
     }
-    engine.Shutdown();
 }
 
 // Sectors of a ring mesh: the distinct angles of its camera face's outer edge.
@@ -116,32 +98,20 @@ int RingSectorsOf(const MeshData& ring) {
 
 // The slot count is read from the tuning by the ring mesh and by every disk, so the
 // drawn sectors and the judged slots cannot drift apart.
-TEST(GameSceneAssembly, TheRingMeshAndTheDisksTakeTheirSlotCountFromTheTuning) {
-    const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-    Settings settings;
-    settings.SetAssetsDir(assets);
-    settings.LoadFile(assets + "/settings.json");
+TEST_F(GameSceneAssembly, TheRingMeshAndTheDisksTakeTheirSlotCountFromTheTuning) {
     int sectorsPerSlot = 0;
     for (int slots : {72, 36, 0}) {
         SCOPED_TRACE(slots);
-        const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "assembly-slots" /
-                             std::to_string(slots);
-        std::filesystem::remove_all(dataDir);
-        Engine engine;
-        PlatformServices services(engine, settings,
-                                  PlatformServices::Options{dataDir.string(), false});
-        GameSceneOptions options;
-        options.tune = [slots](SceneTuning& tuning) { tuning.ringSlots = slots; };
-        options.poolSize = 4;
-        options.soundClips = false;
-        options.houseAds = false;
+        sceneOptions.tune = [slots](SceneTuning& tuning) { tuning.ringSlots = slots; };
+        sceneOptions.poolSize = 4;
+        sceneOptions.soundClips = false;
+        sceneOptions.houseAds = false;
         LogCapture log;
-        GameScene scene(engine, assets, std::move(options));
-        scene.Build();
-        for (const Disk* disk : scene.pool) {
+        Launch();
+        for (const Disk* disk : scene->pool) {
             EXPECT_EQ(disk->meshRenderers.size(), static_cast<size_t>(slots));
         }
-        const MeshData* ring = scene.meshes().Find("ring");
+        const MeshData* ring = scene->meshes().Find("ring");
         if (slots == 0) {
             // No ring without its slot count: the assembly names every disk's missing mesh.
             EXPECT_EQ(ring, nullptr);
@@ -149,14 +119,13 @@ TEST(GameSceneAssembly, TheRingMeshAndTheDisksTakeTheirSlotCountFromTheTuning) {
                 "The renderer of Disk0 names the mesh \"ring\", which does not exist"));
         } else {
             ASSERT_NE(ring, nullptr);
-            EXPECT_TRUE(scene.assemblyErrors().empty()) << scene.assemblyErrors().front();
+            EXPECT_TRUE(scene->assemblyErrors().empty()) << scene->assemblyErrors().front();
             ASSERT_EQ(RingSectorsOf(*ring) % slots, 0);
             if (sectorsPerSlot == 0) {
                 sectorsPerSlot = RingSectorsOf(*ring) / slots;
             }
             EXPECT_EQ(RingSectorsOf(*ring), sectorsPerSlot * slots);
         }
-        engine.Shutdown();
     }
 }
 
