@@ -16,13 +16,16 @@ namespace orbitune {
 // "songs/library.json". A level names its MP3 by its file name in that folder, so the data
 // folder may move (levels kept with an absolute "file://" address are rewritten when read).
 // A song is known by its bytes, so adding the same file again reuses its level instead of
-// making it anew.
+// making it anew; it has one entry whatever its difficulty: adding it at another one puts
+// that level in its place. Its title, artist and cover come from its tags when it has them.
 class PlayerSongLibrary {
   public:
     struct AddResult {
         std::optional<NewLevelData> level;  // set exactly when `error` is empty
         std::string error;
         bool reused = false;  // the level was already kept from an earlier launch
+        // The name the song had at the difficulty it replaces (empty when it is new).
+        std::string replacedName;
     };
 
     // The largest song the game loads unless its settings say otherwise (http.maxSongBytes).
@@ -34,7 +37,7 @@ class PlayerSongLibrary {
 
     // Makes (or finds) the level of the MP3 at `mp3`: a regular file of at most `maxBytes`
     // (0: DefaultMaxBytes), refused before it is read when larger. The song is named after
-    // the file, cleaned (CleanName); names that a bundled song or an earlier player song
+    // its title tag or else the file, cleaned (CleanName); names that a bundled song or an earlier player song
     // already has get a number, so names stay unique. Problems are logged and returned;
     // nothing kept before is lost.
     // Any thread: it touches only the files of the folder. `limits` caps the decoded sound.
@@ -59,6 +62,9 @@ class PlayerSongLibrary {
     bool WriteList(const std::vector<std::string>& files, std::string& error) const;
     void Migrate(NewLevelData& level, const std::string& levelFile) const;
     bool ResolveSongFile(NewLevelData& level) const;
+    void ResolveCover(NewLevelData& level) const;
+    std::optional<NewLevelData> KeptLevel(const std::string& levelFile,
+                                          const std::filesystem::path& mp3) const;
     std::string SongUrl(const std::string& fileName) const;
 
     std::filesystem::path _folder;

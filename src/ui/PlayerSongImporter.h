@@ -54,7 +54,8 @@ class PlayerSongImporter : public Component {
 
   private:
     Routine MakeLevel(std::string path);
-    Outcome AddToCatalogue(NewLevelData level, bool reused);
+    Outcome AddToCatalogue(NewLevelData level, bool reused, const std::string& replacedName);
+    Outcome Replace(NewLevelData& earlier, NewLevelData level, Outcome outcome);
     void Finish(Outcome outcome);
 
     bool _busy = false;

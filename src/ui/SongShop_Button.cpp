@@ -15,6 +15,7 @@
 #include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RawImage.h"
+#include "ui/SongCoverPlaceholder.h"
 #include "platform/ui/Text.h"
 #include "services/NetworkAdManager.h"
 #include "ui/UIManager.h"
@@ -56,7 +57,12 @@ void SongShop_Button::PlayClick() const {
 }
 
 void SongShop_Button::SetData(const NewLevelData& currentData) {
+    // Set again when the song's level is replaced: its picture may have changed.
+    _imageStarted = _imageStarted && _imageLink == currentData.Image_Link;
     _imageLink = currentData.Image_Link;
+    if (_imageLink.empty() && albumImage) {
+        albumImage->texture = SongCoverPlaceholder::Make(currentData.Name);
+    }
     // A panel made while the list is being shown is active from the next step on.
     if (gameObject().activeInHierarchy()) {
         StartImageDownload();
