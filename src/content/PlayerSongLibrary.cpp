@@ -117,7 +117,7 @@ std::string TagText(const std::string& text) {
 
 PlayerSongLibrary::AddResult Failed(std::string error) {
     Log::Error(error);
-    return PlayerSongLibrary::AddResult{std::nullopt, std::move(error), false};
+    return PlayerSongLibrary::AddResult{std::nullopt, std::move(error), false, {}};
 }
 
 }  // namespace
@@ -388,6 +388,34 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
     Log::Info(fmt::format("Your song \"{}\" has a level of {} disks ({})", level.Name,
                           level.allDiskData.size(), LevelDifficultyName(difficulty)));
     return AddResult{std::move(level), {}, false, replacedName};
+}
+
+std::filesystem::path PlayerSongLibrary::SongFileOf(const NewLevelData& level) const {
+    const std::string prefix = SongUrl("");
+    if (!level.Audio_Link.starts_with(prefix)) {
+        return {};
+    }
+    const std::string name = level.Audio_Link.substr(prefix.size());
+    std::error_code ec;
+    if (!IsPlainFileName(name) || !fs::is_regular_file(_folder / name, ec)) {
+        return {};
+    }
+    return _folder / name;
+}
+
+std::optional<LevelDifficulty> PlayerSongLibrary::DifficultyOf(const NewLevelData& level) const {
+    const fs::path song = SongFileOf(level);
+    if (song.empty()) {
+        return std::nullopt;
+    }
+    const std::string id = SongIdOf(song.stem().string());
+    for (const std::string& file : ListedFiles()) {
+        const size_t dash = file.find('-');
+        if (SongIdOf(file) == id && dash != std::string::npos && file.ends_with(".json")) {
+            return ParseLevelDifficulty(file.substr(dash + 1, file.size() - dash - 6));
+        }
+    }
+    return std::nullopt;
 }
 
 // The level kept from an earlier add of the same song at the same difficulty, if usable.

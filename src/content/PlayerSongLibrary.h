@@ -37,8 +37,8 @@ class PlayerSongLibrary {
 
     // Makes (or finds) the level of the MP3 at `mp3`: a regular file of at most `maxBytes`
     // (0: DefaultMaxBytes), refused before it is read when larger. The song is named after
-    // its title tag or else the file, cleaned (CleanName); names that a bundled song or an earlier player song
-    // already has get a number, so names stay unique. Problems are logged and returned;
+    // its title tag or else the file, cleaned (CleanName); names that a bundled song or an earlier
+    // player song already has get a number, so names stay unique. Problems are logged and returned;
     // nothing kept before is lost.
     // Any thread: it touches only the files of the folder. `limits` caps the decoded sound.
     AddResult Add(const std::filesystem::path& mp3, LevelDifficulty difficulty,
@@ -48,6 +48,12 @@ class PlayerSongLibrary {
     // Every kept song's level, in the order added, its sound's address resolved in the
     // folder; a broken one, or one whose MP3 is missing, is logged and left out.
     std::vector<NewLevelData> LoadAll() const;
+
+    // The difficulty a kept song is played at, from its entry in the list; nothing for a
+    // song that is not one of the folder's.
+    std::optional<LevelDifficulty> DifficultyOf(const NewLevelData& level) const;
+    // The kept MP3 of a song of the folder, to make its level again (empty when it has none).
+    std::filesystem::path SongFileOf(const NewLevelData& level) const;
 
     // A file's name as a song's name: control characters as spaces, runs of spaces as one,
     // no trailing space; a name of dots alone is no name (empty).

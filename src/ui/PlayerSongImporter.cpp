@@ -72,6 +72,32 @@ void PlayerSongImporter::OnDestroy() {
 }
 
 bool PlayerSongImporter::Import(const std::string& path) {
+    return Start(path, difficulty);
+}
+
+bool PlayerSongImporter::ChangeDifficulty(const NewLevelData& record, LevelDifficulty wanted) {
+    const std::filesystem::path song =
+        dataDir.empty() ? std::filesystem::path() : PlayerSongLibrary(dataDir).SongFileOf(record);
+    if (song.empty()) {
+        Outcome refused;
+        refused.message = fmt::format("\"{}\" is not one of your songs.", record.Name);
+        Log::Error("The difficulty of \"" + record.Name + "\" cannot change: " + refused.message);
+        onFinished.Invoke(refused);
+        return false;
+    }
+    Log::Info(fmt::format("Your song \"{}\" is made again at {}", record.Name,
+                          LevelDifficultyName(wanted)));
+    return Start(song.string(), wanted);
+}
+
+std::optional<LevelDifficulty> PlayerSongImporter::DifficultyOf(const NewLevelData& record) const {
+    if (dataDir.empty()) {
+        return std::nullopt;
+    }
+    return PlayerSongLibrary(dataDir).DifficultyOf(record);
+}
+
+bool PlayerSongImporter::Start(const std::string& path, LevelDifficulty chosen) {
     Outcome refused;
     if (_busy) {
         refused.message = "Still making the level of the last song; drop this one again then.";
@@ -88,11 +114,11 @@ bool PlayerSongImporter::Import(const std::string& path) {
     _busy = true;
     Log::Info("Making a level from your song " + path);
     onStarted.Invoke(ShownName(path));
-    StartCoroutine(MakeLevel(path));
+    StartCoroutine(MakeLevel(path, chosen));
     return true;
 }
 
-Routine PlayerSongImporter::MakeLevel(std::string path) {
+Routine PlayerSongImporter::MakeLevel(std::string path, LevelDifficulty chosen) {
     if (!_task) {
         _task = std::make_unique<BackgroundTask>();
     }
@@ -103,7 +129,6 @@ Routine PlayerSongImporter::MakeLevel(std::string path) {
         }
     }
     PlayerSongLibrary library(dataDir);
-    const LevelDifficulty chosen = difficulty;
     // A song larger than the game loads is refused before it is read.
     const std::int64_t maxBytes =
         SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxSongBytes);
@@ -143,8 +168,8 @@ PlayerSongImporter::Outcome PlayerSongImporter::AddToCatalogue(NewLevelData leve
         outcome.message = "The song is kept and comes with the next launch.";
         return outcome;
     }
-    if (NewLevelData* earlier = replacedName.empty() ? nullptr
-                                                     : catalogue->FindByName(replacedName)) {
+    if (NewLevelData* earlier =
+            replacedName.empty() ? nullptr : catalogue->FindByName(replacedName)) {
         return Replace(*earlier, std::move(level), outcome);
     }
     if (NewLevelData* known = catalogue->FindByName(level.Name)) {
@@ -189,8 +214,8 @@ PlayerSongImporter::Outcome PlayerSongImporter::Replace(NewLevelData& earlier, N
             panel->SetData(earlier);
         }
     }
-    outcome.message = fmt::format("\"{}\" is now {} disks on its beats.", earlier.Name,
-                                  outcome.disks);
+    outcome.message =
+        fmt::format("\"{}\" is now {} disks on its beats.", earlier.Name, outcome.disks);
     return outcome;
 }
 

@@ -92,9 +92,9 @@ TEST_F(PlayerSongLibraryTest, AnOldListWithASongTwiceShowsItOnce) {
 TEST_F(PlayerSongLibraryTest, ASongIsNamedAndPicturedByItsTags) {
     std::ifstream in(Song, std::ios::binary);
     const std::vector<std::uint8_t> audio(std::istreambuf_iterator<char>(in), {});
-    std::ifstream picture(fs::path(ORBITUNE_SOURCE_DIR) / "assets" / "content" / "pictures" /
-                              "ring-runner.png",
-                          std::ios::binary);
+    std::ifstream picture(
+        fs::path(ORBITUNE_SOURCE_DIR) / "assets" / "content" / "pictures" / "ring-runner.png",
+        std::ios::binary);
     const std::vector<std::uint8_t> cover(std::istreambuf_iterator<char>(picture), {});
     std::vector<std::uint8_t> tagged =
         test::Id3v2Tag({{"TIT2", test::Id3Text("Harbour Lights", 3)},
@@ -116,8 +116,8 @@ TEST_F(PlayerSongLibraryTest, ASongIsNamedAndPicturedByItsTags) {
     const std::vector<NewLevelData> kept = PlayerSongLibrary(dataDir).LoadAll();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].Image_Link, added.level->Image_Link);
-    const fs::path coverFile = PlayerSongLibrary(dataDir).folder() /
-                               fs::path(added.level->Image_Link).filename();
+    const fs::path coverFile =
+        PlayerSongLibrary(dataDir).folder() / fs::path(added.level->Image_Link).filename();
     EXPECT_EQ(fs::file_size(coverFile), cover.size());
 
     const auto plain = PlayerSongLibrary(dataDir).Add(Song, LevelDifficulty::Normal, {});

@@ -129,8 +129,8 @@ void TakeCover(const mpg123_picture& picture, const std::string& name, std::size
                SongTags& tags) {
     if (picture.size > maxCoverBytes) {
         tags.problems.push_back(
-            fmt::format("{}'s cover picture is {}, more than the limit of {}; it is left out",
-                        name, Megabytes(picture.size), Megabytes(maxCoverBytes)));
+            fmt::format("{}'s cover picture is {}, more than the limit of {}; it is left out", name,
+                        Megabytes(picture.size), Megabytes(maxCoverBytes)));
         return;
     }
     const std::span<const std::uint8_t> bytes(picture.data, picture.size);
@@ -146,8 +146,8 @@ void TakeCover(const mpg123_picture& picture, const std::string& name, std::size
 
 // libmpg123 reads the tag from its feed: only the tag and a little audio after it are fed,
 // so a long song is not copied.
-void ReadId3v2(std::span<const std::uint8_t> bytes, std::size_t tagLength,
-               const std::string& name, std::size_t maxCoverBytes, SongTags& tags) {
+void ReadId3v2(std::span<const std::uint8_t> bytes, std::size_t tagLength, const std::string& name,
+               std::size_t maxCoverBytes, SongTags& tags) {
     Handle handle(mpg123_new(nullptr, nullptr));
     if (!handle) {
         return;

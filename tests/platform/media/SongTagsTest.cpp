@@ -56,8 +56,9 @@ TEST(SongTags, AreReadFromEveryKindOfTagAndBadOnesAreNamed) {
          "Cassette Club", false, ""},
         {"ID3v2.3 with APIC", Joined(tagged(3), audio), "Night Drive", "The Orbits", true, ""},
         {"ID3v2.4 with APIC", Joined(tagged(4), audio), "Night Drive", "The Orbits", true, ""},
-        {"ID3v2 and ID3v1", Joined(Id3v2Tag({{"TIT2", Id3Text("New", 4)}}, 4), audio,
-                                   Id3v1Tag("Old", "Artist Of Old")),
+        {"ID3v2 and ID3v1",
+         Joined(Id3v2Tag({{"TIT2", Id3Text("New", 4)}}, 4), audio,
+                Id3v1Tag("Old", "Artist Of Old")),
          "New", "Artist Of Old", false, ""},
         {"broken header", Joined(brokenHeader, audio), "", "", false, "broken ID3v2 tag header"},
         {"size past the end", Joined(overlong, audio), "", "", false, "more than the file's"},
@@ -68,8 +69,7 @@ TEST(SongTags, AreReadFromEveryKindOfTagAndBadOnesAreNamed) {
                 audio),
          "Odd", "", false, "cover picture (image/jpeg) cannot be used"},
         {"huge APIC",
-         Joined(Id3v2Tag({{"TIT2", Id3Text("Big", 3)}, {"APIC", Id3Picture("image/png", huge)}},
-                         3),
+         Joined(Id3v2Tag({{"TIT2", Id3Text("Big", 3)}, {"APIC", Id3Picture("image/png", huge)}}, 3),
                 audio),
          "Big", "", false, "more than the limit of 4.0 MB"},
     };
@@ -94,10 +94,10 @@ TEST(SongTags, AreReadFromEveryKindOfTagAndBadOnesAreNamed) {
 }
 
 TEST(SongTags, ATagLargerThanTheLimitIsSkippedUnread) {
-    const Bytes mp3 = Joined(Id3v2Tag({{"TIT2", Id3Text("Long", 4)},
-                                       {"APIC", Id3Picture("image/png", Bytes(300000, 1))}},
-                                      4),
-                             EncodeSineMp3(0.5));
+    const Bytes mp3 = Joined(
+        Id3v2Tag(
+            {{"TIT2", Id3Text("Long", 4)}, {"APIC", Id3Picture("image/png", Bytes(300000, 1))}}, 4),
+        EncodeSineMp3(0.5));
     const SongTags tags = SongTags::Read(mp3, "long.mp3", SongTags::DefaultMaxCoverBytes, 100000);
     EXPECT_TRUE(tags.title.empty());
     ASSERT_EQ(tags.problems.size(), 1u);
