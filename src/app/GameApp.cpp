@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include "app/QuitGuard.h"
+
 #include "app/PlatformServices.h"
 #include "autoplay/AutoplayDriver.h"
 #include "content/CatalogueFile.h"
@@ -94,7 +96,8 @@ std::string MakeScratchFolder(const std::string& prefix, std::string& error) {
 
 }  // namespace
 
-GameApp::GameApp(CommandLine commandLine) : _cl(std::move(commandLine)) {}
+GameApp::GameApp(CommandLine commandLine, QuitGuard* quit)
+    : _cl(std::move(commandLine)), _quit(quit) {}
 
 GameApp::~GameApp() {
     _offscreen.reset();
@@ -105,6 +108,9 @@ GameApp::~GameApp() {
     }
     _scene.reset();
     _services.reset();
+    if (_quit) {
+        _quit->Watch(nullptr);
+    }
     _engine.reset();
     if (!_scratchDataDir.empty()) {
         std::error_code ignored;
@@ -153,6 +159,9 @@ bool GameApp::LoadSettings() {
 
 void GameApp::BuildGame(bool window) {
     _engine = std::make_unique<Engine>();
+    if (_quit) {
+        _quit->Watch(_engine.get());
+    }
     PlatformServices::Options options;
     options.dataDir = _cl.dataDir.value_or("");
     options.window = window;

@@ -13,6 +13,8 @@
 
 namespace orbitune {
 
+class QuitGuard;
+
 class FrameDriver;
 class GameScene;
 class HeadlessBackend;
@@ -25,7 +27,8 @@ class SdlBackend;
 // the autoplay driver.
 class GameApp {
   public:
-    explicit GameApp(CommandLine commandLine);
+    // `quit`, when given, is told which engine a signal asks to quit.
+    explicit GameApp(CommandLine commandLine, QuitGuard* quit = nullptr);
     ~GameApp();
     int Run();
     // Plays a replay again headless, in a data folder of its own that goes at the end, and
@@ -71,6 +74,7 @@ class GameApp {
     void ReportLayoutProblem() const;
 
     CommandLine _cl;
+    QuitGuard* _quit = nullptr;
     Settings _settings;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<PlatformServices> _services;
