@@ -293,7 +293,7 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
     // A song the game could not load is not kept: the size is checked before it is read.
     const std::int64_t limit = maxBytes > 0 ? maxBytes : DefaultMaxBytes;
     const std::atomic<bool> never{false};
-    const LocalFile::Result read = LocalFile::ReadFile(mp3, limit, never);
+    LocalFile::Result read = LocalFile::ReadFile(mp3, limit, never);
     if (read.tooLarge) {
         std::error_code ec;
         return Failed(fmt::format("Your song {} is {}, more than the limit of {}", mp3.string(),
@@ -343,25 +343,33 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
     const std::string artist = TagText(tags.artist);
     options.artist = artist.empty() ? "Your music" : artist;
     options.decodeLimits = limits;
-    MusicLevelResult made = MusicLevelDesigner::FromMp3(
-        {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, mp3.string(), options);
-    if (!made) {
-        return Failed("No level could be made from " + mp3.string() + ": " + made.error);
-    }
     std::error_code ec;
     fs::create_directories(_folder, ec);
     if (ec) {
         return Failed("Your songs' folder " + _folder.string() +
                       " cannot be made: " + ec.message());
     }
-    // The song's bytes and cover are kept once, whatever its difficulty.
+    // The song's bytes and cover are kept once, whatever its difficulty. The copy is written
+    // first, so the analysis can take the bytes (a long song is then in memory once).
     const std::string songFile = songId + ".mp3";
+    const bool songIsNew = !fs::exists(_folder / songFile, ec);
+    std::string error;
+    if (songIsNew && !WriteAtomically(_folder / songFile, bytes, error)) {
+        return Failed("Your song cannot be kept: " + error);
+    }
+    MusicLevelResult made =
+        MusicLevelDesigner::FromMp3(std::move(read.bytes), mp3.string(), options);
+    if (!made) {
+        if (songIsNew) {
+            fs::remove(_folder / songFile, ec);
+        }
+        return Failed("No level could be made from " + mp3.string() + ": " + made.error);
+    }
     NewLevelData level = std::move(*made.level);
     // Kept by its name in the folder, so the data folder may move; the shop's preview plays
     // the song itself.
     level.Audio_Link = songFile;
     level.Clip_Link = songFile;
-    std::string error;
     if (!tags.cover.empty()) {
         const std::string coverFile = songId + "." + tags.coverExtension;
         const std::string_view cover(reinterpret_cast<const char*>(tags.cover.data()),
@@ -372,8 +380,7 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
             Log::Warning("The cover of your song \"" + level.Name + "\" cannot be kept: " + error);
         }
     }
-    if (!WriteAtomically(_folder / songFile, bytes, error) ||
-        !WriteAtomically(_folder / levelFile, LevelAsset::Write(level), error)) {
+    if (!WriteAtomically(_folder / levelFile, LevelAsset::Write(level), error)) {
         return Failed("Your song cannot be kept: " + error);
     }
     if (entry == files.end()) {
