@@ -157,7 +157,7 @@ bool GameApp::LoadSettings() {
     return true;
 }
 
-void GameApp::BuildGame(bool window) {
+void GameApp::BuildGame(bool window, bool sound) {
     _engine = std::make_unique<Engine>();
     if (_quit) {
         _quit->Watch(_engine.get());
@@ -166,7 +166,7 @@ void GameApp::BuildGame(bool window) {
     options.dataDir = _cl.dataDir.value_or("");
     options.window = window;
     _services = std::make_unique<PlatformServices>(*_engine, _settings, options);
-    if (window) {
+    if (window && sound) {
         // Before the scene: its audio sources take their voices from this device.
         _services->UseAudioDevice(SdlAudioDevice::OpenOrFallback());
     }
@@ -326,7 +326,9 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
         _settings.Set(key, value);
     }
     _settings.Set(SettingKeys::Reachability, "online");
-    BuildGame(window);
+    // Watched in the window too, the song keeps the replay's clock: the virtual audio
+    // device, which follows the frames (the sound card's clock would not).
+    BuildGame(window, false);
     const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
     if (replay.song >= static_cast<int>(songs.size())) {
         result.error = fmt::format("the replay is of song {}, and this game has {} songs",
@@ -340,12 +342,6 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
     if (!window) {
         HeadlessBackend backend(*_engine);
         _services->AttachTo(backend);
-        for (const ReplayFrame& frame : replay.frames) {
-            if (frame.seconds != backend.frameSeconds()) {
-                result.error = "the replay's frames are not all of the fixed headless length";
-                return result;
-            }
-        }
         if (!AttachScreenshot(backend)) {
             result.error = "no screenshot could be drawn";
             return result;

@@ -42,7 +42,8 @@ class GameApp {
 
     bool LoadSettings();
     std::string ResolveAssetsDir() const;
-    void BuildGame(bool window);
+    // In a window the sound card plays the sound unless `sound` is false.
+    void BuildGame(bool window, bool sound = true);
     int RunHeadless();
     int RunWindow();
     // The window as a player's launch opens it (stored full-screen and multisampling

@@ -66,6 +66,7 @@ SettingTable MakeTable() {
         S::Bool(PlayerFullscreen, false, "play full screen"),
         S::Number(PlayerMultisampling, -1, -1, 8,
                   "samples per pixel; -1 leaves it to render.multisampling"),
+        S::Bool(PlayerGhost, false, "a translucent ball of the song's best run beside yours"),
     };
 }
 
