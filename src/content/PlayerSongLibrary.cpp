@@ -95,10 +95,22 @@ std::string Megabytes(std::int64_t bytes) {
     return fmt::format("{:.1f} MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
-// "<hash>-<difficulty>.json": the song's part, shared by its levels at every difficulty.
-std::string SongIdOf(const std::string& levelFile) {
-    const size_t dash = levelFile.find('-');
-    return dash == std::string::npos ? levelFile : levelFile.substr(0, dash);
+// "<hash>-<difficulty>.json" (and "<hash>-<difficulty>.mp3" of older levels): the song's
+// part, shared by its levels at every difficulty. Any other name is a song of its own.
+std::string SongIdOf(const std::string& fileName) {
+    const std::string stem = fs::path(fileName).stem().string();
+    const size_t dash = stem.rfind('-');
+    if (dash == std::string::npos || !ParseLevelDifficulty(stem.substr(dash + 1))) {
+        return stem;
+    }
+    return stem.substr(0, dash);
+}
+
+// The difficulty a level file is named for.
+std::optional<LevelDifficulty> DifficultyOfFile(const std::string& levelFile) {
+    const std::string stem = fs::path(levelFile).stem().string();
+    const size_t dash = stem.rfind('-');
+    return dash == std::string::npos ? std::nullopt : ParseLevelDifficulty(stem.substr(dash + 1));
 }
 
 // Titles and artists are cut to a length the shop can show.
@@ -415,11 +427,10 @@ std::optional<LevelDifficulty> PlayerSongLibrary::DifficultyOf(const NewLevelDat
     if (song.empty()) {
         return std::nullopt;
     }
-    const std::string id = SongIdOf(song.stem().string());
+    const std::string id = SongIdOf(song.filename().string());
     for (const std::string& file : ListedFiles()) {
-        const size_t dash = file.find('-');
-        if (SongIdOf(file) == id && dash != std::string::npos && file.ends_with(".json")) {
-            return ParseLevelDifficulty(file.substr(dash + 1, file.size() - dash - 6));
+        if (SongIdOf(file) == id) {
+            return DifficultyOfFile(file);
         }
     }
     return std::nullopt;
