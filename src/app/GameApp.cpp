@@ -116,6 +116,34 @@ GameApp::~GameApp() {
         std::error_code ignored;
         std::filesystem::remove_all(_scratchDataDir, ignored);
     }
+    if (_throwawayDir) {
+        Log::CloseFile();
+        std::error_code ignored;
+        std::filesystem::remove_all(*_throwawayDir, ignored);
+    }
+}
+
+bool GameApp::UseThrowawayDataDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orbitune-autoplay-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "orbitune: no temporary folder for the bot's store in %s: %s\n",
+                     std::filesystem::temp_directory_path().c_str(), std::strerror(errno));
+        return false;
+    }
+    _throwawayDir = pattern;
+    _cl.dataDir = pattern;
+    return true;
+}
+
+void GameApp::OpenLogFile() {
+    const std::filesystem::path dir = DataPaths::DataDir(_cl.dataDir.value_or(""));
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string error;
+    if (!Log::OpenFile((dir / "orbitune.log").string(), error)) {
+        Log::Warning("No log file in " + dir.string() + ": " + error);
+    }
 }
 
 std::string GameApp::ResolveAssetsDir() const {
@@ -211,6 +239,14 @@ int GameApp::Run() {
             analytics::AnalyticsClient::StorePathIn(dataDir), std::cout);
         return 0;
     }
+    if (_cl.autoplay && !_cl.dataDir && !UseThrowawayDataDir()) {
+        return 1;
+    }
+    Log::SetConsoleVerbose(_cl.verbose);
+    if (!_cl.replay) {
+        // A replay keeps to its own scratch folder.
+        OpenLogFile();
+    }
     if (_cl.autoplay || _cl.replay) {
         Log::SetConsoleEnabled(false);
     }
@@ -284,6 +320,10 @@ int GameApp::RunReplayFile() {
         std::fprintf(stderr, "orbitune: %s cannot be played: %s\n", _cl.replay->c_str(),
                      result.error.c_str());
         return 1;
+    }
+    if (result.summary.outcome == RunOutcome::Stopped) {
+        // --frames ran out or the window was closed: the watch ended before the run did.
+        return 0;
     }
     if (replay.claim && !result.matchesClaim()) {
         std::fprintf(stderr, "orbitune: the replay played to another result than it records\n");
