@@ -17,7 +17,12 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 #include "services/NetworkAdManager.h"
+#include "ui/PlayerSongImporter.h"
+#include "ui/SongCoverPlaceholder.h"
 #include "ui/UIManager.h"
+
+#include <cctype>
+#include <optional>
 
 namespace orbitune {
 namespace {
@@ -56,7 +61,12 @@ void SongShop_Button::PlayClick() const {
 }
 
 void SongShop_Button::SetData(const NewLevelData& currentData) {
+    // Set again when the song's level is replaced: its picture may have changed.
+    _imageStarted = _imageStarted && _imageLink == currentData.Image_Link;
     _imageLink = currentData.Image_Link;
+    if (_imageLink.empty() && albumImage) {
+        albumImage->texture = SongCoverPlaceholder::Make(currentData.Name);
+    }
     // A panel made while the list is being shown is active from the next step on.
     if (gameObject().activeInHierarchy()) {
         StartImageDownload();
@@ -66,6 +76,37 @@ void SongShop_Button::SetData(const NewLevelData& currentData) {
     }
     if (artistNameText) {
         artistNameText->text = currentData.Artist_Name;
+    }
+    ShowDifficulty(currentData);
+}
+
+void SongShop_Button::ShowDifficulty(const NewLevelData& record) {
+    if (!difficultyButton) {
+        return;
+    }
+    const PlayerSongImporter* importer = PlayerSongImporter::Instance;
+    const std::optional<LevelDifficulty> difficulty =
+        importer ? importer->DifficultyOf(record) : std::nullopt;
+    difficultyButton->gameObject().SetActive(difficulty.has_value());
+    if (difficulty && difficultyText) {
+        std::string label = LevelDifficultyName(*difficulty);
+        label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+        difficultyText->text = label;
+    }
+}
+
+void SongShop_Button::OnClick_Difficulty() {
+    PlayClick();
+    PlayerSongImporter* importer = PlayerSongImporter::Instance;
+    const NewLevelData* record = Record();
+    const std::optional<LevelDifficulty> difficulty =
+        importer && record ? importer->DifficultyOf(*record) : std::nullopt;
+    if (!difficulty || importer->busy()) {
+        return;
+    }
+    const auto next = static_cast<LevelDifficulty>((static_cast<int>(*difficulty) + 1) % 3);
+    if (importer->ChangeDifficulty(*record, next) && difficultyText) {
+        difficultyText->text = "...";
     }
 }
 
@@ -91,6 +132,9 @@ void SongShop_Button::Start() {
     }
     if (clipPlayButton) {
         clipPlayButton->onClick.AddListener([this] { OnClick_ClipPlay(); });
+    }
+    if (difficultyButton) {
+        difficultyButton->onClick.AddListener([this] { OnClick_Difficulty(); });
     }
 }
 
@@ -194,6 +238,8 @@ void SongShop_Button::PlayClip() {
 void SongShop_Button::RemapReferences(const CloneMap& map) {
     clipPlayButton = map.Remap(clipPlayButton);
     albumImage = map.Remap(albumImage);
+    difficultyButton = map.Remap(difficultyButton);
+    difficultyText = map.Remap(difficultyText);
     songsNameText = map.Remap(songsNameText);
     artistNameText = map.Remap(artistNameText);
 }
