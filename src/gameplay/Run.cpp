@@ -79,9 +79,7 @@ void Run::SetSteering(bool enabled) const {
 }
 
 void Run::SetPlatformRunning(bool running) const {
-    if (Plateform::Instance) {
-        Plateform::Instance->SetEnabled(running);
-    }
+    Plateform::Instance->SetEnabled(running);
 }
 
 void Run::ShowLevelBar(bool shown) const {
@@ -143,10 +141,7 @@ void Run::ReturnSpawnedToPool() const {
 }
 
 void Run::ResetBallAngle() const {
-    if (Player::Instance) {
-        Player::Instance->transform().SetLocalEulerAngles(
-            {0.0f, 0.0f, Player::Instance->startAngle});
-    }
+    Player::Instance->transform().SetLocalEulerAngles({0.0f, 0.0f, Player::Instance->startAngle});
 }
 
 void Run::StopSongSource() const {
@@ -156,18 +151,12 @@ void Run::StopSongSource() const {
 }
 
 void Run::PauseSong() const {
-    if (SongManager::Instance) {
-        SongManager::Instance->PauseSong();
-    }
+    SongManager::Instance->PauseSong();
 }
 
 void Run::ResetRunAndPlatform() const {
-    if (GameManager::instance) {
-        GameManager::instance->ResetRunState();
-    }
-    if (Plateform::Instance) {
-        Plateform::Instance->ResetForRun();
-    }
+    GameManager::instance->ResetRunState();
+    Plateform::Instance->ResetForRun();
 }
 
 void Run::StartCountdown(Component& owner, float seconds) const {

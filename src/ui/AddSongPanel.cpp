@@ -106,15 +106,11 @@ void AddSongPanel::OnPlay() {
     if (_songPosition < 0) {
         return;
     }
-    if (AudioManager::instance) {
-        AudioManager::instance->Sound(1);
-    }
+    AudioManager::instance->Sound(1);
     if (PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
         WritePref(*prefs, PrefKeys::Music, _songPosition);
     }
-    if (Loader::instance) {
-        Loader::instance->LoadMusic();
-    }
+    Loader::instance->LoadMusic();
 }
 
 }  // namespace orbitune

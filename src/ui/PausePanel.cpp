@@ -79,12 +79,8 @@ void PausePanel::ChangeState() {
 }
 
 void PausePanel::HoldRun(bool held) {
-    if (SongManager::Instance) {
-        SongManager::Instance->HoldClock(held);
-    }
-    if (Player::Instance) {
-        Player::Instance->SetEnabled(!held);
-    }
+    SongManager::Instance->HoldClock(held);
+    Player::Instance->SetEnabled(!held);
 }
 
 void PausePanel::TogglePanel(bool status) {
@@ -124,9 +120,7 @@ void PausePanel::AbandonPause() {
     if (pausedText) {
         pausedText->SetActive(false);
     }
-    if (SongManager::Instance) {
-        SongManager::Instance->HoldClock(false);
-    }
+    SongManager::Instance->HoldClock(false);
     time().SetTimeScale(1.0f);
 }
 

@@ -152,9 +152,7 @@ void Shop::OnBuy(int index) {
             entry->CheckBought();
         }
     }
-    if (GameManager::instance) {
-        GameManager::instance->IncreaseDiamond(-PriceOf(index));
-    }
+    GameManager::instance->IncreaseDiamond(-PriceOf(index));
     Preview(index);
 }
 

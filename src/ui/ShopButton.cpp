@@ -119,9 +119,7 @@ void ShopButton::ButtonFunction2() {
             prefs->SetInt(PrefKeys::BallOwned(ads->currentBallRewardIndex), 1);
             WritePref(*prefs, PrefKeys::CurrentBall, ads->currentBallRewardIndex);
         }
-        if (Player::Instance) {
-            Player::Instance->ChangePlayerSkin();
-        }
+        Player::Instance->ChangePlayerSkin();
         CheckBought();
     });
 }

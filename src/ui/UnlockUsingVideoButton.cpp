@@ -14,9 +14,7 @@ void UnlockUsingVideoButton::OnEnable() {
 
 void UnlockUsingVideoButton::OnClickEvent() {
     UIButton::OnClickEvent();
-    if (AudioManager::instance) {
-        AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
-    }
+    AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
     if (!NetworkAdManager::Instance) {
         return;
     }

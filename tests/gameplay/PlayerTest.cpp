@@ -1,3 +1,4 @@
+#include "gameplay/AudioManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
@@ -204,6 +205,7 @@ TEST(PlayerSteering, TurnsAboutTheWorldPipeAxisFromTheResetAngle) {
 
 TEST(PlayerSteering, NoReadingOrTurningWhileNoRunIsInProgress) {
     BallScene s;
+    s.engine.scene().CreateObject("AudioManager")->AddComponent<AudioManager>();
     auto* run = s.engine.scene().CreateObject("Run")->AddComponent<GameManager>();
     s.backend.RunFrame();
     ASSERT_TRUE(run->isgameover);
@@ -298,6 +300,7 @@ TEST(PlayerCollider, PaintsTheBallInTheGivenOrCurrentColour) {
 
 TEST(PlayerCollider, TintsTheTrailOfTheRun) {
     BallScene s;
+    s.engine.scene().CreateObject("AudioManager")->AddComponent<AudioManager>();
     auto* run = s.engine.scene().CreateObject("Run")->AddComponent<GameManager>();
     run->Player_trail = s.engine.scene().CreateObject("Trail")->AddComponent<ParticleSystem>();
     s.skins[0]->CreatePlayerColor(3);

@@ -1,4 +1,5 @@
 #include "gameplay/ArcCreator.h"
+#include "gameplay/AudioManager.h"
 #include "gameplay/Diamond.h"
 #include "gameplay/DiskRotator.h"
 #include "gameplay/GameManager.h"
@@ -190,6 +191,7 @@ TEST(Decorations, TurnAtTheirRates) {
 
 TEST(Diamond, SpinsAndDriftsDownThePipeDuringARun) {
     TunnelScene s({{0, 0, 0, 1, -1}});
+    s.engine.scene().CreateObject("AudioManager")->AddComponent<AudioManager>();
     auto* run = s.engine.scene().CreateObject("Run")->AddComponent<GameManager>();
     GameObject* object = s.engine.scene().CreateObject("Diamond");
     object->transform().SetPosition({0, 1, 100});
