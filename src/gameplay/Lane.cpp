@@ -90,7 +90,7 @@ Routine Lane::PrepareLevel() {
     ApplyLevelLook();
 
     const NewLevelData* current = SongsDataUpdater::Instance->GetCurrentSongData();
-    if (SongManager::Instance && current) {
+    if (current) {
         SongManager::Instance->noteTime = current->NoteTime;
     }
     const Run run(engine());
@@ -152,10 +152,9 @@ void Lane::ApplyLevelLook() {
     selector->SetCurrentColorSet();
     const ColorSet& set = *selector->currentColorSet;
     ParticleManager::Instance->currentParticleColor = set.playerColor;
-    if (PipeMaterialChanger* pipes = PipeMaterialChanger::Instance) {
-        pipes->ChangePipeMaterial(set.pipeMaterialIndex);
-        pipes->ChangePipeMaterialColor(set.playerColor, false);
-    }
+    PipeMaterialChanger* pipes = PipeMaterialChanger::Instance;
+    pipes->ChangePipeMaterial(set.pipeMaterialIndex);
+    pipes->ChangePipeMaterialColor(set.playerColor, false);
 }
 
 bool Lane::IsReleaseDue() const {

@@ -61,14 +61,14 @@ void Run::ChangePhase(PhaseChange change) const {
 }
 
 void Run::SetPipeMoving(bool moving) const {
-    if (PipeMaterialChanger::Instance && PipeMaterialChanger::Instance->pipe) {
-        PipeMaterialChanger::Instance->pipe->TogglePipeMovement(moving);
+    if (PipeSurface* pipe = PipeMaterialChanger::Instance->pipe) {
+        pipe->TogglePipeMovement(moving);
     }
 }
 
 void Run::ShowTrail(bool shown) const {
-    if (GameManager::instance && GameManager::instance->Player_trail) {
-        GameManager::instance->Player_trail->gameObject().SetActive(shown);
+    if (ParticleSystem* trail = GameManager::instance->Player_trail) {
+        trail->gameObject().SetActive(shown);
     }
 }
 
@@ -107,9 +107,6 @@ void Run::SwitchScreen(Screen screen) const {
 }
 
 void Run::ParkPlatformObjects() const {
-    if (!Plateform::Instance) {
-        return;
-    }
     for (GameObject* placed : Plateform::Instance->go) {
         if (placed) {
             placed->SetActive(false);
@@ -119,7 +116,7 @@ void Run::ParkPlatformObjects() const {
 }
 
 void Run::HideSpawnedObjects() const {
-    if (!Plateform::Instance || !Plateform::Instance->parent) {
+    if (!Plateform::Instance->parent) {
         return;
     }
     const Transform& spawned = Plateform::Instance->parent->transform();
@@ -129,7 +126,7 @@ void Run::HideSpawnedObjects() const {
 }
 
 void Run::ReturnSpawnedToPool() const {
-    if (!Plateform::Instance || !Plateform::Instance->parent) {
+    if (!Plateform::Instance->parent) {
         return;
     }
     Transform& spawned = Plateform::Instance->parent->transform();
@@ -145,8 +142,8 @@ void Run::ResetBallAngle() const {
 }
 
 void Run::StopSongSource() const {
-    if (SongManager::Instance && SongManager::Instance->audioSource) {
-        SongManager::Instance->audioSource->Stop();
+    if (AudioSource* source = SongManager::Instance->audioSource) {
+        source->Stop();
     }
 }
 
@@ -160,10 +157,9 @@ void Run::ResetRunAndPlatform() const {
 }
 
 void Run::StartCountdown(Component& owner, float seconds) const {
-    if (GameManager* game = GameManager::instance) {
-        owner.StartCoroutine(game->GameOverCountDown(seconds));
-        owner.StartCoroutine(game->CountdownSound(seconds));
-    }
+    GameManager* game = GameManager::instance;
+    owner.StartCoroutine(game->GameOverCountDown(seconds));
+    owner.StartCoroutine(game->CountdownSound(seconds));
 }
 
 RunHud* Run::hud() const {

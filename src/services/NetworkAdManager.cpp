@@ -441,9 +441,8 @@ void NetworkAdManager::ContinueLostRun() {
     }
     run.SetPlatformRunning(true);
     run.ChangePhase(Run::PhaseChange::StartRecovery);
-    if (SongManager* song = SongManager::Instance) {
-        song->Invoke("ResumeSong", 0.0f, [song] { song->ResumeSong(); });
-    }
+    SongManager* song = SongManager::Instance;
+    song->Invoke("ResumeSong", 0.0f, [song] { song->ResumeSong(); });
     GameManager::instance->ResetHealth();
     ShowBannerAd();
     Engine& engine = this->engine();

@@ -34,6 +34,7 @@ std::string AddSongPanel::Wrapped(const std::string& text, size_t width) {
 void AddSongPanel::Start() {
     _dropListener =
         engine().onFileDropped.AddListener([this](const std::string& path) { TakeFile(path); });
+    // A scene of the interface alone has no importer.
     if (PlayerSongImporter* importer = PlayerSongImporter::Instance) {
         _startedListener = importer->onStarted.AddListener([this](const std::string& file) {
             _songPosition = -1;

@@ -22,7 +22,7 @@ bool PausePanel::IsSongPlaying() const {
 
 bool PausePanel::IsDebugPaused() const {
     // The designer's debug keys own Escape while they are on.
-    return DiskDebugTextController::Instance && DiskDebugTextController::Instance->pauseDebug;
+    return DiskDebugTextController::Instance->pauseDebug;
 }
 
 void PausePanel::Awake() {
@@ -86,8 +86,8 @@ void PausePanel::HoldRun(bool held) {
 void PausePanel::TogglePanel(bool status) {
     isPaused = status;
     time().SetTimeScale(status ? 0.0f : 1.0f);
-    if (PipeMaterialChanger::Instance && PipeMaterialChanger::Instance->pipe) {
-        PipeMaterialChanger::Instance->pipe->TogglePipeMovement(!status);
+    if (PipeSurface* pipe = PipeMaterialChanger::Instance->pipe) {
+        pipe->TogglePipeMovement(!status);
     }
     if (animationPanel) {
         animationPanel->SetActive(status);

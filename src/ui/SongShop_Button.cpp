@@ -68,7 +68,7 @@ void SongShop_Button::SetData(const NewLevelData& currentData) {
 }
 
 void SongShop_Button::StartImageDownload() {
-    if (_imageStarted || !Loader::instance) {
+    if (_imageStarted) {
         return;
     }
     _imageStarted = true;
@@ -140,18 +140,17 @@ void SongShop_Button::OnClick_ClipPlay() {
         return;
     }
     const NewLevelData* record = Record();
-    if (record && UIManager::Instance && UIManager::Instance->songsScreenSongNameText) {
+    if (record && UIManager::Instance->songsScreenSongNameText) {
         UIManager::Instance->songsScreenSongNameText->text = record->Name;
     }
-    if (SongManager* songs = SongManager::Instance) {
-        Transform* parent = transform().parent();
-        Transform* last = parent ? parent->GetChild(songs->clipIndex) : nullptr;
-        if (SongShop_Button* previous =
-                last ? last->gameObject().GetComponent<SongShop_Button>() : nullptr) {
-            previous->TurnOffButton();
-        }
-        songs->clipIndex = index;
+    SongManager* songs = SongManager::Instance;
+    Transform* parent = transform().parent();
+    Transform* last = parent ? parent->GetChild(songs->clipIndex) : nullptr;
+    if (SongShop_Button* previous =
+            last ? last->gameObject().GetComponent<SongShop_Button>() : nullptr) {
+        previous->TurnOffButton();
     }
+    songs->clipIndex = index;
     if (loader) {
         StartCoroutine(loader->LoadClip(index));
     }

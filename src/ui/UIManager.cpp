@@ -115,7 +115,7 @@ void UIManager::OnPlay_Button() {
     SetShown(healthText, true);
     run.SetPipeMoving(true);
     run.SwitchScreen(Screen::GamePlayScreen);
-    if (Loader::instance && Loader::instance->audioSource_clip) {
+    if (Loader::instance->audioSource_clip) {
         Loader::instance->audioSource_clip->Stop();
     }
 }
@@ -123,11 +123,7 @@ void UIManager::OnPlay_Button() {
 void UIManager::OnFinishLevel() {
     ClearFinishedRun();
     AdvanceToNextSong();
-    if (Loader::instance) {
-        Loader::instance->LoadMusic();
-    } else {
-        Log::Error("UIManager: no loader in the scene; the next song cannot be loaded");
-    }
+    Loader::instance->LoadMusic();
     SetShown(healthText, false);
 }
 
@@ -218,7 +214,7 @@ void UIManager::OnGameOverButton() {
     ResetLevelbar();
     Player::Instance->SetEnabled(true);
     run.SwitchScreen(Screen::SplashScreen);
-    if (Plateform::Instance && Plateform::Instance->primaryLane) {
+    if (Plateform::Instance->primaryLane) {
         Plateform::Instance->primaryLane->SetCurrentLevelTimeStamps();
     }
     SetShown(healthText, false);
@@ -461,8 +457,7 @@ Routine UIManager::RewardOfferCheck() {
     const int32_t count = ReadPref(*prefs, PrefKeys::FinishCount);
     // A run started within the wait has left the play screen: the offer would cover the
     // running game, so it waits for another turn.
-    const bool stillOnPlayScreen =
-        !ViewController::Instance || ViewController::Instance->IsShown(Screen::PlayScreen);
+    const bool stillOnPlayScreen = ViewController::Instance->IsShown(Screen::PlayScreen);
     if (stillOnPlayScreen &&
         ReadPref(*prefs, PrefKeys::FinishCountOfferTest) % RewardOfferEvery == 0) {
         if (RewardPanel* offer = gameObject().scene().FindObjectOfType<RewardPanel>()) {

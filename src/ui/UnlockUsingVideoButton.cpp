@@ -15,9 +15,6 @@ void UnlockUsingVideoButton::OnEnable() {
 void UnlockUsingVideoButton::OnClickEvent() {
     UIButton::OnClickEvent();
     AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
-    if (!NetworkAdManager::Instance) {
-        return;
-    }
     BallShopScreenController* controller = ballShopScreenController;
     NetworkAdManager::Instance->ShowRewardedAd([controller] {
         if (controller) {
