@@ -104,7 +104,7 @@ bool GameApp::LoadSettings() {
     return true;
 }
 
-void GameApp::BuildGame(bool window) {
+bool GameApp::BuildGame(bool window) {
     _engine = std::make_unique<Engine>();
     PlatformServices::Options options;
     options.dataDir = _cl.dataDir.value_or("");
@@ -117,6 +117,16 @@ void GameApp::BuildGame(bool window) {
     _scene = std::make_unique<GameScene>(*_engine, _settings.assetsDir());
     _scene->playerDataDir = DataPaths::DataDir(_cl.dataDir.value_or(""));
     _scene->Build();
+    const std::string failure = _scene->AssemblyFailure();
+    if (!failure.empty()) {
+        Log::Error(failure);
+        if (_cl.autoplay) {
+            // Its console log is off.
+            std::fprintf(stderr, "orbitune: %s\n", failure.c_str());
+        }
+        return false;
+    }
+    return true;
 }
 
 bool GameApp::AttachScreenshot(HeadlessBackend& backend) {
@@ -165,7 +175,9 @@ int GameApp::Run() {
     // The autoplay runs on the virtual clock (its screenshots draw off-screen) unless it is
     // watched in the window.
     bool window = !_cl.headless && (!_cl.autoplay || _cl.watch);
-    BuildGame(window);
+    if (!BuildGame(window)) {
+        return 1;
+    }
     std::optional<int> playerSongPosition;
     if (playerSong) {
         playerSongPosition = SelectPlayerSong(*playerSong);

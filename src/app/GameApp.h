@@ -34,7 +34,8 @@ class GameApp {
 
     bool LoadSettings();
     std::string ResolveAssetsDir() const;
-    void BuildGame(bool window);
+    // False (the reason logged and printed) when the scene is incomplete.
+    bool BuildGame(bool window);
     int RunHeadless();
     int RunWindow();
     // The window as a player's launch opens it (stored full-screen and multisampling

@@ -83,10 +83,8 @@ Routine PlayerSongImporter::MakeLevel(std::string path) {
         _task = std::make_unique<BackgroundTask>();
     }
     std::vector<std::string> taken;
-    if (SongsDataUpdater* catalogue = SongsDataUpdater::Instance) {
-        for (const NewLevelData& record : catalogue->allLevelData) {
-            taken.push_back(record.Name);
-        }
+    for (const NewLevelData& record : SongsDataUpdater::Instance->allLevelData) {
+        taken.push_back(record.Name);
     }
     const DecodeLimits* limits = engine().Get<DecodeLimits>();
     PlayerSongLibrary library(dataDir);
