@@ -27,9 +27,7 @@ GameSceneOptions BenchGame::WithoutHouseAds() {
 
 BenchGame::BenchGame(const std::string& name, int song, GameSceneOptions options) {
     Log::SetConsoleEnabled(false);
-    settings.SetAssetsDir(AssetsDir());
-    SettingKeys::DeclareAll(settings);
-    settings.LoadFile(AssetsDir() + "/settings.json");
+    SettingKeys::LoadBundled(settings, AssetsDir());
     // The bundled songs, with no wait for a network route.
     settings.Set(SettingKeys::Reachability, "online");
     const auto dir = std::filesystem::temp_directory_path() / ("orbitune-bench-" + name);

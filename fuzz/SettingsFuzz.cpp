@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever got in is inside its declared range.
     for (const char* key : {SettingKeys::AdLoadDelay, SettingKeys::AdFillRate,
                             SettingKeys::HttpLowSpeedTime, SettingKeys::AudioMaxDecodedSeconds}) {
-        if (settings.Has(key) && !settings.Check(key, settings.GetDouble(key, 0.5)).empty()) {
+        if (settings.Has(key) && !settings.Check(key, settings.GetDouble(key)).empty()) {
             __builtin_trap();
         }
     }

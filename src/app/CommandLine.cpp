@@ -1,5 +1,10 @@
 #include "app/CommandLine.h"
 
+#include "data/SettingKeys.h"
+#include "platform/Settings.h"
+
+#include <fmt/format.h>
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -16,9 +21,33 @@ std::optional<int> ParseCount(const std::string& text, int minimum) {
     return value;
 }
 
-}  // namespace
+// Why `--set assignment` cannot be, by the settings table; empty when it can.
+std::string SetProblem(const std::string& assignment) {
+    auto parsed = Settings::ParseAssignment(assignment);
+    if (!parsed) {
+        return fmt::format("\"{}\" is not KEY=VALUE", assignment);
+    }
+    Settings declared;
+    SettingKeys::DeclareAll(declared);
+    return declared.Check(parsed->first, parsed->second);
+}
 
-std::string CommandLine::HelpText() {
+std::string DefaultText(const SettingSpec& spec) {
+    const nlohmann::json& value = spec.defaultValue;
+    return value.is_number_float() ? fmt::format("{}", value.get<double>()) : value.dump();
+}
+
+// Each setting in two lines: its name, what it holds and its default; what it is for.
+std::string SettingsHelp() {
+    std::string text;
+    for (const SettingSpec& spec : SettingKeys::Table()) {
+        text += fmt::format("  {}  {}, default {}\n      {}\n", spec.key, spec.Allowed(),
+                            DefaultText(spec), spec.help);
+    }
+    return text;
+}
+
+std::string OptionsHelp() {
     return R"(Usage: orbitune [options]
 
 Plays Orbitune: turn the ball to meet each ring's score arc in time with the song.
@@ -32,7 +61,7 @@ General:
   --help                 show this text and exit
   --data-dir DIR         where the player's store and other user data live
   --settings FILE        read settings from FILE (over assets/settings.json)
-  --set KEY=VALUE        override one setting (repeatable)
+  --set KEY=VALUE        override one setting (repeatable; every setting is listed below)
   --assets-dir DIR       use the game's assets from DIR
 
 Network and content:
@@ -75,8 +104,18 @@ Level editor:
 )";
 }
 
+}  // namespace
+
+std::string CommandLine::HelpText() {
+    return OptionsHelp() +
+           "\nSettings (assets/settings.json, then --settings FILE, then each --set):\n" +
+           SettingsHelp();
+}
+
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine cl;
+    // A well-formed --set the settings table refuses, named after the others are read.
+    std::string setProblem;
     using Setter = std::function<bool(const std::string&)>;
     const std::map<std::string, std::function<void()>> switches = {
         {"--help", [&] { cl.help = true; }},
@@ -100,6 +139,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          [&](const std::string& v) {
              if (v.find('=') == std::string::npos || v.front() == '=') {
                  return false;
+             }
+             if (std::string problem = SetProblem(v); !problem.empty()) {
+                 setProblem = "--set " + v + ": " + problem;
              }
              cl.settingOverrides.push_back(v);
              return true;
@@ -163,7 +205,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             return cl;
         }
     }
-    if (cl.screenshot && !cl.frames) {
+    if (!setProblem.empty()) {
+        cl.error = setProblem;
+    } else if (cl.screenshot && !cl.frames) {
         cl.error = "--screenshot needs --frames N";
     } else if (cl.editor &&
                (cl.headless || cl.autoplay || cl.songFile || cl.runsGiven || cl.noSteer ||

@@ -46,6 +46,7 @@ struct CommandLine {
     std::optional<std::string> editorControls;  // where to write the panel's control places
 
     static CommandLine Parse(const std::vector<std::string>& args);
+    // The options, then every setting with what it holds, its default and its use.
     static std::string HelpText();
 };
 

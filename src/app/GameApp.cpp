@@ -38,12 +38,6 @@ long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Samples per pixel from the settings (checked when read); below 0 the renderer chooses.
-int MultisamplingSetting(const Settings& settings) {
-    constexpr int kRendererChooses = -1;
-    return settings.GetInt(SettingKeys::Multisampling, kRendererChooses);
-}
-
 }  // namespace
 
 GameApp::GameApp(CommandLine commandLine) : _cl(std::move(commandLine)) {}
@@ -71,13 +65,8 @@ std::string GameApp::ResolveAssetsDir() const {
 }
 
 bool GameApp::LoadSettings() {
-    std::string assets = ResolveAssetsDir();
-    _settings.SetAssetsDir(std::filesystem::absolute(assets).lexically_normal().string());
-    SettingKeys::DeclareAll(_settings);
+    SettingKeys::LoadBundled(_settings, ResolveAssetsDir());
     std::string error;
-    if (!_settings.LoadFile(assets + "/settings.json", error)) {
-        Log::Error("The bundled " + error + "; keeping the defaults");
-    }
     if (_cl.settingsFile && !_settings.LoadFile(*_cl.settingsFile, error)) {
         std::fprintf(stderr, "orbitune: the %s\n", error.c_str());
         return false;
@@ -93,7 +82,7 @@ bool GameApp::LoadSettings() {
     }
     if (_cl.fullscreen) {
         // For this run only, like any --set of the player's settings.
-        _settings.Set("player.fullscreen", true);
+        _settings.Set(SettingKeys::PlayerFullscreen, true);
     }
     if (_cl.reachability) {
         _settings.Set(SettingKeys::Reachability, *_cl.reachability);
@@ -136,7 +125,7 @@ bool GameApp::AttachScreenshot(HeadlessBackend& backend) {
     std::string error;
     // A picture, not a frame rate: smooth edges unless the settings ask otherwise.
     constexpr int kScreenshotSamples = 4;
-    const int asked = MultisamplingSetting(_settings);
+    const int asked = _settings.GetInt(SettingKeys::Multisampling);
     _offscreen = OffscreenRenderer::Create(*_engine, 540, 960, _settings.assetsDir(), error,
                                            asked < 0 ? kScreenshotSamples : asked);
     if (!_offscreen) {
@@ -239,10 +228,11 @@ SdlBackend::Options GameApp::WindowOptions() const {
     // The player's stored choices (or this run's --fullscreen) from the first frame on.
     const PlayerSettings* player =
         PlayerSetup::Instance ? &PlayerSetup::Instance->settings() : nullptr;
-    options.fullscreen = player ? player->fullscreenOn() : _cl.fullscreen;
-    options.msaaSamples = player && player->multisampling >= 0
-                              ? static_cast<int>(player->multisampling)
-                              : MultisamplingSetting(_settings);
+    options.fullscreen = player ? player->On(SettingKeys::PlayerFullscreen) : _cl.fullscreen;
+    // Below 0 the player leaves it to the run's setting, and that below 0 to the renderer.
+    const double playerSamples = player ? player->Get(SettingKeys::PlayerMultisampling) : -1.0;
+    options.msaaSamples = playerSamples >= 0 ? static_cast<int>(playerSamples)
+                                             : _settings.GetInt(SettingKeys::Multisampling);
     return options;
 }
 

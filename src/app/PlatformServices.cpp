@@ -20,7 +20,7 @@ namespace {
 
 DecodeLimits DecodeLimitsFrom(const Settings& settings) {
     DecodeLimits limits;
-    limits.maxSeconds = settings.GetDouble(SettingKeys::AudioMaxDecodedSeconds, 1200.0);
+    limits.maxSeconds = settings.GetDouble(SettingKeys::AudioMaxDecodedSeconds);
     return limits;
 }
 
@@ -32,14 +32,13 @@ std::chrono::milliseconds Milliseconds(double seconds) {
 // settings built without declarations.
 HttpOptions HttpOptionsFrom(const Settings& settings) {
     HttpOptions options;
-    options.connectTimeout =
-        Milliseconds(settings.GetDouble(SettingKeys::HttpConnectTimeout, 15.0));
-    options.lowSpeedLimit = std::max(1, settings.GetInt(SettingKeys::HttpLowSpeedLimit, 1024));
+    options.connectTimeout = Milliseconds(settings.GetDouble(SettingKeys::HttpConnectTimeout));
+    options.lowSpeedLimit = std::max(1, settings.GetInt(SettingKeys::HttpLowSpeedLimit));
     options.lowSpeedTime =
-        std::chrono::seconds(std::max(1, settings.GetInt(SettingKeys::HttpLowSpeedTime, 30)));
+        std::chrono::seconds(std::max(1, settings.GetInt(SettingKeys::HttpLowSpeedTime)));
     options.minAverageSpeed =
-        std::max<std::int64_t>(1, settings.GetInt64(SettingKeys::HttpMinAverageSpeed, 8192));
-    options.grace = Milliseconds(settings.GetDouble(SettingKeys::HttpGraceSeconds, 30.0));
+        std::max<std::int64_t>(1, settings.GetInt64(SettingKeys::HttpMinAverageSpeed));
+    options.grace = Milliseconds(settings.GetDouble(SettingKeys::HttpGraceSeconds));
     return options;
 }
 
@@ -74,7 +73,7 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     http.localFolders = LocalContentFolders(settings, _dataDir);
     _http = std::make_unique<HttpClient>(engine.dispatcher(), http);
     _reachability = std::make_unique<Reachability>();
-    std::string mode = settings.GetString(SettingKeys::Reachability, "auto");
+    std::string mode = settings.GetString(SettingKeys::Reachability);
     if (auto parsed = Reachability::ParseMode(mode)) {
         _reachability->SetForced(*parsed);
     } else {
@@ -85,8 +84,8 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     _device = std::make_unique<HeadlessDevice>(540, 960, &engine.time());
     ads::AdNetworkConfig adConfig;
     adConfig.loadDelaySeconds =
-        std::clamp(settings.GetDouble(SettingKeys::AdLoadDelay, 1.0), 0.0, 600.0);
-    adConfig.fillRate = std::clamp(settings.GetDouble(SettingKeys::AdFillRate, 1.0), 0.0, 1.0);
+        std::clamp(settings.GetDouble(SettingKeys::AdLoadDelay), 0.0, 600.0);
+    adConfig.fillRate = std::clamp(settings.GetDouble(SettingKeys::AdFillRate), 0.0, 1.0);
     adConfig.closesByItself = !options.window;
     adConfig.manualClock = options.manualAdClock;
     _adNetwork = std::make_unique<ads::AdNetwork>(engine.dispatcher(), adConfig);
@@ -96,9 +95,9 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     _analytics = std::make_unique<analytics::AnalyticsClient>(analyticsOptions);
     _review = std::make_unique<review::ReviewService>(
         engine.dispatcher(),
-        review::ReviewService::Options{settings.GetBool(SettingKeys::ReviewFailRequests, false)});
+        review::ReviewService::Options{settings.GetBool(SettingKeys::ReviewFailRequests)});
     consent::ConsentOptions consentOptions;
-    consentOptions.region = settings.GetString(SettingKeys::ConsentRegion, "not-required");
+    consentOptions.region = settings.GetString(SettingKeys::ConsentRegion);
     consentOptions.choicePath = (std::filesystem::path(_dataDir) / "consent.json").string();
     _consent = std::make_unique<consent::ConsentInformation>(engine.dispatcher(), consentOptions);
     _adNetwork->SetPersonalizationSource(

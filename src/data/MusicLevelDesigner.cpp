@@ -21,23 +21,34 @@ constexpr double MinSectionSeconds = 12.0;
 constexpr double SectionChangeRatio = 1.6;
 
 struct DifficultyRules {
-    double gapBeats;  // shortest wait between disks, in beats, in the quietest parts
-    double minGap;    // and in seconds, never less
-    double calm;      // how hard the quietest part is, 0..1
-    double lift;      // how much harder the loudest part is
+    double gapPulses;    // shortest wait between disks, in the music's pulses, where it is quiet
+    double minGap;       // and in seconds, never less
+    double calm;         // how hard the quietest part is, 0..1
+    double lift;         // how much harder the loudest part is
+    int perMinute;       // the most disks in any minute: what a player can meet at this level
+    int leastPerMinute;  // fewer onsets than this, and the beat grid adds disks
 };
 
 DifficultyRules RulesFor(LevelDifficulty difficulty) {
     switch (difficulty) {
         case LevelDifficulty::Easy:
-            return {2.0, 0.6, 0.05, 0.3};
+            return {2.0, 0.6, 0.05, 0.3, 50, 14};
         case LevelDifficulty::Normal:
-            return {1.0, 0.42, 0.3, 0.4};
+            return {1.0, 0.42, 0.3, 0.4, 80, 20};
         case LevelDifficulty::Hard:
-            return {0.5, MusicLevelDesigner::MinDiskGapSeconds, 0.55, 0.45};
+            return {0.5, MusicLevelDesigner::MinDiskGapSeconds, 0.55, 0.45, 120, 28};
     }
-    return {1.0, 0.42, 0.3, 0.4};
+    return {1.0, 0.42, 0.3, 0.4, 80, 20};
 }
+
+// The song is silent when its loudest hop is below this RMS (-70 dBFS).
+constexpr double SilentRms = 3.2e-4;
+// The music's pulse from its onsets: the median time between them, within these bounds.
+constexpr double ShortestPulse = 0.08;
+constexpr double LongestPulse = 2.0;
+// Without enough onsets the pulse is the beat, folded by octaves into this range.
+constexpr double SlowestBeat = 1.0;
+constexpr double FastestBeat = 0.5;
 
 double Normalise(double angle) {
     angle = std::fmod(angle, 360.0);
@@ -117,21 +128,17 @@ class Designer {
           _options(options),
           _rules(RulesFor(options.difficulty)),
           _choose(SeedOf(analysis)) {
-        _loudnessScale = std::max(1e-4, Percentile(_a.energy, 0.95));
-        _strengthScale = std::max(1e-6, Percentile(_a.onsetStrength, 0.9));
-        double bpm = _a.bpm;
-        while (bpm > 0.0 && bpm < 70.0) {
-            bpm *= 2.0;
-        }
-        while (bpm > 190.0) {
-            bpm /= 2.0;
-        }
-        _beatSeconds = bpm > 0.0 ? 60.0 / bpm : 0.5;
+        // Both relative to the song itself: a quiet master is read as a loud one.
+        _loudnessScale = std::max(1e-12, Percentile(_a.energy, 0.95));
+        _strengthScale = std::max(1e-12, Percentile(_a.onsetStrength, 0.9));
+        _beatSeconds = FoldedBeat();
+        _pulseSeconds = Pulse();
     }
 
     std::vector<Disk> Design() {
         FindSectionChanges();
         SelectTimes();
+        FillFromBeatGrid();
         std::vector<Disk> disks;
         double ball = BallStartAngle;
         double lastTime = -1.0;
@@ -152,6 +159,46 @@ class Designer {
   private:
     double FirstTime() const { return std::max(3.0, _options.noteTime + 1.0); }
     double LastTime() const { return _a.length * 0.999 - 1.5; }
+    double PlayableMinutes() const { return std::max(0.0, LastTime() - FirstTime()) / 60.0; }
+
+    std::vector<double> PlayableOnsets() const {
+        std::vector<double> inside;
+        for (double t : _a.onsets) {
+            if (t >= FirstTime() && t <= LastTime()) {
+                inside.push_back(t);
+            }
+        }
+        return inside;
+    }
+
+    // The beat aubio found, moved by octaves into a range a player reads as the beat: the
+    // tracker's halved or doubled tempo gives the same grid.
+    double FoldedBeat() const {
+        double beat = _a.bpm > 0.0 ? 60.0 / _a.bpm : 0.75;
+        while (beat > SlowestBeat) {
+            beat /= 2.0;
+        }
+        while (beat < FastestBeat) {
+            beat *= 2.0;
+        }
+        return beat;
+    }
+
+    // How closely the music's notes follow each other: the median gap between its onsets.
+    // It sets how close the disks may be, so the density follows what is played, never a
+    // tempo guess (a tracker's double, half or 4:3 tempo would move it).
+    double Pulse() const {
+        const std::vector<double> onsets = PlayableOnsets();
+        if (static_cast<double>(onsets.size()) < _rules.leastPerMinute * PlayableMinutes() ||
+            onsets.size() < 8) {
+            return _beatSeconds;
+        }
+        std::vector<float> gaps;
+        for (size_t i = 1; i < onsets.size(); ++i) {
+            gaps.push_back(static_cast<float>(onsets[i] - onsets[i - 1]));
+        }
+        return std::clamp(Percentile(gaps, 0.5), ShortestPulse, LongestPulse);
+    }
 
     // Mean loudness over [from, to), relative to the song's loud parts: about 0..1.
     double Loudness(double from, double to) const {
@@ -181,8 +228,27 @@ class Designer {
 
     // The louder the music, the closer the disks may follow each other.
     double MinGap(double time) const {
-        const double beats = _rules.gapBeats * (1.3 - 0.6 * LoudnessAt(time));
-        return std::max(_rules.minGap, beats * _beatSeconds) - 0.005;
+        const double pulses = _rules.gapPulses * (1.3 - 0.6 * LoudnessAt(time));
+        return std::max(_rules.minGap, pulses * _pulseSeconds) - 0.005;
+    }
+
+    // No minute of the level holds more disks than a player can meet at this difficulty:
+    // every 60 s that would hold a disk at `time` keeps room for it.
+    bool MinuteHasRoom(double time) const {
+        std::vector<double> near(_chosen.lower_bound(time - 60.0),
+                                 _chosen.upper_bound(time + 60.0));
+        near.insert(std::upper_bound(near.begin(), near.end(), time), time);
+        size_t first = 0;
+        for (size_t last = 0; last < near.size(); ++last) {
+            while (near[last] - near[first] >= 60.0) {
+                ++first;
+            }
+            const bool holdsTime = near[first] <= time && time <= near[last];
+            if (holdsTime && last - first + 1 > static_cast<size_t>(_rules.perMinute)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     double NearestOnset(double time, double within) const {
@@ -253,18 +319,60 @@ class Designer {
         std::stable_sort(
             candidates.begin(), candidates.end(),
             [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
-        const auto limit = static_cast<size_t>(std::max(_options.maxDisks, 0));
         for (const Candidate& c : candidates) {
-            if (_chosen.size() >= limit) {
+            if (AtLimit()) {
                 break;
             }
             const double t = std::round(c.time * 1000.0) / 1000.0;
-            if (Fits(t, MinGap(t))) {
+            if (Fits(t, MinGap(t)) && MinuteHasRoom(t)) {
                 _chosen.insert(t);
             }
         }
-        while (_chosen.size() > limit) {
-            _chosen.erase(std::prev(_chosen.end()));
+    }
+
+    bool AtLimit() const {
+        return _options.maxDisks > 0 && _chosen.size() >= static_cast<size_t>(_options.maxDisks);
+    }
+
+    // A song with few attacks (a pad, a drone, a tremolo) still gets a level: disks on its
+    // beats, where the loudness changes most first, until the difficulty's least density.
+    void FillFromBeatGrid() {
+        const auto wanted = static_cast<size_t>(_rules.leastPerMinute * PlayableMinutes());
+        if (_chosen.size() >= wanted) {
+            return;
+        }
+        std::vector<double> grid;
+        for (double b : _a.beats) {
+            if (b >= FirstTime() && b <= LastTime()) {
+                grid.push_back(b);
+            }
+        }
+        if (grid.size() < 2 * static_cast<size_t>(PlayableMinutes() + 1.0)) {
+            grid.clear();
+            for (double t = FirstTime(); t <= LastTime(); t += _beatSeconds) {
+                grid.push_back(t);
+            }
+        }
+        struct Candidate {
+            double time;
+            double weight;
+        };
+        std::vector<Candidate> candidates;
+        for (double t : grid) {
+            const double change = std::fabs(Loudness(t, t + 0.5) - Loudness(t - 0.5, t));
+            candidates.push_back({t, change + 0.2 * LoudnessAt(t)});
+        }
+        std::stable_sort(
+            candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
+        for (const Candidate& c : candidates) {
+            if (_chosen.size() >= wanted || AtLimit()) {
+                break;
+            }
+            const double t = std::round(c.time * 1000.0) / 1000.0;
+            if (Fits(t, std::max(_rules.minGap, _beatSeconds * _rules.gapPulses) - 0.005)) {
+                _chosen.insert(t);
+            }
         }
     }
 
@@ -355,6 +463,7 @@ class Designer {
     double _loudnessScale = 1.0;
     double _strengthScale = 1.0;
     double _beatSeconds = 0.5;
+    double _pulseSeconds = 0.5;
     std::set<double> _chosen;
     std::set<int> _changers;  // milliseconds
 };
@@ -395,6 +504,16 @@ const char* LevelDifficultyName(LevelDifficulty difficulty) {
     return "normal";
 }
 
+int MusicLevelDesigner::MostDisksPerMinute(LevelDifficulty difficulty) {
+    return RulesFor(difficulty).perMinute;
+}
+
+size_t MusicLevelDesigner::PlayableDisks(const NewLevelData& level) {
+    return static_cast<size_t>(
+        std::count_if(level.allDiskData.begin(), level.allDiskData.end(),
+                      [](const NewDiskData& d) { return d.areaAngle < ColourChangerArea; }));
+}
+
 double MusicLevelDesigner::ScoreAreaCentre(float rotation, int areaAngle) {
     // The ball at angle b meets ring angle b - (rotation - 40) + 90; the score area spans
     // ring angles 0 .. areaAngle.
@@ -402,12 +521,12 @@ double MusicLevelDesigner::ScoreAreaCentre(float rotation, int areaAngle) {
 }
 
 OnsetOptions MusicLevelDesignerDetection() {
-    // Measured on the bundled songs against the onsets they were composed with (kicks,
-    // snares, melody notes): the band-wise flux met them better than any of aubio's nine
-    // onset functions, at this threshold.
+    // Measured against every note onset of real compositions rendered with real
+    // instruments and of the bundled songs (bench/onset-bench.sh): the band-wise flux
+    // met them better than any of aubio's nine onset functions, at this threshold.
     OnsetOptions options;
     options.method = BandFluxMethod;
-    options.threshold = 0.9f;
+    options.threshold = 0.55f;
     return options;
 }
 
@@ -456,11 +575,17 @@ MusicLevelResult MusicLevelDesigner::FromMp3(std::span<const uint8_t> bytes,
     if (!result.error.empty()) {
         return result;
     }
+    const auto& energy = result.analysis.energy;
+    if (energy.empty() || *std::max_element(energy.begin(), energy.end()) < SilentRms) {
+        result.error = std::string(sourceName) + " is silent: there is no music to make a level of";
+        return result;
+    }
     started = std::chrono::steady_clock::now();
     NewLevelData level = Design(result.analysis, options);
     result.designSeconds = SecondsSince(started);
-    if (level.allDiskData.empty()) {
-        result.error = std::string(sourceName) + ": no onsets were found to put disks on";
+    if (PlayableDisks(level) == 0) {
+        result.error = std::string(sourceName) +
+                       ": no disk could be placed (no onset or beat was found to put one on)";
         return result;
     }
     result.level = std::move(level);

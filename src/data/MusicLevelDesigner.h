@@ -26,8 +26,9 @@ struct MusicLevelOptions {
     std::string name;
     std::string artist;
     float noteTime = 2.0f;
-    // No more disks than the primary lane's pool holds.
-    int maxDisks = 240;
+    // The most disks the level may have; 0: as many as the music and the difficulty's cap
+    // per minute give.
+    int maxDisks = 0;
     OnsetOptions detection = MusicLevelDesignerDetection();
     // The longest sound decoded (the game's cap; none for the level tool).
     DecodeLimits decodeLimits;
@@ -46,9 +47,11 @@ struct MusicLevelResult {
 };
 
 // Makes a playable level from any song: disks on the detected onsets, thinned to what the
-// difficulty allows, their score areas, obstacles and turns shaped by the music's loudness
-// and by how far the ball can turn in the time between two disks, and colour changers where
-// the loudness changes section. Deterministic: the same audio gives the same level.
+// difficulty allows (a shortest gap that follows the music's own pulse, and a cap per
+// minute), on the beat grid where the music has few attacks; their score areas, obstacles and turns
+// shaped by the music's loudness and by how far the ball can turn in the time between two disks,
+// and colour changers where the loudness changes section. Deterministic: the same audio gives the
+// same level.
 class MusicLevelDesigner {
   public:
     static constexpr double MinDiskGapSeconds = 0.35;
@@ -61,6 +64,12 @@ class MusicLevelDesigner {
     // file in the error of a stream that is not a playable MP3.
     static MusicLevelResult FromMp3(std::span<const uint8_t> bytes, std::string_view sourceName,
                                     const MusicLevelOptions& options);
+
+    // The most disks any minute of a level holds at this difficulty.
+    static int MostDisksPerMinute(LevelDifficulty difficulty);
+
+    // Disks that are not colour changers: what a player meets.
+    static size_t PlayableDisks(const NewLevelData& level);
 
     // Ring angle at which the ball meets the middle of a disk's score area.
     static double ScoreAreaCentre(float rotation, int areaAngle);

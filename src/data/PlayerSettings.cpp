@@ -1,5 +1,6 @@
 #include "data/PlayerSettings.h"
 
+#include "data/SettingKeys.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "platform/io/PlayerPrefs.h"
@@ -12,8 +13,6 @@
 namespace orbitune {
 
 namespace {
-
-using PS = PlayerSettings;
 
 std::optional<double> ParseNumber(std::string_view text) {
     if (text == "true" || text == "on") {
@@ -31,47 +30,75 @@ std::optional<double> ParseNumber(std::string_view text) {
     return value;
 }
 
+bool IsFlag(const SettingSpec& field) {
+    return field.kind == SettingSpec::Kind::Bool;
+}
+
 }  // namespace
 
-const std::vector<PS::Field>& PlayerSettings::Fields() {
-    static const std::vector<Field> fields = {
-        {"player.musicVolume", Kind::Number, 1.0, 0.0, 1.0, &PS::musicVolume},
-        {"player.effectsVolume", Kind::Number, 1.0, 0.0, 1.0, &PS::effectsVolume},
-        {"player.audioOffsetMs", Kind::Number, 0.0, -500.0, 500.0, &PS::audioOffsetMs},
-        {"player.steeringDegreesPerScreenWidth", Kind::Number, 540.0, 90.0, 2160.0,
-         &PS::steeringDegreesPerScreenWidth},
-        {"player.keyboardSteering", Kind::Flag, 0.0, 0.0, 1.0, &PS::keyboardSteering},
-        {"player.keyboardTurnDegreesPerSecond", Kind::Number, 360.0, 45.0, 1440.0,
-         &PS::keyboardTurnDegreesPerSecond},
-        {"player.fullscreen", Kind::Flag, 0.0, 0.0, 1.0, &PS::fullscreen},
-        {"player.multisampling", Kind::Number, -1.0, -1.0, 8.0, &PS::multisampling},
-    };
+PlayerSettings::PlayerSettings() {
+    for (const SettingSpec* field : Fields()) {
+        _values.emplace(field->key, DefaultOf(*field));
+    }
+}
+
+const std::vector<const SettingSpec*>& PlayerSettings::Fields() {
+    static const std::vector<const SettingSpec*> fields = [] {
+        std::vector<const SettingSpec*> found;
+        for (const SettingSpec& spec : SettingKeys::Table()) {
+            if (spec.key.starts_with("player.")) {
+                found.push_back(&spec);
+            }
+        }
+        return found;
+    }();
     return fields;
 }
 
-const PS::Field* PlayerSettings::FindField(std::string_view key) {
-    for (const Field& field : Fields()) {
-        if (key == field.key) {
-            return &field;
+const SettingSpec* PlayerSettings::FindField(std::string_view key) {
+    for (const SettingSpec* field : Fields()) {
+        if (key == field->key) {
+            return field;
         }
     }
     return nullptr;
 }
 
-std::optional<std::string> PlayerSettings::Set(const Field& field, double value) {
-    if (!std::isfinite(value) || value < field.minimum || value > field.maximum) {
-        return fmt::format("{} must be between {} and {}, not {}", field.key, field.minimum,
-                           field.maximum, value);
+double PlayerSettings::DefaultOf(const SettingSpec& field) {
+    const nlohmann::json& value = field.defaultValue;
+    if (value.is_boolean()) {
+        return value.get<bool>() ? 1.0 : 0.0;
     }
-    if (field.kind == Kind::Flag && value != 0.0 && value != 1.0) {
+    return value.is_number() ? value.get<double>() : 0.0;
+}
+
+double PlayerSettings::Get(std::string_view key) const {
+    auto found = _values.find(key);
+    return found == _values.end() ? 0.0 : found->second;
+}
+
+double PlayerSettings::Get(const SettingSpec& field) const {
+    return Get(field.key);
+}
+
+double PlayerSettings::audioOffsetSeconds() const {
+    return Get(SettingKeys::PlayerAudioOffsetMs) / 1000.0;
+}
+
+std::optional<std::string> PlayerSettings::Set(const SettingSpec& field, double value) {
+    if (!std::isfinite(value) || value < field.min || value > field.max) {
+        return fmt::format("{} must be between {} and {}, not {}", field.key, field.min, field.max,
+                           value);
+    }
+    if (IsFlag(field) && value != 0.0 && value != 1.0) {
         return fmt::format("{} is on or off (1 or 0), not {}", field.key, value);
     }
-    this->*field.value = value;
+    _values[field.key] = value;
     return std::nullopt;
 }
 
 std::optional<std::string> PlayerSettings::Set(std::string_view key, std::string_view text) {
-    const Field* field = FindField(key);
+    const SettingSpec* field = FindField(key);
     if (!field) {
         return fmt::format("unknown player setting \"{}\"", key);
     }
@@ -83,42 +110,42 @@ std::optional<std::string> PlayerSettings::Set(std::string_view key, std::string
 }
 
 void PlayerSettings::Load(const PlayerPrefs& prefs) {
-    for (const Field& field : Fields()) {
-        this->*field.value = field.defaultValue;
-        if (!prefs.HasKey(field.key)) {
+    for (const SettingSpec* field : Fields()) {
+        const double byDefault = DefaultOf(*field);
+        _values[field->key] = byDefault;
+        if (!prefs.HasKey(field->key)) {
             continue;
         }
-        const float stored = prefs.GetFloat(field.key, NAN);
+        const float stored = prefs.GetFloat(field->key, NAN);
         if (std::isnan(stored)) {
             Log::Warning(fmt::format("Player setting {} is not a number in the store; using {}",
-                                     field.key, field.defaultValue));
+                                     field->key, byDefault));
             continue;
         }
-        if (const auto error = Set(field, stored)) {
-            Log::Warning(fmt::format("Stored {}; using {}", *error, field.defaultValue));
+        if (const auto error = Set(*field, stored)) {
+            Log::Warning(fmt::format("Stored {}; using {}", *error, byDefault));
         }
     }
 }
 
 void PlayerSettings::Save(PlayerPrefs& prefs) const {
-    for (const Field& field : Fields()) {
-        Save(prefs, field);
+    for (const SettingSpec* field : Fields()) {
+        Save(prefs, *field);
     }
 }
 
-void PlayerSettings::Save(PlayerPrefs& prefs, const Field& field) const {
-    prefs.SetFloat(field.key, static_cast<float>(this->*field.value));
+void PlayerSettings::Save(PlayerPrefs& prefs, const SettingSpec& field) const {
+    prefs.SetFloat(field.key, static_cast<float>(Get(field)));
 }
 
 void PlayerSettings::ApplyOverrides(const Settings& settings) {
-    for (const Field& field : Fields()) {
-        if (!settings.Has(field.key)) {
+    for (const SettingSpec* field : Fields()) {
+        if (!settings.Has(field->key)) {
             continue;
         }
-        const double value = field.kind == Kind::Flag
-                                 ? (settings.GetBool(field.key) ? 1.0 : 0.0)
-                                 : settings.GetDouble(field.key, field.defaultValue);
-        if (const auto error = Set(field, value)) {
+        const double value = IsFlag(*field) ? (settings.GetBool(field->key) ? 1.0 : 0.0)
+                                            : settings.GetDouble(field->key);
+        if (const auto error = Set(*field, value)) {
             Log::Warning(*error);
         }
     }

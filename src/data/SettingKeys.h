@@ -1,13 +1,18 @@
 #pragma once
 
+#include "platform/Settings.h"
+
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace orbitune {
 class Engine;
-class Settings;
 }  // namespace orbitune
 
-// Names of the game's settings (assets/settings.json; --set KEY=VALUE overrides one).
+// Names of the game's settings. Each is declared once, with its kind, default, range and
+// help, in Table(); assets/settings.json gives only the values that differ from those
+// defaults, and --set KEY=VALUE overrides one for a run.
 namespace orbitune::SettingKeys {
 
 inline constexpr const char* ContentBaseUrl = "content.baseUrl";
@@ -47,10 +52,27 @@ inline constexpr const char* ReviewFailRequests = "review.failRequests";
 // Samples per pixel (0 off, 2, 4, 8); -1 leaves it to the renderer (off on a CPU rasteriser,
 // 4 on a GPU).
 inline constexpr const char* Multisampling = "render.multisampling";
+// The player's own settings (PlayerSettings): kept in the store, tuned in the settings
+// pop-up; every key that starts with "player." is one.
+inline constexpr const char* PlayerMusicVolume = "player.musicVolume";
+inline constexpr const char* PlayerEffectsVolume = "player.effectsVolume";
+inline constexpr const char* PlayerAudioOffsetMs = "player.audioOffsetMs";
+inline constexpr const char* PlayerSteering = "player.steeringDegreesPerScreenWidth";
+inline constexpr const char* PlayerKeyboardSteering = "player.keyboardSteering";
+inline constexpr const char* PlayerKeyboardTurnSpeed = "player.keyboardTurnDegreesPerSecond";
+inline constexpr const char* PlayerFullscreen = "player.fullscreen";
+inline constexpr const char* PlayerMultisampling = "player.multisampling";
 
-// Declares every setting above with its kind and range, so that a value from a file or
-// the command line is checked before the game uses it.
+// Every setting of the game, each with its kind, default, range and help.
+const SettingTable& Table();
+// Declares the table, so that a value from a file or the command line is checked before
+// the game uses it and an absent one reads as its default.
 void DeclareAll(Settings& settings);
+// The settings as the game ships them: the table declared, the assets folder set, and its
+// settings.json over the defaults (a file that cannot be read is logged; the defaults stay).
+void LoadBundled(Settings& settings, const std::string& assetsDir);
+// The declaration of one of the game's settings; null for a name that is none.
+const SettingSpec* Find(std::string_view key);
 
 // The body limit in bytes of a download of one kind (HttpMaxSongBytes ... HttpMaxFeedBytes)
 // as the engine's settings give it; 0 (the HTTP client's own limit) without settings.

@@ -42,17 +42,20 @@ void PlayerSetup::Apply() {
         }
     }
     if (AudioDevice* device = engine().Get<AudioDevice>()) {
-        device->SetBusVolume(AudioBus::Music, static_cast<float>(_settings.musicVolume));
-        device->SetBusVolume(AudioBus::Effects, static_cast<float>(_settings.effectsVolume));
+        device->SetBusVolume(AudioBus::Music,
+                             static_cast<float>(_settings.Get(SettingKeys::PlayerMusicVolume)));
+        device->SetBusVolume(AudioBus::Effects,
+                             static_cast<float>(_settings.Get(SettingKeys::PlayerEffectsVolume)));
     }
     if (SongManager* song = SongManager::Instance) {
         song->audioOffsetSeconds = _settings.audioOffsetSeconds();
     }
     if (Player* player = Player::Instance) {
-        player->degreesPerScreenWidth = static_cast<float>(_settings.steeringDegreesPerScreenWidth);
-        player->keyboardSteering = _settings.keyboardSteeringOn();
+        player->degreesPerScreenWidth =
+            static_cast<float>(_settings.Get(SettingKeys::PlayerSteering));
+        player->keyboardSteering = _settings.On(SettingKeys::PlayerKeyboardSteering);
         player->keyboardDegreesPerSecond =
-            static_cast<float>(_settings.keyboardTurnDegreesPerSecond);
+            static_cast<float>(_settings.Get(SettingKeys::PlayerKeyboardTurnSpeed));
     }
     ApplyDisplay();
 }
@@ -62,14 +65,15 @@ void PlayerSetup::ApplyDisplay() {
     if (!display) {
         return;
     }
-    if (display->offersFullscreen() && display->fullscreen() != _settings.fullscreenOn()) {
-        display->SetFullscreen(_settings.fullscreenOn());
+    const bool fullscreen = _settings.On(SettingKeys::PlayerFullscreen);
+    if (display->offersFullscreen() && display->fullscreen() != fullscreen) {
+        display->SetFullscreen(fullscreen);
     }
     // Left to the renderer, the run's own setting (settings file, --set) decides.
-    int samples = static_cast<int>(_settings.multisampling);
+    int samples = static_cast<int>(_settings.Get(SettingKeys::PlayerMultisampling));
     if (samples < 0) {
         const Settings* run = engine().Get<Settings>();
-        samples = run ? run->GetInt(SettingKeys::Multisampling, -1) : -1;
+        samples = run ? run->GetInt(SettingKeys::Multisampling) : samples;
     }
     if (_appliedSamples != samples) {
         display->SetMultisampling(samples);
@@ -85,7 +89,7 @@ void PlayerSetup::Update() {
     if (!display || !display->offersFullscreen()) {
         return;
     }
-    const PlayerSettings::Field* field = PlayerSettings::FindField("player.fullscreen");
+    const SettingSpec* field = PlayerSettings::FindField(SettingKeys::PlayerFullscreen);
     Change(*field, display->fullscreen() ? 0.0 : 1.0);
 }
 
@@ -94,7 +98,7 @@ bool PlayerSetup::FullscreenKeyPressed() const {
            (input().GetKey(KeyCode::Alt) && input().GetKeyDown(KeyCode::Return));
 }
 
-std::optional<std::string> PlayerSetup::Change(const PlayerSettings::Field& field, double value) {
+std::optional<std::string> PlayerSetup::Change(const SettingSpec& field, double value) {
     if (auto error = _settings.Set(field, value)) {
         return error;
     }

@@ -24,7 +24,7 @@ class PlayerSetup : public Component {
     const PlayerSettings& settings() const { return _settings; }
     // Sets, applies and stores one value; returns the error and changes nothing when the
     // value is out of its range.
-    std::optional<std::string> Change(const PlayerSettings::Field& field, double value);
+    std::optional<std::string> Change(const SettingSpec& field, double value);
     // Applies every value to the mixer, the song clock, the steering and the display.
     void Apply();
 

@@ -2,6 +2,7 @@
 
 #include "data/PrefKeys.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/LevelGenerator.h"
 #include "gameplay/Run.h"
 #include "gameplay/RunAds.h"
 #include "gameplay/RunAnalytics.h"
@@ -145,6 +146,17 @@ void SongManager::Update() {
     UpdateStars(played);
 }
 
+// A level that holds only colour changers, or nothing, asks nothing of the player.
+bool SongManager::LevelHasPlayableDisk() const {
+    const LevelGenerator* generator = LevelGenerator::Instance;
+    if (!generator || !generator->currentLevelData) {
+        return true;
+    }
+    const auto& disks = generator->currentLevelData->allDiskData;
+    return std::any_of(disks.begin(), disks.end(),
+                       [](const NewDiskData& d) { return d.areaAngle < 360; });
+}
+
 void SongManager::EndSong() {
     const Run run(engine());
     if (RunAds* ads = run.ads()) {
@@ -167,14 +179,20 @@ void SongManager::EndSong() {
     game->RecordSongBest();
 
     PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
+    const bool earned = LevelHasPlayableDisk();
+    if (!earned) {
+        Log::Warning("The level of this song has no disk to play: its end pays nothing");
+    }
     const int32_t reward = prefs ? ReadPref(*prefs, PrefKeys::Reward) : PrefKeys::Reward.absent;
-    const int32_t diamonds = ClampToInt32(int64_t{reward} * RewardDiamondsPerStep);
+    const int32_t diamonds = earned ? ClampToInt32(int64_t{reward} * RewardDiamondsPerStep) : 0;
     if (hud) {
         hud->ShowFinishTotals(diamonds, game->score);
     }
-    game->IncreaseDiamond(diamonds);
-    if (prefs) {
-        WritePref(*prefs, PrefKeys::Reward, ClampToInt32(int64_t{reward} + 1));
+    if (earned) {
+        game->IncreaseDiamond(diamonds);
+        if (prefs) {
+            WritePref(*prefs, PrefKeys::Reward, ClampToInt32(int64_t{reward} + 1));
+        }
     }
 
     if (RunAnalytics* analytics = run.analytics()) {

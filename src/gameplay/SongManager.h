@@ -80,6 +80,7 @@ class SongManager : public Component {
     float PlayedFraction() const;
     bool ClipPlayedOut() const;
     void EndSong();
+    bool LevelHasPlayableDisk() const;
     void UpdateStars(float played);
 
     void RememberPlayedClip();

@@ -129,7 +129,7 @@ InterstitialAd* BuildInterstitial(Builder& b, GameObject& canvas, const Settings
     auto* ad = holder->AddComponent<InterstitialAd>();
     ad->videoPlayer = holder->AddComponent<VideoPlayer>();
     if (settings) {
-        ad->videoPlayer->maxBytes = settings->GetInt64(SettingKeys::HttpMaxVideoBytes, 0);
+        ad->videoPlayer->maxBytes = settings->GetInt64(SettingKeys::HttpMaxVideoBytes);
     }
     if (settings) {
         ad->interstitialAdsData = InterstitialAdsData::ListFromJson(
@@ -201,7 +201,7 @@ InAppAdsLoader* BuildFeedView(Builder& b, GameObject& canvas, const Settings* se
     auto* loader = view.AddComponent<InAppAdsLoader>();
     loader->videoPlayer = view.AddComponent<VideoPlayer>();
     if (settings) {
-        loader->videoPlayer->maxBytes = settings->GetInt64(SettingKeys::HttpMaxVideoBytes, 0);
+        loader->videoPlayer->maxBytes = settings->GetInt64(SettingKeys::HttpMaxVideoBytes);
     }
     // It plays beside the game's own sound (the finish fanfare, a house interstitial).
     loader->videoPlayer->muted = true;

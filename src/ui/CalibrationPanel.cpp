@@ -2,6 +2,7 @@
 
 #include "data/PlayerSettings.h"
 #include "data/Screens.h"
+#include "data/SettingKeys.h"
 #include "gameplay/PlayerSetup.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
@@ -213,7 +214,7 @@ void CalibrationPanel::ShowFailure(const std::string& reason) {
 }
 
 void CalibrationPanel::ApplyEstimate() {
-    const PlayerSettings::Field* field = PlayerSettings::FindField("player.audioOffsetMs");
+    const SettingSpec* field = PlayerSettings::FindField(SettingKeys::PlayerAudioOffsetMs);
     PlayerSetup* setup = PlayerSetup::Instance;
     if (!_estimate.valid || !field || !setup) {
         return;

@@ -3,6 +3,7 @@
 #include "data/PlayerSettings.h"
 #include "gameplay/PlayerSetup.h"
 #include "platform/Log.h"
+#include "platform/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -14,8 +15,6 @@
 namespace orbitune {
 
 namespace {
-
-constexpr double kDefaultSteering = 540.0;
 
 // Steps of 0.1 added up drift (0.7 + 0.1 is 0.7999...); the stored value stays on the
 // step's grid.
@@ -36,25 +35,25 @@ void SettingRow::Awake() {
 }
 
 double SettingRow::value() const {
-    const PlayerSettings::Field* field = PlayerSettings::FindField(key);
+    const SettingSpec* field = PlayerSettings::FindField(key);
     if (!field) {
         return 0.0;
     }
     if (PlayerSetup* setup = PlayerSetup::Instance) {
         return setup->settings().Get(*field);
     }
-    return field->defaultValue;
+    return PlayerSettings::DefaultOf(*field);
 }
 
 void SettingRow::Step(int direction) {
-    const PlayerSettings::Field* field = PlayerSettings::FindField(key);
+    const SettingSpec* field = PlayerSettings::FindField(key);
     PlayerSetup* setup = PlayerSetup::Instance;
     if (!field || !setup) {
         Log::Warning("Settings: no player setting \"" + key + "\" to change");
         return;
     }
     const double next = Next(value(), direction);
-    if (auto error = setup->Change(*field, std::clamp(next, field->minimum, field->maximum))) {
+    if (auto error = setup->Change(*field, std::clamp(next, field->min, field->max))) {
         Log::Warning("Settings: " + *error);
     }
     Refresh();
@@ -86,6 +85,13 @@ double SettingRow::NextChoice(double current, int direction) const {
         std::clamp(index, 0L, static_cast<long>(offered.size()) - 1))];
 }
 
+// A sensitivity is shown as a multiple of its default.
+double SettingRow::SensitivityUnit() const {
+    const SettingSpec* field = PlayerSettings::FindField(key);
+    const double unit = field ? PlayerSettings::DefaultOf(*field) : 0.0;
+    return unit > 0.0 ? unit : 1.0;
+}
+
 std::string SettingRow::Describe(double shown) const {
     switch (format) {
         case Format::Percent:
@@ -95,7 +101,7 @@ std::string SettingRow::Describe(double shown) const {
             return ms > 0 ? fmt::format("+{} ms", ms) : fmt::format("{} ms", ms);
         }
         case Format::Sensitivity:
-            return fmt::format("{:.1f}x", shown / kDefaultSteering);
+            return fmt::format("{:.1f}x", shown / SensitivityUnit());
         case Format::Switch:
             return shown != 0.0 ? "ON" : "OFF";
         case Format::Samples:

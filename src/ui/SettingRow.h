@@ -44,6 +44,7 @@ class SettingRow : public Component {
   private:
     double Next(double current, int direction) const;
     double NextChoice(double current, int direction) const;
+    double SensitivityUnit() const;
 };
 
 }  // namespace orbitune

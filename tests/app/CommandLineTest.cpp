@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include "data/SettingKeys.h"
+#include "platform/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -9,14 +12,14 @@
 using orbitune::CommandLine;
 
 TEST(CommandLine, AcceptsEveryOptionForm) {
-    CommandLine cl =
-        CommandLine::Parse({"--data-dir", "/tmp/x", "--set", "ads.fillRate=0.5", "--set=a.b=c",
-                            "--settings", "s.json", "--headless", "--autoplay", "--song", "3",
-                            "--no-steer", "--offline", "--content-base=http://127.0.0.1:1/"});
+    CommandLine cl = CommandLine::Parse({"--data-dir", "/tmp/x", "--set", "ads.fillRate=0.5",
+                                         "--set=store.path=c", "--settings", "s.json", "--headless",
+                                         "--autoplay", "--song", "3", "--no-steer", "--offline",
+                                         "--content-base=http://127.0.0.1:1/"});
     ASSERT_TRUE(cl.error.empty()) << cl.error;
     EXPECT_EQ(*cl.dataDir, "/tmp/x");
     EXPECT_EQ(*cl.settingsFile, "s.json");
-    EXPECT_EQ(cl.settingOverrides, (std::vector<std::string>{"ads.fillRate=0.5", "a.b=c"}));
+    EXPECT_EQ(cl.settingOverrides, (std::vector<std::string>{"ads.fillRate=0.5", "store.path=c"}));
     EXPECT_TRUE(cl.headless && cl.autoplay && cl.noSteer);
     EXPECT_EQ(*cl.song, 3);
     EXPECT_EQ(*cl.reachability, "offline");
@@ -40,6 +43,12 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--data-dir"}, "option '--data-dir' needs a value"},
         {{"--set", "novalue"}, "bad value 'novalue' for option '--set'"},
+        {{"--set", "nosuch.key=1"}, "--set nosuch.key=1: there is no setting nosuch.key"},
+        {{"--set", "ads.fillRate=2", "--headless"},
+         "--set ads.fillRate=2: ads.fillRate must be a number from 0 to 1, got 2"},
+        {{"--set", "player.keyboardSteering=maybe"},
+         "--set player.keyboardSteering=maybe: player.keyboardSteering must be true or false, "
+         "got \"maybe\""},
         {{"--autoplay", "--song", "-1"}, "bad value '-1' for option '--song'"},
         {{"--autoplay", "--runs", "0"}, "bad value '0' for option '--runs'"},
         {{"--frames", "10x"}, "bad value '10x' for option '--frames'"},
@@ -60,6 +69,23 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
     for (const auto& c : cases) {
         EXPECT_EQ(CommandLine::Parse(c.args).error, c.error) << c.args.front();
     }
+}
+
+// --help lists every setting of the table: its name, what it holds, its default and use.
+TEST(CommandLine, TheHelpListsEverySettingWithItsRangeAndDefault) {
+    const std::string help = CommandLine::HelpText();
+    for (const orbitune::SettingSpec& spec : orbitune::SettingKeys::Table()) {
+        const std::string line = "\n  " + spec.key + "  " + spec.Allowed() + ", default ";
+        const auto at = help.find(line);
+        ASSERT_NE(at, std::string::npos) << spec.key;
+        EXPECT_NE(help.find("\n      " + spec.help + "\n", at), std::string::npos) << spec.key;
+    }
+    EXPECT_NE(help.find("  http.connectTimeoutSeconds  a number from 0.1 to 300, default 15\n"),
+              std::string::npos);
+    EXPECT_NE(help.find("  content.baseUrl  a text, default \"file://{assets}/content/\"\n"),
+              std::string::npos);
+    EXPECT_NE(help.find("  player.keyboardSteering  true or false, default false\n"),
+              std::string::npos);
 }
 
 TEST(CommandLine, WatchingTheBotTakesTheAutoplaysOptions) {

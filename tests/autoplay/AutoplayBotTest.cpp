@@ -25,9 +25,7 @@ TEST(AutoplayBot, FollowsTheDisksOfAPoolGrownAfterItWasMade) {
     Log::SetConsoleEnabled(false);
     const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
     Settings settings;
-    settings.SetAssetsDir(assets);
-    SettingKeys::DeclareAll(settings);
-    settings.LoadFile(assets + "/settings.json");
+    SettingKeys::LoadBundled(settings, assets);
     settings.Set(SettingKeys::Reachability, "online");
     const auto dir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "bot-small-pool";
     std::filesystem::remove_all(dir);

@@ -1,12 +1,14 @@
 #include "content/PlayerSongLibrary.h"
 #include "data/PrefKeys.h"
 #include "platform/io/PlayerPrefs.h"
+#include "support/Mp3TestEncoder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -239,6 +241,85 @@ TEST(AutoplaySongFileRefused, AFileThatIsNotAnMp3IsNamedAndTheGameGoesOn) {
     EXPECT_EQ(out.status, 0);
     EXPECT_TRUE(AnyLineHas(out, "No level could be made from " + bad.string()));
     EXPECT_TRUE(AnyLineHas(out, "headless: ran 30 frames"));
+    std::filesystem::remove_all(dataDir);
+}
+
+void WriteMp3(const std::filesystem::path& path, const std::vector<int16_t>& pcm) {
+    const std::vector<uint8_t> mp3 = orbitune::test::EncodeMp3(pcm);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
+}
+
+// 72 s of a sustained pad and nothing else: chords of detuned sines that swell in over
+// two seconds and cross-fade into the next, no attack anywhere.
+std::vector<int16_t> PadSong() {
+    constexpr int Rate = 44100;
+    constexpr double Pi = 3.14159265358979323846;
+    const double chords[][3] = {
+        {220.0, 277.2, 329.6}, {196.0, 246.9, 293.7}, {174.6, 220.0, 261.6}, {196.0, 233.1, 293.7}};
+    const double chordSeconds = 6.0;
+    const auto frames = static_cast<size_t>(72.0 * Rate);
+    std::vector<int16_t> pcm(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / Rate;
+        double v = 0.0;
+        for (int k = 0; k < 2; ++k) {
+            // The chord that started k chords ago, still sounding while the next swells in.
+            const int chord = static_cast<int>(t / chordSeconds) - k;
+            if (chord < 0) {
+                continue;
+            }
+            const double since = t - chord * chordSeconds;
+            const double gain = std::min(1.0, since / 2.0) *
+                                std::clamp((chordSeconds + 2.0 - since) / 2.0, 0.0, 1.0);
+            for (double hz : chords[chord % 4]) {
+                v += gain * (std::sin(2.0 * Pi * hz * t) + std::sin(2.0 * Pi * hz * 1.003 * t));
+            }
+        }
+        const auto sample = static_cast<int16_t>(std::lround(0.05 * v * 32767.0));
+        pcm[2 * i] = sample;
+        pcm[2 * i + 1] = sample;
+    }
+    return pcm;
+}
+
+// A song without a single percussive attack still gets a level, from its beat grid and
+// its loudness, and the bot plays it to the end.
+TEST(AutoplayMadeLevels, ASustainedPadGetsALevelTheBotFinishes) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "autoplay-pad";
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    const auto mp3 = dataDir / "pad.mp3";
+    WriteMp3(mp3, PadSong());
+    CommandOutput out =
+        RunGameKeepingData("--headless --autoplay --song-file " + mp3.string(), dataDir);
+    EXPECT_EQ(out.status, 0);
+    auto summaries = Summaries(out);
+    ASSERT_EQ(summaries.size(), 1u) << (out.lines.empty() ? "" : out.lines.back());
+    EXPECT_NE(summaries[0].find("result=finished"), std::string::npos) << summaries[0];
+    std::smatch hits;
+    ASSERT_TRUE(std::regex_search(summaries[0], hits, std::regex(R"( hits=(\d+))")));
+    EXPECT_GE(std::stoi(hits[1]), 20) << summaries[0];
+    std::smatch health;
+    ASSERT_TRUE(std::regex_search(summaries[0], health, std::regex(R"(health=(\d+))")));
+    EXPECT_GE(std::stoi(health[1]), 5) << summaries[0];
+    std::filesystem::remove_all(dataDir);
+}
+
+// A silent MP3 has no music to follow: it is refused with its name, the run does not
+// start and nothing is kept.
+TEST(AutoplayMadeLevels, ASilentMp3IsRefused) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "autoplay-silent";
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    const auto mp3 = dataDir / "silence.mp3";
+    WriteMp3(mp3, std::vector<int16_t>(static_cast<size_t>(40 * 44100 * 2), 0));
+    CommandOutput out =
+        RunGameKeepingData("--headless --autoplay --song-file " + mp3.string(), dataDir);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_TRUE(AnyLineHas(out, mp3.string() + " is silent")) << out.lines.back();
+    EXPECT_TRUE(Summaries(out).empty());
+    EXPECT_TRUE(orbitune::PlayerSongLibrary(dataDir).LoadAll().empty());
     std::filesystem::remove_all(dataDir);
 }
 

@@ -28,7 +28,7 @@ TEST(PlayerSettingsTest, ValuesSurviveARestartInTheirOwnKeys) {
         PlayerPrefs prefs(file.string());
         PlayerSettings settings;
         settings.Load(prefs);
-        EXPECT_EQ(settings.steeringDegreesPerScreenWidth, 540.0);
+        EXPECT_EQ(settings.Get(SettingKeys::PlayerSteering), 540.0);
         EXPECT_FALSE(settings.Set("player.musicVolume", "0.25"));
         EXPECT_FALSE(settings.Set("player.audioOffsetMs", "-40"));
         EXPECT_FALSE(settings.Set("player.keyboardSteering", "on"));
@@ -38,10 +38,10 @@ TEST(PlayerSettingsTest, ValuesSurviveARestartInTheirOwnKeys) {
     PlayerPrefs prefs(file.string());
     PlayerSettings settings;
     settings.Load(prefs);
-    EXPECT_FLOAT_EQ(settings.musicVolume, 0.25);
-    EXPECT_FLOAT_EQ(settings.audioOffsetMs, -40.0);
-    EXPECT_TRUE(settings.keyboardSteeringOn());
-    EXPECT_EQ(settings.effectsVolume, 1.0);
+    EXPECT_FLOAT_EQ(settings.Get(SettingKeys::PlayerMusicVolume), 0.25);
+    EXPECT_FLOAT_EQ(settings.Get(SettingKeys::PlayerAudioOffsetMs), -40.0);
+    EXPECT_TRUE(settings.On(SettingKeys::PlayerKeyboardSteering));
+    EXPECT_EQ(settings.Get(SettingKeys::PlayerEffectsVolume), 1.0);
     // The game's own keys are untouched.
     EXPECT_FALSE(prefs.HasKey("Music"));
     EXPECT_FALSE(prefs.HasKey("0"));
@@ -67,9 +67,7 @@ TEST(PlayerSettingsTest, BadValuesAreRefusedByNameAndChangeNothing) {
         const auto error = settings.Set(c.key, c.text);
         ASSERT_TRUE(error) << c.key << "=" << c.text;
         EXPECT_NE(error->find(c.error), std::string::npos) << *error;
-        EXPECT_EQ(settings.musicVolume, before.musicVolume);
-        EXPECT_EQ(settings.audioOffsetMs, before.audioOffsetMs);
-        EXPECT_EQ(settings.fullscreen, before.fullscreen);
+        EXPECT_TRUE(settings == before) << "nothing changed";
     }
 }
 
@@ -81,8 +79,8 @@ TEST(PlayerSettingsTest, AHandEditedStoreFallsBackToTheDefaultWithAWarning) {
     LogCapture log;
     PlayerSettings settings;
     settings.Load(prefs);
-    EXPECT_EQ(settings.steeringDegreesPerScreenWidth, 540.0);
-    EXPECT_EQ(settings.musicVolume, 1.0);
+    EXPECT_EQ(settings.Get(SettingKeys::PlayerSteering), 540.0);
+    EXPECT_EQ(settings.Get(SettingKeys::PlayerMusicVolume), 1.0);
     EXPECT_TRUE(log.ContainsPrefix("Stored player.steeringDegreesPerScreenWidth must be"));
     EXPECT_TRUE(log.ContainsPrefix("Player setting player.musicVolume is not a number"));
 }
@@ -99,9 +97,9 @@ TEST(PlayerSettingsTest, CommandLineOverridesWinForTheRunAndAreChecked) {
 
     PlayerSettings player;
     player.ApplyOverrides(settings);
-    EXPECT_DOUBLE_EQ(player.audioOffsetMs, 60.0);
-    EXPECT_TRUE(player.keyboardSteeringOn());
-    EXPECT_EQ(player.musicVolume, 1.0);
+    EXPECT_DOUBLE_EQ(player.Get(SettingKeys::PlayerAudioOffsetMs), 60.0);
+    EXPECT_TRUE(player.On(SettingKeys::PlayerKeyboardSteering));
+    EXPECT_EQ(player.Get(SettingKeys::PlayerMusicVolume), 1.0);
 }
 
 }  // namespace

@@ -130,9 +130,7 @@ class ScriptedEditorUi : public EditorUi {
 class EditorGame {
   public:
     explicit EditorGame(const fs::path& dataDir) : dataDir(dataDir) {
-        settings.SetAssetsDir(Assets());
-        SettingKeys::DeclareAll(settings);
-        settings.LoadFile(Assets() + "/settings.json");
+        SettingKeys::LoadBundled(settings, Assets());
         settings.Set(SettingKeys::Reachability, "online");
         services = std::make_unique<PlatformServices>(
             engine, settings, PlatformServices::Options{dataDir.string(), false, true});

@@ -218,4 +218,22 @@ TEST_F(SongManagerTest, EachFinishedSongPaysTheNextReward) {
     EXPECT_EQ(Count("SongCompletion 1"), 4);
 }
 
+// A level of nothing but colour changers asks nothing of the player: its end pays nothing
+// and the next reward stays where it was.
+TEST_F(SongManagerTest, TheEndOfALevelWithoutAPlayableDiskPaysNothing) {
+    GameplaySceneOptions options;
+    options.frameSeconds = 0.001;
+    options.levels.push_back(
+        GameplayScene::Level("Song", 0.5f, {GameplayScene::DiskRecord(0.6f, 360)}));
+    GameplayScene& s = Rebuild(std::move(options));
+    ASSERT_TRUE(s.LoadLevel(1.0, 1000));
+    s.prefs.SetInt("Reward", 2);
+    s.StartRun();
+    ASSERT_TRUE(s.backend.RunUntil([&] { return s.game->isgameover(); }, 1200));
+    EXPECT_EQ(s.ui->gameFinishScreenDiamonds->text, "+0");
+    EXPECT_EQ(s.prefs.GetInt("Diamond"), 0);
+    EXPECT_EQ(s.prefs.GetInt("Reward"), 2);
+    EXPECT_EQ(Count("SongComplete"), 1);
+}
+
 }  // namespace

@@ -30,7 +30,7 @@ TEST(Settings, FileOverridesAndAssetsToken) {
     EXPECT_EQ(s.GetString("content.baseUrl"), "http://127.0.0.1:8765/");
     EXPECT_TRUE(s.GetBool("flag"));
     EXPECT_FALSE(s.ApplyOverride("=x", error));
-    EXPECT_EQ(s.GetString("absent", "fallback"), "fallback");
+    EXPECT_EQ(s.GetString("absent"), "") << "nothing declared: absent reads as empty";
 }
 
 TEST(Settings, AnUnreadableFileIsNamedAndChangesNothing) {
@@ -103,15 +103,65 @@ TEST(Settings, DeclaredRangesKindsAndKeysAreEnforced) {
     EXPECT_EQ(s.GetDouble("ads.loadDelaySeconds"), 3.0);
 }
 
-TEST(Settings, NumbersOutsideTheIntRangeReadAsTheFallback) {
+TEST(Settings, NumbersOutsideTheIntRangeReadAsTheDefault) {
     Settings s;
+    for (const char* key : {"huge", "half", "big"}) {
+        s.Declare(SettingSpec::Integer(key, 4, 0, 1e12, ""));
+    }
+    // Trusted values from code are not checked.
     s.Set("huge", 1e308);
     s.Set("half", 2.5);
     s.Set("big", 5000000000LL);
-    EXPECT_EQ(s.GetInt("huge", 4), 4);
-    EXPECT_EQ(s.GetInt("half", 4), 4);
-    EXPECT_EQ(s.GetInt("big", 4), 4);
-    EXPECT_EQ(s.GetInt64("big", 4), 5000000000LL);
+    EXPECT_EQ(s.GetInt("huge"), 4);
+    EXPECT_EQ(s.GetInt("half"), 4);
+    EXPECT_EQ(s.GetInt("big"), 4);
+    EXPECT_EQ(s.GetInt64("big"), 5000000000LL);
+}
+
+// A table declares each setting once: until a file, the command line or code gives a
+// value, every reader gets the declared default.
+TEST(Settings, ADeclaredSettingReadsAsItsDefaultUntilOneIsGiven) {
+    Settings s;
+    s.SetAssetsDir("/opt/game");
+    s.Declare(SettingTable{
+        SettingSpec::Number("rate", 0.5, 0, 1, "a share"),
+        SettingSpec::Integer("count", 3, 1, 9, "how many"),
+        SettingSpec::Text("base", "file://{assets}/content/", "where from"),
+        SettingSpec::Bool("loud", true, "whether loud"),
+        SettingSpec::TextList("ids", {"A", "{assets}"}, "who"),
+        SettingSpec::RecordList("records", "what"),
+    });
+    EXPECT_EQ(s.GetDouble("rate"), 0.5);
+    EXPECT_EQ(s.GetInt("count"), 3);
+    EXPECT_EQ(s.GetInt64("count"), 3);
+    EXPECT_EQ(s.GetString("base"), "file:///opt/game/content/");
+    EXPECT_TRUE(s.GetBool("loud"));
+    EXPECT_EQ(s.GetStringList("ids"), (std::vector<std::string>{"A", "/opt/game"}));
+    EXPECT_EQ(s.GetJson("records"), nlohmann::json::array());
+    EXPECT_FALSE(s.Has("rate")) << "a default is not a given value";
+
+    std::string error;
+    for (const char* assignment : {"rate=0.25", "count=7", "base=http://127.0.0.1:1/", "loud=false",
+                                   "ids=[]", "records=[{}]"}) {
+        ASSERT_TRUE(s.ApplyOverride(assignment, error)) << assignment << ": " << error;
+    }
+    EXPECT_EQ(s.GetDouble("rate"), 0.25);
+    EXPECT_EQ(s.GetInt("count"), 7);
+    EXPECT_EQ(s.GetString("base"), "http://127.0.0.1:1/");
+    EXPECT_FALSE(s.GetBool("loud"));
+    EXPECT_TRUE(s.GetStringList("ids").empty());
+    EXPECT_EQ(s.GetJson("records").size(), 1u);
+    EXPECT_TRUE(s.Has("rate"));
+
+    // The refusals name what the declaration allows.
+    EXPECT_FALSE(s.ApplyOverride("count=10", error));
+    EXPECT_EQ(error, "count must be a whole number from 1 to 9, got 10");
+    EXPECT_EQ(s.GetInt("count"), 7);
+
+    // Code that reads a setting no one declared has a mistake in it: it is logged.
+    LogCapture log;
+    EXPECT_EQ(s.GetDouble("nosuch"), 0.0);
+    EXPECT_TRUE(log.Contains("The setting nosuch is read but not declared; it reads as empty"));
 }
 
 TEST(Settings, BundledSettingsHoldEveryAddressAndIdentifier) {

@@ -1,5 +1,6 @@
 #include "app/PlatformServices.h"
 #include "content/SongsDataUpdater.h"
+#include "data/SettingKeys.h"
 #include "gameplay/Disk.h"
 #include "gameplay/Player.h"
 #include "gameplay/RunAds.h"
@@ -32,8 +33,7 @@ TEST(GameSceneAssembly, EveryRendererNamesAMeshAndShadersThatExist) {
     std::filesystem::remove_all(dataDir);
     const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
     Settings settings;
-    settings.SetAssetsDir(assets);
-    settings.LoadFile(assets + "/settings.json");
+    SettingKeys::LoadBundled(settings, assets);
     Engine engine;
     PlatformServices services(engine, settings, PlatformServices::Options{dataDir.string(), false});
     LogCapture log;
@@ -67,8 +67,7 @@ TEST(GameSceneAssembly, OptionsStandInForTheCatalogueTuneTheSceneAndLeaveOutPart
     std::filesystem::remove_all(dataDir);
     const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
     Settings settings;
-    settings.SetAssetsDir(assets);
-    settings.LoadFile(assets + "/settings.json");
+    SettingKeys::LoadBundled(settings, assets);
     Engine engine;
     PlatformServices services(engine, settings, PlatformServices::Options{dataDir.string(), false});
     NewLevelData level;

@@ -56,8 +56,7 @@ class PlayerFacingTest : public ::testing::Test {
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataDir);
         const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-        settings.SetAssetsDir(assets);
-        settings.LoadFile(assets + "/settings.json");
+        SettingKeys::LoadBundled(settings, assets);
         settings.Set("ads.fillRate", 0.0);
         // Nor does the game's own interstitial stand in for the network's.
         settings.Set(SettingKeys::HouseInterstitialRecords, nlohmann::json::array());
@@ -281,9 +280,11 @@ TEST_F(FailedDownloadTest, TheSplashSaysTheSongFailedAndTheRetryLoadsIt) {
         scene->layout.Find("SplashScreen/Content/LoadFailed/Message")->GetComponent<Text>()->text,
         "The song could not be loaded");
 
-    // Still failing: the retry fails again and says so again.
+    // Still failing: the retry fails again and says so again. The notice of the first
+    // failure goes first: seen before that, it would be the old one.
     const int before = requests;
     ASSERT_TRUE(Click("SplashScreen/Content/LoadFailed/Retry_Button"));
+    ASSERT_TRUE(RunUntil([&] { return !failed->activeInHierarchy(); }));
     ASSERT_TRUE(RunUntil([&] { return requests > before && failed->activeInHierarchy(); }));
 
     // The server answers: the retry loads the song and its level, up to the play screen.

@@ -48,9 +48,7 @@ TestServices::TestServices(const GameplaySceneOptions& options, const std::strin
     }
     reachability.SetForced(options.online ? ReachabilityMode::Online : ReachabilityMode::Offline);
     const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-    settings.SetAssetsDir(assets);
-    SettingKeys::DeclareAll(settings);
-    settings.LoadFile(assets + "/settings.json");
+    SettingKeys::LoadBundled(settings, assets);
     if (!options.contentBase.empty()) {
         settings.Set(SettingKeys::ContentBaseUrl, options.contentBase);
     }

@@ -1,6 +1,7 @@
 #include "support/ShopScene.h"
 
 #include "data/PrefKeys.h"
+#include "data/SettingKeys.h"
 #include "gameplay/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/ads/AdNetwork.h"
@@ -43,8 +44,7 @@ void ShopScene::Launch(bool fresh) {
     }
     const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
     settings = Settings();
-    settings.SetAssetsDir(assets);
-    settings.LoadFile(assets + "/settings.json");
+    SettingKeys::LoadBundled(settings, assets);
     for (const std::string& assignment : overrides) {
         std::string error;
         ASSERT_TRUE(settings.ApplyOverride(assignment, error)) << error;

@@ -3,8 +3,12 @@
 #include "data/LevelAsset.h"
 #include "data/MusicLevelDesigner.h"
 #include "data/NewLevelData.h"
+#include "data/OnsetTruthFile.h"
+#include "platform/AudioClip.h"
 #include "platform/JsonText.h"
+#include "platform/media/AudioDecoder.h"
 #include "platform/media/OnsetAnalyzer.h"
+#include "support/Mp3TestEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -169,11 +174,21 @@ TEST_F(LevelToolTest, FromMp3RefusesWhatIsNotAPlayableMp3) {
     EXPECT_EQ(Level("from-mp3 x.mp3 --difficulty brutal").status, 2);
 }
 
-// Every disk of a made level can be met: in order, spaced, inside the song, and never
-// further from the last score area than the ball turns in the time between them.
-void ExpectPlayable(const NewLevelData& level, double songLength) {
+// Every disk of a made level can be met: in order, spaced, inside the song, no minute
+// holding more than the difficulty's cap, and never further from the last score area than
+// the ball turns in the time between them.
+void ExpectPlayable(const NewLevelData& level, double songLength,
+                    LevelDifficulty difficulty = LevelDifficulty::Normal) {
+    const auto perMinute = static_cast<size_t>(MusicLevelDesigner::MostDisksPerMinute(difficulty));
     ASSERT_FALSE(level.allDiskData.empty());
-    EXPECT_LE(level.allDiskData.size(), 240u);
+    EXPECT_GT(MusicLevelDesigner::PlayableDisks(level), 0u);
+    for (size_t first = 0, last = 0; last < level.allDiskData.size(); ++last) {
+        while (level.allDiskData[last].timeStamp - level.allDiskData[first].timeStamp >= 60.0) {
+            ++first;
+        }
+        EXPECT_LE(last - first + 1, perMinute)
+            << "in the minute before " << level.allDiskData[last].timeStamp;
+    }
     double ball = 168.25;
     double last = -1.0;
     double lastPositional = -1.0;
@@ -198,29 +213,18 @@ void ExpectPlayable(const NewLevelData& level, double songLength) {
 }
 
 std::vector<double> Truth(const std::string& song) {
-    const JsonResult<nlohmann::json> json =
-        JsonText::ParseFile(Assets / "content" / "onsets" / (song + ".json"));
-    std::vector<double> times;
-    if (!json) {
-        ADD_FAILURE() << json.error;
-        return times;
+    std::string error;
+    const std::optional<OnsetTruthFile> truth =
+        OnsetTruthFile::Read(Assets / "content" / "onsets" / (song + ".json"), error);
+    if (!truth) {
+        ADD_FAILURE() << error;
+        return {};
     }
-    for (const char* list : {"kick", "snare", "lead"}) {
-        for (const auto& t : (*json)[list]) {
-            times.push_back(t.get<double>());
-        }
-    }
-    std::sort(times.begin(), times.end());
-    std::vector<double> merged;
-    for (double t : times) {
-        if (merged.empty() || t - merged.back() >= 0.03) {
-            merged.push_back(t);
-        }
-    }
-    return merged;
+    return truth->all();
 }
 
-// Each bundled song against the onsets it was composed with, and the level made of it.
+// Each bundled song against every onset it was composed with (drums, bass, chords, pads,
+// arpeggios and melody), and the level made of it.
 TEST_F(LevelToolTest, FromMp3FindsTheComposedOnsetsAndMakesAPlayableLevel) {
     for (const char* song : Songs) {
         SCOPED_TRACE(song);
@@ -233,15 +237,58 @@ TEST_F(LevelToolTest, FromMp3FindsTheComposedOnsetsAndMakesAPlayableLevel) {
         ASSERT_TRUE(made) << made.error;
         const OnsetScore score = OnsetAnalyzer::Score(made.analysis.onsets, Truth(song), 0.05);
         RecordProperty(std::string(song) + "_F", std::to_string(score.f()));
-        // Measured: F 0.80 (ion-drift) to 0.88. Arpeggios and chord stabs, which the truth
-        // leaves out, keep precision down in ring-runner; ion-drift's ghost snares under a
-        // hat on every sixteenth and its legato lead keep its recall low.
-        EXPECT_GE(score.recall(), 0.65);
-        EXPECT_GE(score.precision(), 0.75);
+        // Measured: F 0.83 (slow-tide-tapes: pad and chord notes under a slow swell, and
+        // its tape flutter) to 0.99; ion-drift's legato lead and its hats on every
+        // sixteenth keep its recall at 0.79.
+        EXPECT_GE(score.recall(), 0.75);
+        EXPECT_GE(score.precision(), 0.85);
         EXPECT_GE(score.f(), 0.8) << "precision " << score.precision() << " recall "
                                   << score.recall();
         ExpectPlayable(*made.level, made.analysis.length);
     }
+}
+
+// Loudness is the song's own: the same song mastered 40 dB quieter gets the same level,
+// within 5 % of its disks, at every difficulty.
+TEST_F(LevelToolTest, AQuietMasterGetsTheLevelOfALoudOne) {
+    const DecodeResult decoded =
+        AudioDecoder::LoadMp3File((Assets / "content" / "songs" / "ring-runner.mp3").string());
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    std::vector<int16_t> quiet(decoded.clip->data().begin(), decoded.clip->data().end());
+    for (int16_t& v : quiet) {
+        v = static_cast<int16_t>(std::lround(v * 0.01));
+    }
+    const std::vector<uint8_t> quietMp3 = test::EncodeMp3(quiet);
+    const std::string loudMp3 = ReadText(Assets / "content" / "songs" / "ring-runner.mp3");
+    for (LevelDifficulty difficulty :
+         {LevelDifficulty::Easy, LevelDifficulty::Normal, LevelDifficulty::Hard}) {
+        SCOPED_TRACE(LevelDifficultyName(difficulty));
+        MusicLevelOptions options;
+        options.difficulty = difficulty;
+        const MusicLevelResult loud = MusicLevelDesigner::FromMp3(
+            {reinterpret_cast<const uint8_t*>(loudMp3.data()), loudMp3.size()}, "loud", options);
+        const MusicLevelResult soft = MusicLevelDesigner::FromMp3(quietMp3, "quiet", options);
+        ASSERT_TRUE(loud && soft) << loud.error << soft.error;
+        const auto loudDisks = static_cast<double>(loud.level->allDiskData.size());
+        const auto softDisks = static_cast<double>(soft.level->allDiskData.size());
+        RecordProperty(std::string("disks_") + LevelDifficultyName(difficulty),
+                       std::to_string(loud.level->allDiskData.size()) + " loud, " +
+                           std::to_string(soft.level->allDiskData.size()) + " at -40 dB");
+        EXPECT_NEAR(softDisks, loudDisks, 0.05 * loudDisks);
+        ExpectPlayable(*soft.level, soft.analysis.length, difficulty);
+    }
+}
+
+// A silent song is refused by name and no level is written.
+TEST_F(LevelToolTest, FromMp3RefusesASilentSong) {
+    const std::vector<uint8_t> silence =
+        test::EncodeMp3(std::vector<int16_t>(static_cast<size_t>(30 * 44100 * 2), 0));
+    WriteText(dir / "silence.mp3", std::string(silence.begin(), silence.end()));
+    const ToolRun run = Level("from-mp3 " + (dir / "silence.mp3").string() + " -o " +
+                              (dir / "silence.json").string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("silence.mp3 is silent"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "silence.json"));
 }
 
 TEST_F(LevelToolTest, FromMp3WritesALevelTheGameReads) {

@@ -2,6 +2,7 @@
 #include "content/Loader.h"
 #include "content/SongsDataUpdater.h"
 #include "data/PrefKeys.h"
+#include "data/SettingKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelGenerator.h"
 #include "gameplay/SongManager.h"
@@ -48,9 +49,7 @@ class SceneFlowTest : public ::testing::Test {
     void SetUp() override {
         std::filesystem::remove_all(dataDir);
         const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-        settings.SetAssetsDir(assets);
-        std::string settingsError;
-        settings.LoadFile(assets + "/settings.json", settingsError);
+        SettingKeys::LoadBundled(settings, assets);
         engine = std::make_unique<Engine>();
         // Ads load on the network's own clock in real time: on a loaded machine one would
         // come up over the buttons at a different moment each run. Here none loads.

@@ -10,6 +10,7 @@
 
 #include "data/LevelAsset.h"
 #include "data/MusicLevelDesigner.h"
+#include "data/OnsetTruthFile.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/media/OnsetAnalyzer.h"
@@ -37,8 +38,6 @@ constexpr int ExitOk = 0;
 constexpr int ExitBadInput = 1;
 constexpr int ExitUsage = 2;
 constexpr double OnsetTolerance = 0.05;
-// True onsets closer than this are heard as one.
-constexpr double TruthMergeSeconds = 0.03;
 
 const char* HelpText() {
     return R"(Usage: orbitune-level COMMAND [options]
@@ -57,8 +56,10 @@ Commands:
                     [--disks N] [--truth ONSETS.json]
         make a playable level asset from any MP3 (to OUT, or FILE.json beside it).
         --truth scores the onset detector against known onset times (lists "kick",
-        "snare" and "lead" in seconds) and prints precision, recall and F within 50 ms.
-        --disks N sets the most disks the level may have (240 unless set).
+        "snare", "drums", "bass" and "pitched" in seconds; onsets closer than 30 ms are
+        one) and prints precision, recall and F within 50 ms, and the recall per family.
+        --disks N sets the most disks the level may have (unless set, as many as the
+        music gives within the difficulty's cap per minute).
         --onset-method NAME, --onset-threshold X, --onset-lowpass HZ and --onset-gap MS
         (the shortest time between two onsets) change the detector (bandflux, the
         default: the spectral flux below and above 250 Hz with the high-frequency content;
@@ -215,34 +216,13 @@ int Validate(int argc, char** argv) {
     return status;
 }
 
-// Reads the truth lists and merges onsets heard as one.
-std::optional<std::vector<double>> ReadTruth(const std::string& path) {
-    const JsonResult<nlohmann::json> parsed = JsonText::ParseFile(path);
-    if (!parsed) {
-        std::fprintf(stderr, "orbitune-level: %s\n", parsed.error.c_str());
-        return std::nullopt;
+std::optional<OnsetTruthFile> ReadTruth(const std::string& path) {
+    std::string error;
+    std::optional<OnsetTruthFile> truth = OnsetTruthFile::Read(path, error);
+    if (!truth) {
+        std::fprintf(stderr, "orbitune-level: %s\n", error.c_str());
     }
-    const nlohmann::json& node = *parsed;
-    std::vector<double> times;
-    for (const char* list : {"kick", "snare", "lead"}) {
-        if (!node.is_object() || !node.contains(list) || !node[list].is_array()) {
-            std::fprintf(stderr, "orbitune-level: %s has no list \"%s\"\n", path.c_str(), list);
-            return std::nullopt;
-        }
-        for (const auto& value : node[list]) {
-            if (value.is_number()) {
-                times.push_back(value.get<double>());
-            }
-        }
-    }
-    std::sort(times.begin(), times.end());
-    std::vector<double> merged;
-    for (double t : times) {
-        if (merged.empty() || t - merged.back() >= TruthMergeSeconds) {
-            merged.push_back(t);
-        }
-    }
-    return merged;
+    return truth;
 }
 
 int FromMp3(int argc, char** argv) {
@@ -297,7 +277,7 @@ int FromMp3(int argc, char** argv) {
         }
         options.maxDisks = *most;
     }
-    std::optional<std::vector<double>> truth;
+    std::optional<OnsetTruthFile> truth;
     if (const auto truthPath = Option(args, "--truth")) {
         truth = ReadTruth(*truthPath);
         if (!truth) {
@@ -341,10 +321,18 @@ int FromMp3(int argc, char** argv) {
         }
     }
     if (truth) {
-        const OnsetScore score = OnsetAnalyzer::Score(made.analysis.onsets, *truth, OnsetTolerance);
+        const OnsetScore score =
+            OnsetAnalyzer::Score(made.analysis.onsets, truth->all(), OnsetTolerance);
         std::printf("onsets: detected %d, true %d, matched %d: precision %.3f recall %.3f F %.3f\n",
                     score.detected, score.truth, score.matched, score.precision(), score.recall(),
                     score.f());
+        std::printf("recall per family:");
+        for (OnsetFamily family : AllOnsetFamilies) {
+            const OnsetScore part =
+                OnsetAnalyzer::Score(made.analysis.onsets, truth->family(family), OnsetTolerance);
+            std::printf(" %s %.3f (%d)", OnsetFamilyName(family), part.recall(), part.truth);
+        }
+        std::printf("\n");
     }
     return ExitOk;
 }

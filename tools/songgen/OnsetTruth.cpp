@@ -33,16 +33,37 @@ nlohmann::ordered_json TimeList(std::vector<double> times) {
 std::string OnsetTruthJson(const std::string& slug, const Score& score) {
     std::vector<double> kick;
     std::vector<double> snare;
+    std::vector<double> drums;
     for (const DrumEvent& e : score.drums) {
-        if (e.hit == DrumHit::Kick) {
-            kick.push_back(e.time);
-        } else if (e.hit == DrumHit::Snare || e.hit == DrumHit::Clap) {
-            snare.push_back(e.time);
+        switch (e.hit) {
+            case DrumHit::Kick:
+                kick.push_back(e.time);
+                break;
+            case DrumHit::Snare:
+            case DrumHit::Clap:
+            case DrumHit::Rim:
+                snare.push_back(e.time);
+                break;
+            default:
+                drums.push_back(e.time);
+                break;
         }
     }
-    std::vector<double> lead;
-    for (const NoteEvent& n : score.Part(PartId::Lead)) {
-        lead.push_back(n.time);
+    // An impact is struck like a drum; a riser swells and has no attack.
+    for (const FxEvent& fx : score.fx) {
+        if (fx.kind == FxEvent::Kind::Impact) {
+            drums.push_back(fx.time);
+        }
+    }
+    std::vector<double> pitched;
+    for (PartId part : {PartId::Lead, PartId::Chords, PartId::Pad, PartId::Arp}) {
+        for (const NoteEvent& n : score.Part(part)) {
+            pitched.push_back(n.time);
+        }
+    }
+    std::vector<double> bass;
+    for (const NoteEvent& n : score.Part(PartId::Bass)) {
+        bass.push_back(n.time);
     }
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["song"] = slug;
@@ -50,7 +71,9 @@ std::string OnsetTruthJson(const std::string& slug, const Score& score) {
     json["length"] = Rounded(score.length);
     json["kick"] = TimeList(kick);
     json["snare"] = TimeList(snare);
-    json["lead"] = TimeList(lead);
+    json["drums"] = TimeList(drums);
+    json["bass"] = TimeList(bass);
+    json["pitched"] = TimeList(pitched);
     return json.dump(1) + "\n";
 }
 

@@ -6,8 +6,9 @@
 
 namespace orbitune::songgen {
 
-// The onset times the song was composed with, as JSON: the kick, the snare (with the clap
-// that doubles it) and the lead melody's notes, each list ascending and free of repeats.
+// Every onset the song was composed with, as JSON, one list per family: "kick", "snare"
+// (with clap and rim), "drums" (hats, cymbals, shaker, ride and the impacts), "bass" and
+// "pitched" (lead, chords, pad and arpeggio notes), each ascending and free of repeats.
 // The level tool's detector is scored against these.
 std::string OnsetTruthJson(const std::string& slug, const Score& score);
 

@@ -37,26 +37,109 @@ FluxOnsetSettings BandFluxSettings(const OnsetOptions& options) {
     FluxOnsetSettings settings;
     settings.threshold = options.threshold;
     settings.minimumGapMs = options.minimumGapMs;
-    settings.silenceDb = options.silenceDb;
     if (options.lowpassHz > 0.0f) {
         settings.highestHz = options.lowpassHz;
     }
     return settings;
 }
 
-void KeepBandFluxOnsets(const SpectralFluxOnsets& detector, AudioAnalysis& result) {
-    for (const FluxOnset& found : detector.Onsets()) {
+// aubio's tempo tracker, fed with the band flux instead of a detection function of its own
+// (and so without a second phase vocoder): the same peak picker's thresholded function,
+// in windows of about 5.8 s, tracked every quarter window.
+void TrackBeats(const AubioLibrary& aubio, const SpectralFluxOnsets& flux, int rate,
+                AudioAnalysis& result) {
+    const auto hop = static_cast<uint_t>(flux.hopSize());
+    const double hopSeconds = static_cast<double>(hop) / rate;
+    uint_t window = 1;
+    while (window < 5.8 * rate / hop) {
+        window *= 2;
+    }
+    const uint_t step = window / 4;
+    AubioBeatTracking tracker(aubio.new_aubio_beattracking(window, hop, static_cast<uint_t>(rate)));
+    AubioPeakPicker picker(aubio.new_aubio_peakpicker());
+    AubioFvec frames(aubio.new_fvec(window));
+    AubioFvec out(aubio.new_fvec(step));
+    AubioFvec value(aubio.new_fvec(1));
+    AubioFvec picked(aubio.new_fvec(1));
+    if (!tracker || !picker || !frames || !out || !value || !picked) {
+        return;
+    }
+    aubio.aubio_peakpicker_set_threshold(picker.get(), 0.3f);
+    const std::vector<float>& function = flux.function();
+    uint_t position = 0;
+    for (size_t t = 0; t < function.size(); ++t) {
+        if (position == step) {
+            aubio.aubio_beattracking_do(tracker.get(), frames.get(), out.get());
+            std::copy(frames->data + step, frames->data + window, frames->data);
+            std::fill(frames->data + window - step, frames->data + window, 0.0f);
+            position = 0;
+        }
+        value->data[0] = function[t];
+        aubio.aubio_peakpicker_do(picker.get(), value.get(), picked.get());
+        frames->data[window - step + position] =
+            aubio.aubio_peakpicker_get_thresholded_input(picker.get())->data[0];
+        for (uint_t i = 1; i < static_cast<uint_t>(out->data[0]) && i < step; ++i) {
+            const double at = std::floor(out->data[i]);
+            if (static_cast<uint_t>(at) == position) {
+                const double time =
+                    (static_cast<double>(t) + out->data[i] - at) * hopSeconds - flux.delaySeconds();
+                if (time >= 0.0 && (result.beats.empty() || time > result.beats.back())) {
+                    result.beats.push_back(time);
+                }
+            }
+        }
+        ++position;
+    }
+    result.bpm = aubio.aubio_beattracking_get_bpm(tracker.get());
+}
+
+// One pass on the flux's own hops: the onsets, the loudness of each hop and the beats.
+AudioAnalysis AnalyzeBandFlux(const AudioClip& clip, const OnsetOptions& options,
+                              std::string& error) {
+    AudioAnalysis result;
+    const AubioLibrary* aubio = AubioLibrary::Get(error);
+    if (!aubio) {
+        return result;
+    }
+    SpectralFluxOnsets flux(clip.frequency(), BandFluxSettings(options));
+    if (flux.hopSize() == 0) {
+        error = "the band flux cannot analyse audio at " + std::to_string(clip.frequency()) + " Hz";
+        return result;
+    }
+    const auto hopSize = static_cast<size_t>(flux.hopSize());
+    result.hopSeconds = static_cast<double>(hopSize) / clip.frequency();
+    result.length = clip.length();
+    result.energy.reserve(static_cast<size_t>(clip.samples()) / hopSize + 1);
+    AudioClipReader reader(clip);
+    std::vector<float> hop(hopSize);
+    for (int64_t frame = 0; frame < clip.samples(); frame += static_cast<int64_t>(hopSize)) {
+        reader.ReadMono(frame, hop);
+        double sum = 0.0;
+        for (float v : hop) {
+            sum += static_cast<double>(v) * v;
+        }
+        result.energy.push_back(static_cast<float>(std::sqrt(sum / static_cast<double>(hopSize))));
+        flux.Add(hop);
+    }
+    for (const FluxOnset& found : flux.Onsets()) {
         if (result.onsets.empty() || found.time > result.onsets.back()) {
             result.onsets.push_back(found.time);
             result.onsetStrength.push_back(found.strength);
         }
     }
+    if (options.beats) {
+        TrackBeats(*aubio, flux, clip.frequency(), result);
+    }
+    return result;
 }
 
 }  // namespace
 
 AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& options,
                                      std::string& error) {
+    if (options.method == BandFluxMethod) {
+        return AnalyzeBandFlux(clip, options, error);
+    }
     AudioAnalysis result;
     const AubioLibrary* aubio = AubioLibrary::Get(error);
     if (!aubio) {
@@ -69,18 +152,14 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
         error = "the analysis window must be at least one hop long";
         return result;
     }
-    const bool bandFlux = options.method == BandFluxMethod;
-    AubioOnset onset;
-    if (!bandFlux) {
-        onset.reset(aubio->new_aubio_onset(options.method.c_str(), window, hopSize, rate));
-    }
+    AubioOnset onset(aubio->new_aubio_onset(options.method.c_str(), window, hopSize, rate));
     AubioTempo tempo(aubio->new_aubio_tempo("default", window, hopSize, rate));
-    if ((!onset && !bandFlux) || !tempo) {
+    if (!onset || !tempo) {
         error = "aubio does not accept onset method \"" + options.method + "\" at " +
                 std::to_string(rate) + " Hz";
         return result;
     }
-    if (onset) {
+    if (!options.aubioDefaults) {
         aubio->aubio_onset_set_threshold(onset.get(), options.threshold);
         aubio->aubio_onset_set_minioi_ms(onset.get(), options.minimumGapMs);
         aubio->aubio_onset_set_silence(onset.get(), options.silenceDb);
@@ -98,49 +177,30 @@ AudioAnalysis OnsetAnalyzer::Analyze(const AudioClip& clip, const OnsetOptions& 
     result.hopSeconds = static_cast<double>(hopSize) / rate;
     result.length = clip.length();
     result.energy.reserve(static_cast<size_t>(clip.samples() / hopSize + 1));
-    // The band flux walks the clip on its own hops beside this pass, through the same
-    // reader: whichever is behind reads next, so the clip is decoded once.
-    std::optional<SpectralFluxOnsets> flux;
-    if (bandFlux) {
-        flux.emplace(clip.frequency(), BandFluxSettings(options));
-    }
-    std::vector<float> fluxHop(flux ? static_cast<size_t>(flux->hopSize()) : 0);
-    const int64_t samples = clip.samples();
     AudioClipReader reader(clip);
-    int64_t frame = 0;
-    int64_t fluxFrame = fluxHop.empty() ? samples : 0;
-    while (frame < samples || fluxFrame < samples) {
-        if (fluxFrame < samples && (fluxFrame <= frame || frame >= samples)) {
-            reader.ReadMono(fluxFrame, fluxHop);
-            flux->Add(fluxHop);
-            fluxFrame += static_cast<int64_t>(fluxHop.size());
-            continue;
-        }
+    for (int64_t frame = 0; frame < clip.samples(); frame += hopSize) {
         reader.ReadMono(frame, {hop->data, hop->length});
         result.energy.push_back(Rms(*hop));
         for (AubioFilter& section : lowpass) {
             aubio->aubio_filter_do(section.get(), hop.get());
         }
-        if (onset) {
-            aubio->aubio_onset_do(onset.get(), hop.get(), onsetOut.get());
-            if (onsetOut->data[0] != 0.0f) {
-                const double at = aubio->aubio_onset_get_last_s(onset.get());
-                if (result.onsets.empty() || at > result.onsets.back()) {
-                    result.onsets.push_back(at);
-                    result.onsetStrength.push_back(aubio->aubio_onset_get_descriptor(onset.get()));
-                }
+        aubio->aubio_onset_do(onset.get(), hop.get(), onsetOut.get());
+        if (onsetOut->data[0] != 0.0f) {
+            const double at = aubio->aubio_onset_get_last_s(onset.get());
+            if (result.onsets.empty() || at > result.onsets.back()) {
+                result.onsets.push_back(at);
+                result.onsetStrength.push_back(aubio->aubio_onset_get_descriptor(onset.get()));
             }
+        }
+        if (!options.beats) {
+            continue;
         }
         aubio->aubio_tempo_do(tempo.get(), hop.get(), tempoOut.get());
         if (tempoOut->data[0] != 0.0f) {
             result.beats.push_back(aubio->aubio_tempo_get_last_s(tempo.get()));
         }
-        frame += hopSize;
     }
-    result.bpm = aubio->aubio_tempo_get_bpm(tempo.get());
-    if (flux) {
-        KeepBandFluxOnsets(*flux, result);
-    }
+    result.bpm = options.beats ? aubio->aubio_tempo_get_bpm(tempo.get()) : 0.0;
     return result;
 }
 

@@ -19,7 +19,8 @@ struct AudioAnalysis {
     double length = 0.0;               // seconds
 };
 
-// The band-wise spectral flux of SpectralFluxOnsets, on its own framing.
+// The band-wise spectral flux of SpectralFluxOnsets, on its own framing; it also drives the
+// beat tracker, and the loudness is measured on its hops.
 inline constexpr const char* BandFluxMethod = "bandflux";
 
 struct OnsetOptions {
@@ -28,14 +29,19 @@ struct OnsetOptions {
     std::string method = "specflux";
     float threshold = 0.3f;      // peak-picking threshold of the onset function
     float minimumGapMs = 40.0f;  // onsets closer than this are one
-    float silenceDb = -50.0f;    // quieter frames have no onsets
+    float silenceDb = -50.0f;    // quieter frames have no onsets (aubio's functions)
     // Low-pass cutoff of the signal the onsets are found in (0: the whole band; for
     // BandFluxMethod the top of its highest band). Cymbals and hats sit above it; kicks,
     // snares and melodies reach below it.
     float lowpassHz = 0.0f;
-    // The framing of the tempo, the loudness and aubio's onset functions.
+    // The framing of aubio's onset functions, with their tempo and loudness.
     int windowSize = 1024;
     int hopSize = 256;
+    // aubio's functions with aubio's own threshold, gap and silence gate for the method
+    // (as its aubioonset tool runs them), instead of the three above.
+    bool aubioDefaults = false;
+    // Tempo and beats too; without, only the onsets and the loudness.
+    bool beats = true;
 };
 
 // How well detected onsets meet the true ones: each true onset matches at most one

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
+#include <string>
 
 namespace orbitune {
 
@@ -14,134 +16,70 @@ namespace {
 
 constexpr double LowestHz = 30.0;
 constexpr double BandsPerOctave = 24.0;
-// log10(1 + c * magnitude): with so small a c the bands stay nearly linear, which keeps
-// the loudest sounds ahead of the quiet ones.
-constexpr double Compression = 0.001;
-// Kicks and basses below, everything else above: each side is scaled on its own, so a
-// kick right after a snare still stands out.
-constexpr double SplitHz = 250.0;
-// Each band rises over the same band this many frames before: soft attacks count whole.
-constexpr int Lag = 2;
-constexpr double FluxWeight = 0.7;
-constexpr double HfcWeight = 0.3;
-constexpr double ReferencePercentile = 0.95;
-constexpr double StrongestShare = 0.1;
-constexpr double PeakHalfWidthSeconds = 0.03;
+// log10(1 + Compression * magnitude / reference): bands this far below their reference
+// still count almost in full.
+constexpr double Compression = 3.0;
+// A band's reference follows its own level, but never drops below this share of the whole
+// spectrum's, so a band that holds only noise is not blown up.
+constexpr double BandReferenceShare = 0.1;
+// Nor below some twenty times the noise of 16-bit samples in a band (about 2.4e-4 for this
+// window): the rounding noise of a very quiet passage has no onsets.
+constexpr double NoiseFloor = 5e-3;
+// The references fall back this slowly after the music gets quieter (and rise at once).
+constexpr double ReferenceSeconds = 3.0;
+constexpr int Lag = 1;  // frames between the two spectra compared
+constexpr double PeakBeforeSeconds = 0.03;
+constexpr double PeakAfterSeconds = 0.03;
+constexpr double MeanBeforeSeconds = 0.1;
+constexpr double MeanAfterSeconds = 0.07;
 
-// A triangular band over FFT bins: rising from `low` to `centre`, falling to `high`.
+// A triangular band over FFT bins: rising from `low` to `centre`, falling to `high`, its
+// weights summing to 1.
 struct Band {
     int low = 0;
     int centre = 0;
     int high = 0;
-    double hz = 0.0;  // the centre's frequency
+    std::vector<float> weights;  // for bins low..high
 };
 
-std::vector<Band> LogBands(int rate, double highestHz) {
+std::vector<Band> LogBands(int rate, int window, double lowestHz, double highestHz,
+                           double perOctave) {
     const double top = std::min(highestHz, rate * 0.475);
     std::vector<int> edges;
-    std::vector<double> edgeHz;
-    for (double hz = LowestHz; hz <= top; hz *= std::pow(2.0, 1.0 / BandsPerOctave)) {
-        const int bin = static_cast<int>(std::lround(hz * SpectralFluxOnsets::WindowSize / rate));
+    for (double hz = lowestHz; hz <= top; hz *= std::pow(2.0, 1.0 / perOctave)) {
+        const int bin = static_cast<int>(std::lround(hz * window / rate));
         // Low bands narrower than a bin are one band.
         if (edges.empty() || bin > edges.back()) {
             edges.push_back(bin);
-            edgeHz.push_back(hz);
         }
     }
     std::vector<Band> bands;
     for (size_t i = 0; i + 2 < edges.size(); ++i) {
-        bands.push_back({edges[i], edges[i + 1], edges[i + 2], edgeHz[i + 1]});
+        Band band{edges[i], edges[i + 1], edges[i + 2], {}};
+        double sum = 0.0;
+        for (int k = band.low; k <= band.high; ++k) {
+            double w = k <= band.centre
+                           ? (band.centre == band.low
+                                  ? 1.0
+                                  : static_cast<double>(k - band.low) / (band.centre - band.low))
+                           : static_cast<double>(band.high - k) / (band.high - band.centre);
+            band.weights.push_back(static_cast<float>(w));
+            sum += w;
+        }
+        for (float& w : band.weights) {
+            w = static_cast<float>(w / std::max(sum, 1e-9));
+        }
+        bands.push_back(std::move(band));
     }
     return bands;
 }
 
-double BandSum(const Band& band, const smpl_t* magnitude) {
-    double sum = 0.0;
-    for (int k = band.low; k <= band.high; ++k) {
-        const double weight =
-            k <= band.centre ? (band.centre == band.low
-                                    ? 1.0
-                                    : static_cast<double>(k - band.low) / (band.centre - band.low))
-                             : static_cast<double>(band.high - k) / (band.high - band.centre);
-        sum += weight * magnitude[k];
-    }
-    return sum;
-}
-
-// The rise of bands [from, to) over the loudest of each band and its two neighbours in an
-// earlier frame.
-double Flux(const std::vector<double>& now, const std::vector<double>& before, size_t from,
-            size_t to) {
-    double sum = 0.0;
-    for (size_t b = from; b < to; ++b) {
-        double reference = before[b];
-        if (b > 0) {
-            reference = std::max(reference, before[b - 1]);
-        }
-        if (b + 1 < before.size()) {
-            reference = std::max(reference, before[b + 1]);
-        }
-        sum += std::max(0.0, now[b] - reference);
-    }
-    return sum;
-}
-
-double LevelDb(const fvec_t& hop) {
-    double sum = 0.0;
-    for (uint_t i = 0; i < hop.length; ++i) {
-        sum += static_cast<double>(hop.data[i]) * hop.data[i];
-    }
-    const double mean = sum / std::max<uint_t>(hop.length, 1);
-    return mean > 0.0 ? 10.0 * std::log10(mean) : -200.0;
-}
-
-// Scales a detection function so that its strong peaks are about 1.
-void Normalise(std::vector<double>& function) {
-    std::vector<double> peaks;
-    for (size_t t = 1; t + 1 < function.size(); ++t) {
-        if (function[t] > function[t - 1] && function[t] >= function[t + 1]) {
-            peaks.push_back(function[t]);
-        }
-    }
-    if (peaks.empty()) {
-        return;
-    }
-    const auto at =
-        static_cast<size_t>(ReferencePercentile * static_cast<double>(peaks.size() - 1));
-    std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(at), peaks.end());
-    // A clip with few onsets has mostly small peaks: the strongest one keeps them small.
-    const double strongest = *std::max_element(peaks.begin(), peaks.end());
-    const double reference = std::max(peaks[at], StrongestShare * strongest);
-    if (reference <= 0.0) {
-        return;
-    }
-    for (double& value : function) {
-        value /= reference;
-    }
-}
-
-size_t FirstBandFrom(const std::vector<Band>& bands, double hz) {
-    return static_cast<size_t>(
-        std::find_if(bands.begin(), bands.end(), [hz](const Band& b) { return b.hz >= hz; }) -
-        bands.begin());
-}
-
 int Frames(double seconds, double hopSeconds) {
-    return static_cast<int>(std::lround(seconds / hopSeconds));
-}
-
-bool IsLocalMaximum(const std::vector<double>& f, int t, int halfWidth) {
-    const int n = static_cast<int>(f.size());
-    for (int k = std::max(0, t - halfWidth); k <= std::min(n - 1, t + halfWidth); ++k) {
-        if (f[k] > f[t]) {
-            return false;
-        }
-    }
-    return true;
+    return std::max(0, static_cast<int>(std::lround(seconds / hopSeconds)));
 }
 
 // Where between frames t - 1 and t + 1 the peak of a parabola through them lies.
-double SubFrameOffset(const std::vector<double>& f, int t) {
+double SubFrameOffset(const std::vector<float>& f, int t) {
     if (t <= 0 || t + 1 >= static_cast<int>(f.size())) {
         return 0.0;
     }
@@ -155,21 +93,22 @@ struct SpectralFluxOnsets::State {
     const AubioLibrary* aubio = nullptr;
     FluxOnsetSettings settings;
     int rate = 0;
-    uint_t hopSize = 0;
+    int window = 0;
+    int hopSize = 0;
+    double refDecay = 0.0;
     std::vector<Band> bands;
-    size_t split = 0;
-    AubioPvoc pvoc;
-    AubioSpecdesc hfc;
-    AubioCvec spectrum;
-    AubioFvec hop;
-    AubioFvec hfcOut;
-    // The last Lag + 1 frames' bands, the newest at frame % (Lag + 1).
-    std::vector<std::vector<double>> frames;
-    int64_t frame = 0;
-    std::vector<double> low;
-    std::vector<double> high;
-    std::vector<double> highFrequency;
-    std::vector<bool> silent;
+    AubioFft fft;
+    AubioFvec frame;             // the windowed samples
+    AubioFvec complex;           // the FFT's real and imaginary parts
+    std::vector<float> samples;  // the last `window` samples, oldest first
+    std::vector<float> hann;
+    std::vector<float> magnitude;
+    // The last lag + 1 frames' raw band magnitudes, the newest at frame % (lag + 1).
+    std::vector<std::vector<float>> raw;
+    std::vector<double> bandRef;  // each band's slowly followed level
+    double level = 0.0;           // the whole spectrum's slowly followed level
+    int64_t frameCount = 0;
+    std::vector<float> function;  // the detection function, one value a hop
 };
 
 SpectralFluxOnsets::SpectralFluxOnsets(int frequency, const FluxOnsetSettings& settings) {
@@ -181,30 +120,36 @@ SpectralFluxOnsets::SpectralFluxOnsets(int frequency, const FluxOnsetSettings& s
     if (!aubio) {
         return;
     }
-    auto state = std::make_unique<State>();
-    state->aubio = aubio;
-    state->settings = settings;
-    state->rate = frequency;
-    state->hopSize = static_cast<uint_t>(std::max(1L, std::lround(frequency * HopSeconds)));
-    state->bands = LogBands(frequency, settings.highestHz);
-    state->split = FirstBandFrom(state->bands, SplitHz);
-    state->pvoc.reset(aubio->new_aubio_pvoc(WindowSize, state->hopSize));
-    state->hfc.reset(aubio->new_aubio_specdesc("hfc", WindowSize));
-    state->spectrum.reset(aubio->new_cvec(WindowSize));
-    state->hop.reset(aubio->new_fvec(state->hopSize));
-    state->hfcOut.reset(aubio->new_fvec(1));
-    if (!state->pvoc || !state->hfc || !state->spectrum || !state->hop || !state->hfcOut ||
-        state->bands.empty()) {
+    auto s = std::make_unique<State>();
+    s->aubio = aubio;
+    s->settings = settings;
+    s->rate = frequency;
+    s->window = WindowSize;
+    s->hopSize = std::max(1, static_cast<int>(std::lround(frequency * HopSeconds)));
+    s->refDecay = std::exp(-HopSeconds / ReferenceSeconds);
+    s->bands = LogBands(frequency, s->window, LowestHz, settings.highestHz, BandsPerOctave);
+    s->fft.reset(aubio->new_aubio_fft(static_cast<uint_t>(s->window)));
+    s->frame.reset(aubio->new_fvec(static_cast<uint_t>(s->window)));
+    s->complex.reset(aubio->new_fvec(static_cast<uint_t>(s->window)));
+    if (!s->fft || !s->frame || !s->complex || s->bands.empty()) {
         return;
     }
-    state->frames.assign(Lag + 1, std::vector<double>(state->bands.size(), 0.0));
-    _state = std::move(state);
+    s->samples.assign(static_cast<size_t>(s->window), 0.0f);
+    s->hann.resize(static_cast<size_t>(s->window));
+    for (int i = 0; i < s->window; ++i) {
+        s->hann[static_cast<size_t>(i)] =
+            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / s->window));
+    }
+    s->magnitude.assign(static_cast<size_t>(s->window / 2 + 1), 0.0f);
+    s->raw.assign(static_cast<size_t>(Lag + 1), std::vector<float>(s->bands.size(), 0.0f));
+    s->bandRef.assign(s->bands.size(), 0.0);
+    _state = std::move(s);
 }
 
 SpectralFluxOnsets::~SpectralFluxOnsets() = default;
 
 int SpectralFluxOnsets::hopSize() const {
-    return _state ? static_cast<int>(_state->hopSize) : 0;
+    return _state ? _state->hopSize : 0;
 }
 
 void SpectralFluxOnsets::Add(std::span<const float> hop) {
@@ -212,22 +157,64 @@ void SpectralFluxOnsets::Add(std::span<const float> hop) {
         return;
     }
     State& s = *_state;
-    fvec_t& in = *s.hop;
-    std::fill(in.data, in.data + in.length, 0.0f);
-    std::copy_n(hop.begin(), std::min<size_t>(hop.size(), in.length), in.data);
-    s.aubio->aubio_pvoc_do(s.pvoc.get(), &in, s.spectrum.get());
-    std::vector<double>& now = s.frames[static_cast<size_t>(s.frame % (Lag + 1))];
-    for (size_t b = 0; b < s.bands.size(); ++b) {
-        now[b] = std::log10(1.0 + Compression * BandSum(s.bands[b], s.spectrum->norm));
+    const auto n = static_cast<size_t>(s.hopSize);
+    std::move(s.samples.begin() + static_cast<std::ptrdiff_t>(n), s.samples.end(),
+              s.samples.begin());
+    for (size_t i = 0; i < n; ++i) {
+        s.samples[s.samples.size() - n + i] = i < hop.size() ? hop[i] : 0.0f;
     }
-    const std::vector<double>& before = s.frames[static_cast<size_t>((s.frame + 1) % (Lag + 1))];
-    const bool started = s.frame >= Lag;
-    s.low.push_back(started ? Flux(now, before, 0, s.split) : 0.0);
-    s.high.push_back(started ? Flux(now, before, s.split, s.bands.size()) : 0.0);
-    s.aubio->aubio_specdesc_do(s.hfc.get(), s.spectrum.get(), s.hfcOut.get());
-    s.highFrequency.push_back(s.hfcOut->data[0]);
-    s.silent.push_back(LevelDb(in) < s.settings.silenceDb);
-    ++s.frame;
+    for (size_t i = 0; i < s.samples.size(); ++i) {
+        s.frame->data[i] = s.samples[i] * s.hann[i];
+    }
+    // Magnitudes only: the phase is never used.
+    s.aubio->aubio_fft_do_complex(s.fft.get(), s.frame.get(), s.complex.get());
+    const smpl_t* c = s.complex->data;
+    const auto w = static_cast<size_t>(s.window);
+    s.magnitude[0] = std::fabs(c[0]);
+    for (size_t k = 1; k < w / 2; ++k) {
+        s.magnitude[k] = std::sqrt(c[k] * c[k] + c[w - k] * c[w - k]);
+    }
+    s.magnitude[w / 2] = std::fabs(c[w / 2]);
+
+    std::vector<float>& now = s.raw[static_cast<size_t>(s.frameCount % (Lag + 1))];
+    double mean = 0.0;
+    for (size_t b = 0; b < s.bands.size(); ++b) {
+        const Band& band = s.bands[b];
+        double sum = 0.0;
+        for (int k = band.low; k <= band.high; ++k) {
+            sum += band.weights[static_cast<size_t>(k - band.low)] *
+                   s.magnitude[static_cast<size_t>(k)];
+        }
+        now[b] = static_cast<float>(sum);
+        mean += sum;
+    }
+    mean /= static_cast<double>(s.bands.size());
+    // The compression follows the song's own level, so a quiet master is read as a loud one.
+    s.level = std::max(mean, s.level * s.refDecay + mean * (1.0 - s.refDecay));
+    if (s.frameCount == 0 || s.level <= 0.0) {
+        s.level = mean;
+    }
+    const double floor = std::max(s.level, 1e-12);
+    const std::vector<float>& before = s.raw[static_cast<size_t>((s.frameCount + 1) % (Lag + 1))];
+    double flux = 0.0;
+    const size_t count = s.bands.size();
+    for (size_t b = 0; b < count; ++b) {
+        s.bandRef[b] =
+            std::max<double>(now[b], s.bandRef[b] * s.refDecay + now[b] * (1.0 - s.refDecay));
+        const double scale =
+            Compression / std::max({s.bandRef[b], BandReferenceShare * floor, NoiseFloor});
+        double previous = before[b];
+        if (b > 0) {
+            previous = std::max<double>(previous, before[b - 1]);
+        }
+        if (b + 1 < count) {
+            previous = std::max<double>(previous, before[b + 1]);
+        }
+        const double rise = std::log10(1.0 + scale * now[b]) - std::log10(1.0 + scale * previous);
+        flux += std::max(0.0, rise);
+    }
+    s.function.push_back(s.frameCount >= Lag ? static_cast<float>(flux) : 0.0f);
+    ++s.frameCount;
 }
 
 std::vector<FluxOnset> SpectralFluxOnsets::Onsets() const {
@@ -236,34 +223,53 @@ std::vector<FluxOnset> SpectralFluxOnsets::Onsets() const {
         return onsets;
     }
     const State& s = *_state;
-    std::vector<double> low = s.low;
-    std::vector<double> high = s.high;
-    std::vector<double> highFrequency = s.highFrequency;
-    Normalise(low);
-    Normalise(high);
-    Normalise(highFrequency);
-    std::vector<double> f(low.size());
-    for (size_t t = 0; t < low.size(); ++t) {
-        f[t] = FluxWeight * (low[t] + high[t]) + HfcWeight * highFrequency[t];
-    }
+    const std::vector<float>& f = s.function;
     const double hop = static_cast<double>(s.hopSize) / s.rate;
-    const int halfWidth = Frames(PeakHalfWidthSeconds, hop);
+    const int preMax = Frames(PeakBeforeSeconds, hop);
+    const int postMax = Frames(PeakAfterSeconds, hop);
+    const int preAvg = Frames(MeanBeforeSeconds, hop);
+    const int postAvg = Frames(MeanAfterSeconds, hop);
     const int gap = Frames(s.settings.minimumGapMs / 1000.0, hop);
-    // Frame t ends at its hop's last sample, so its window is centred half a window minus
-    // a hop before the frame's time.
-    const double delay = WindowSize / 2.0 / s.rate - hop;
+    const double delay = delaySeconds();
+    const int n = static_cast<int>(f.size());
     int last = -gap - 1;
-    for (int t = 1; t < static_cast<int>(f.size()); ++t) {
-        const double value = f[t];
-        if (s.silent[t] || t - last <= gap || value < s.settings.threshold ||
-            !IsLocalMaximum(f, t, halfWidth)) {
+    for (int t = 1; t < n; ++t) {
+        const float value = f[t];
+        if (value <= 0.0f || t - last < gap) {
+            continue;
+        }
+        bool peak = true;
+        for (int k = std::max(0, t - preMax); k <= std::min(n - 1, t + postMax) && peak; ++k) {
+            peak = f[k] <= value;
+        }
+        if (!peak) {
+            continue;
+        }
+        double sum = 0.0;
+        const int from = std::max(0, t - preAvg);
+        const int to = std::min(n - 1, t + postAvg);
+        for (int k = from; k <= to; ++k) {
+            sum += f[k];
+        }
+        const double mean = sum / (to - from + 1);
+        if (value < mean + s.settings.threshold) {
             continue;
         }
         const double time = (t + SubFrameOffset(f, t)) * hop - delay;
-        onsets.push_back({std::max(0.0, time), static_cast<float>(value)});
+        onsets.push_back({std::max(0.0, time), value});
         last = t;
     }
     return onsets;
+}
+
+const std::vector<float>& SpectralFluxOnsets::function() const {
+    static const std::vector<float> none;
+    return _state ? _state->function : none;
+}
+
+double SpectralFluxOnsets::delaySeconds() const {
+    // Frame t ends at its hop's last sample; its window is centred half a window before.
+    return _state ? (_state->window / 2.0 - _state->hopSize) / _state->rate : 0.0;
 }
 
 std::vector<FluxOnset> SpectralFluxOnsets::Detect(const AudioClip& clip,

@@ -10,27 +10,27 @@ class AudioClip;
 
 struct FluxOnset {
     double time = 0.0;      // seconds
-    float strength = 0.0f;  // the detection function at the onset, 1 about a strong hit
+    float strength = 0.0f;  // the detection function at the onset (its rise, in log units)
 };
 
 struct FluxOnsetSettings {
-    // The least peak of the detection function that is an onset, in units of the clip's
-    // strong onsets (about 1.7 where the low, the high and the high-frequency parts all
-    // have one).
-    float threshold = 0.9f;
+    // How far a peak of the detection function must stand above its neighbourhood's mean
+    // to be an onset, in the function's log units.
+    float threshold = 0.55f;
     float minimumGapMs = 40.0f;  // onsets closer than this are one
-    float silenceDb = -50.0f;    // quieter frames have no onsets
-    float highestHz = 16000.0f;  // the top of the highest band
+    float highestHz = 17000.0f;  // the top of the highest band
 };
 
-// Onsets of the mono mix where the spectrum rises: the positive change of the magnitude on
-// log-spaced bands, each compared with the loudest of its neighbours two frames before so
-// a vibrato or a glide does not count, summed below and above 250 Hz, each sum scaled by
-// the clip's strong onsets, and fused with the high-frequency content that marks drum
-// hits. Peaks over the threshold that are the highest within 30 ms and at least a gap
-// apart are onsets, refined between frames and moved back by the analysis window's delay.
-// The magnitudes are barely compressed, so the loud parts (drums, the melody) outweigh
-// quiet arpeggios and pads.
+// Onsets of the mono mix where the spectrum rises (the "SuperFlux" of Boeck and Widmer):
+// the magnitude spectrum on log-spaced bands (24 an octave), compressed logarithmically
+// relative to the song's own level and each band's, so a quiet master, a quiet passage or
+// a soft high hat counts as much as a loud one; each band's rise over the loudest of
+// itself and its two neighbours a frame before (a vibrato or a glide does not count),
+// summed over the bands. A peak is an onset when it is the highest within 30 ms and
+// stands a threshold above the mean of the 100 ms before and 70 ms after it: the
+// threshold moves with the music, so weak onsets in busy passages stay and the ringing
+// after a sustained note does not make a second one. There is no absolute silence gate.
+// Magnitudes only: the FFT's phase is never computed.
 class SpectralFluxOnsets {
   public:
     static constexpr int WindowSize = 2048;
@@ -53,6 +53,10 @@ class SpectralFluxOnsets {
     void Add(std::span<const float> hop);
     // Ascending times of the onsets in all hops added so far.
     std::vector<FluxOnset> Onsets() const;
+    // The detection function, one value a hop added, and how far its values lag behind
+    // the sound (a value at hop t describes the time t * hop - delaySeconds()).
+    const std::vector<float>& function() const;
+    double delaySeconds() const;
 
   private:
     struct State;

@@ -230,8 +230,7 @@ class HudContrastTest : public ::testing::TestWithParam<int> {
             prefs.SetInt(PrefKeys::ColorSetIndex, GetParam() - 1);
             prefs.Close();
         }
-        settings.SetAssetsDir(assets);
-        settings.LoadFile(assets + "/settings.json");
+        SettingKeys::LoadBundled(settings, assets);
         settings.Set("ads.fillRate", 0.0);
         settings.Set(SettingKeys::HouseInterstitialRecords, nlohmann::json::array());
         engine = std::make_unique<Engine>();

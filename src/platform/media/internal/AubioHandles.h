@@ -19,6 +19,13 @@ struct AubioDeleter {
     void operator()(aubio_filter_t* object) const {
         AubioLibrary::Loaded().del_aubio_filter(object);
     }
+    void operator()(aubio_fft_t* object) const { AubioLibrary::Loaded().del_aubio_fft(object); }
+    void operator()(aubio_peakpicker_t* object) const {
+        AubioLibrary::Loaded().del_aubio_peakpicker(object);
+    }
+    void operator()(aubio_beattracking_t* object) const {
+        AubioLibrary::Loaded().del_aubio_beattracking(object);
+    }
 };
 
 using AubioFvec = std::unique_ptr<fvec_t, AubioDeleter>;
@@ -28,5 +35,8 @@ using AubioSpecdesc = std::unique_ptr<aubio_specdesc_t, AubioDeleter>;
 using AubioOnset = std::unique_ptr<aubio_onset_t, AubioDeleter>;
 using AubioTempo = std::unique_ptr<aubio_tempo_t, AubioDeleter>;
 using AubioFilter = std::unique_ptr<aubio_filter_t, AubioDeleter>;
+using AubioFft = std::unique_ptr<aubio_fft_t, AubioDeleter>;
+using AubioPeakPicker = std::unique_ptr<aubio_peakpicker_t, AubioDeleter>;
+using AubioBeatTracking = std::unique_ptr<aubio_beattracking_t, AubioDeleter>;
 
 }  // namespace orbitune
