@@ -167,6 +167,12 @@ int GameApp::Run() {
     if (!BuildGame(window)) {
         return 1;
     }
+    // Without its screens nothing can be played: the window says so until it is closed,
+    // everything else ends at once.
+    if (!_scene->layout.ok() && (!window || _cl.autoplay)) {
+        ReportLayoutProblem();
+        return 1;
+    }
     std::optional<int> playerSongPosition;
     if (playerSong) {
         playerSongPosition = SelectPlayerSong(*playerSong);
@@ -196,7 +202,8 @@ std::optional<std::string> GameApp::AddPlayerSong() {
         ParseLevelDifficulty(_cl.difficulty.value_or("normal")).value_or(LevelDifficulty::Normal);
     std::printf("orbitune: making a level from %s ...\n", _cl.songFile->c_str());
     std::fflush(stdout);
-    PlayerSongLibrary::AddResult added = library.Add(*_cl.songFile, difficulty, taken);
+    PlayerSongLibrary::AddResult added = library.Add(
+        *_cl.songFile, difficulty, taken, {}, _settings.GetInt64(SettingKeys::HttpMaxSongBytes));
     if (!added.level) {
         // Bad input: say what was wrong and play on with the songs there are.
         std::fprintf(stderr, "orbitune: %s\n", added.error.c_str());
@@ -299,7 +306,22 @@ int GameApp::RunWindow() {
     _engine->Shutdown();
     backend.SetOverlay(nullptr);
     _engine->Provide<EditorUi>(nullptr);
+    if (!_scene->layout.ok()) {
+        ReportLayoutProblem();
+        return 1;
+    }
     return status;
+}
+
+void GameApp::ReportLayoutProblem() const {
+    std::string problems;
+    for (const std::string& problem : _scene->layout.errors) {
+        problems += (problems.empty() ? "" : "; ") + problem;
+    }
+    std::fprintf(stderr,
+                 "orbitune: the game's screens could not be built from %s/ui/layout.json (%s); "
+                 "nothing can be played. Please report it (your data folder: %s)\n",
+                 _settings.assetsDir().c_str(), problems.c_str(), _scene->playerDataDir.c_str());
 }
 
 int GameApp::RunEditor() {

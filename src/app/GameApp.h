@@ -57,6 +57,7 @@ class GameApp {
     // Whether the --screenshot asked for is written; a watched run's is the window's
     // picture once frame N has run.
     bool ScreenshotWritten(const FrameDriver& backend);
+    void ReportLayoutProblem() const;
 
     CommandLine _cl;
     Settings _settings;

@@ -287,18 +287,21 @@ Routine Loader::LoadClip(int index) {
         co_return;
     }
     std::string error;
-    const std::string url =
-        ResolveLink(catalogue->allLevelData[static_cast<size_t>(index)].Clip_Link, error);
+    const NewLevelData& record = catalogue->allLevelData[static_cast<size_t>(index)];
+    const std::string url = ResolveLink(record.Clip_Link, error);
     HttpClient* http = Http();
     if (url.empty() || !http) {
         Log::Info(ClipLoadingError + (http ? error : std::string("there is no HTTP client")));
         co_return;
     }
-    // A player's own song is its own preview: kept compressed like every song.
-    _clipRequest =
-        GetAudioClip(*http, url, DecodeCap(),
-                     SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxPreviewBytes),
-                     ClipStorage::Compressed);
+    // A player's own song is its own preview: kept compressed like every song, and held to
+    // the limit of a song.
+    const bool wholeSong = record.Clip_Link == record.Audio_Link;
+    _clipRequest = GetAudioClip(
+        *http, url, DecodeCap(),
+        SettingKeys::DownloadLimit(
+            engine(), wholeSong ? SettingKeys::HttpMaxSongBytes : SettingKeys::HttpMaxPreviewBytes),
+        ClipStorage::Compressed);
     const HttpRequest<HttpContent<AudioClip>> request = _clipRequest;
     HttpContent<AudioClip> result = co_await request;
     const HttpResponse& response = result.response;

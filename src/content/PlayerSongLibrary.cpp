@@ -4,13 +4,14 @@
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/io/ContentUrl.h"
+#include "platform/io/LocalFile.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 
 namespace orbitune {
 
@@ -21,7 +22,7 @@ namespace {
 constexpr const char* ListFile = "library.json";
 
 // FNV-1a over the whole file: the same song gives the same name on every launch.
-std::string ContentId(const std::string& bytes) {
+std::string ContentId(std::string_view bytes) {
     uint64_t hash = 0xcbf29ce484222325ULL;
     for (unsigned char c : bytes) {
         hash = (hash ^ c) * 0x100000001b3ULL;
@@ -29,21 +30,8 @@ std::string ContentId(const std::string& bytes) {
     return fmt::format("{:016x}", hash);
 }
 
-std::optional<std::string> ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return bytes.str();
-}
-
 // Written beside the target and renamed over it, so a failed write leaves the old file.
-bool WriteAtomically(const fs::path& path, const std::string& bytes, std::string& error) {
+bool WriteAtomically(const fs::path& path, std::string_view bytes, std::string& error) {
     const fs::path temporary = path.string() + ".part";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
@@ -67,11 +55,43 @@ std::string UniqueName(const std::string& wanted, const std::vector<std::string>
     const auto isTaken = [&taken](const std::string& name) {
         return std::find(taken.begin(), taken.end(), name) != taken.end();
     };
-    std::string name = wanted.empty() ? std::string("My song") : wanted;
+    const std::string base =
+        wanted.empty() ? std::string(PlayerSongLibrary::DefaultSongName) : wanted;
+    std::string name = base;
     for (int n = 2; isTaken(name); ++n) {
-        name = fmt::format("{} ({})", wanted.empty() ? "My song" : wanted, n);
+        name = fmt::format("{} ({})", base, n);
     }
     return name;
+}
+
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+// U+0080 to U+009F, written in UTF-8 as C2 80 to C2 9F.
+bool IsC1Control(const std::string& text, size_t at) {
+    return static_cast<unsigned char>(text[at]) == 0xc2 && at + 1 < text.size() &&
+           static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+           static_cast<unsigned char>(text[at + 1]) <= 0x9f;
+}
+
+// A song's MP3 kept in the folder is named by a plain file name.
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+// The file name at the end of a "file://" address, or empty.
+std::string FileNameOfFileUrl(const std::string& url) {
+    if (url.rfind("file://", 0) != 0) {
+        return {};
+    }
+    const size_t slash = url.find_last_of('/');
+    return url.substr(slash + 1);
+}
+
+// "64.0 MB", in units of 2^20 bytes as the limits are set.
+std::string Megabytes(std::int64_t bytes) {
+    return fmt::format("{:.1f} MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
 PlayerSongLibrary::AddResult Failed(std::string error) {
@@ -82,6 +102,31 @@ PlayerSongLibrary::AddResult Failed(std::string error) {
 }  // namespace
 
 PlayerSongLibrary::PlayerSongLibrary(fs::path dataDir) : _folder(std::move(dataDir) / "songs") {}
+
+std::string PlayerSongLibrary::CleanName(const std::string& name) {
+    // Control characters (a newline in a file's name) become spaces; runs of spaces one.
+    std::string cleaned;
+    for (size_t at = 0; at < name.size(); ++at) {
+        const bool control =
+            IsControl(static_cast<unsigned char>(name[at])) || IsC1Control(name, at);
+        if (IsC1Control(name, at)) {
+            ++at;
+        }
+        const char c = control ? ' ' : name[at];
+        if (c == ' ' && (cleaned.empty() || cleaned.back() == ' ')) {
+            continue;
+        }
+        cleaned += c;
+    }
+    while (!cleaned.empty() && cleaned.back() == ' ') {
+        cleaned.pop_back();
+    }
+    // "." and ".." name no song ("..mp3" would give one).
+    if (cleaned.find_first_not_of(". ") == std::string::npos) {
+        return {};
+    }
+    return cleaned;
+}
 
 std::vector<std::string> PlayerSongLibrary::FilesInFolder() const {
     std::vector<std::string> files;
@@ -134,24 +179,89 @@ std::vector<NewLevelData> PlayerSongLibrary::LoadAll() const {
     std::vector<NewLevelData> levels;
     for (const std::string& file : ListedFiles()) {
         LevelReadResult read = LevelAsset::ReadFile(_folder / file);
-        if (read) {
-            if (read->Clip_Link.empty()) {
-                read->Clip_Link = read->Audio_Link;
-            }
-            levels.push_back(std::move(*read));
+        if (!read) {
+            continue;
         }
+        if (read->Clip_Link.empty()) {
+            read->Clip_Link = read->Audio_Link;
+        }
+        Migrate(*read, file);
+        if (!ResolveSongFile(*read)) {
+            continue;
+        }
+        levels.push_back(std::move(*read));
     }
     return levels;
 }
 
+// Levels kept before songs were named relative to the folder carry the MP3's absolute
+// "file://" address, which breaks when the data folder moves: the file's name is kept
+// instead, and the level file rewritten. Names kept before they were cleaned are cleaned.
+void PlayerSongLibrary::Migrate(NewLevelData& level, const std::string& levelFile) const {
+    bool changed = false;
+    if (const std::string name = FileNameOfFileUrl(level.Audio_Link); !name.empty()) {
+        level.Audio_Link = name;
+        level.Clip_Link = name;
+        changed = true;
+    }
+    if (const std::string cleaned = CleanName(level.Name); cleaned != level.Name) {
+        level.Name = cleaned.empty() ? std::string(DefaultSongName) : cleaned;
+        changed = true;
+    }
+    if (!changed) {
+        return;
+    }
+    std::string error;
+    if (!WriteAtomically(_folder / levelFile, LevelAsset::Write(level), error)) {
+        // Still playable in this session; the next launch tries again.
+        Log::Warning("Your song \"" + level.Name + "\" could not be updated: " + error);
+    } else {
+        Log::Info("Your song \"" + level.Name + "\" is now kept relative to its folder");
+    }
+}
+
+// The level names its MP3 by a file name in the folder; the game loads it by its address.
+bool PlayerSongLibrary::ResolveSongFile(NewLevelData& level) const {
+    const std::string name = level.Audio_Link;
+    std::error_code ec;
+    if (!IsPlainFileName(name) || IsAbsoluteUrl(name)) {
+        Log::Error("Your song \"" + level.Name + "\" names its sound as \"" + name +
+                   "\", not a file of " + _folder.string() + "; it is left out");
+        return false;
+    }
+    if (!fs::is_regular_file(_folder / name, ec)) {
+        Log::Error("Your song \"" + level.Name + "\" is left out: its sound " +
+                   (_folder / name).string() + " is missing");
+        return false;
+    }
+    level.Audio_Link = SongUrl(name);
+    level.Clip_Link = level.Audio_Link;
+    return true;
+}
+
+std::string PlayerSongLibrary::SongUrl(const std::string& fileName) const {
+    return FileUrlForFolder(_folder) + fileName;
+}
+
 PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDifficulty difficulty,
                                                     const std::vector<std::string>& takenNames,
-                                                    DecodeLimits limits) {
-    const std::optional<std::string> bytes = ReadBytes(mp3);
-    if (!bytes) {
-        return Failed("Your song " + mp3.string() + " cannot be read");
+                                                    DecodeLimits limits, std::int64_t maxBytes) {
+    // A song the game could not load is not kept: the size is checked before it is read.
+    const std::int64_t limit = maxBytes > 0 ? maxBytes : DefaultMaxBytes;
+    const std::atomic<bool> never{false};
+    const LocalFile::Result read = LocalFile::ReadFile(mp3, limit, never);
+    if (read.tooLarge) {
+        std::error_code ec;
+        return Failed(fmt::format("Your song {} is {}, more than the limit of {}", mp3.string(),
+                                  Megabytes(static_cast<std::int64_t>(fs::file_size(mp3, ec))),
+                                  Megabytes(limit)));
     }
-    const std::string id = ContentId(*bytes) + "-" + LevelDifficultyName(difficulty);
+    if (!read.ok) {
+        return Failed("Your song " + mp3.string() + " " + read.error);
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()),
+                                 read.bytes.size());
+    const std::string id = ContentId(bytes) + "-" + LevelDifficultyName(difficulty);
     const std::string levelFile = id + ".json";
     const fs::path levelPath = _folder / levelFile;
     std::vector<std::string> files = ListedFiles();
@@ -159,6 +269,9 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
     if (fs::exists(levelPath, ec)) {
         LevelReadResult kept = LevelAsset::ReadFile(levelPath);
         if (kept) {
+            Migrate(*kept, levelFile);
+        }
+        if (kept && ResolveSongFile(*kept)) {
             if (std::find(files.begin(), files.end(), levelFile) == files.end()) {
                 files.push_back(levelFile);
                 std::string error;
@@ -172,11 +285,11 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
 
     MusicLevelOptions options;
     options.difficulty = difficulty;
-    options.name = UniqueName(mp3.stem().string(), takenNames);
+    options.name = UniqueName(CleanName(mp3.stem().string()), takenNames);
     options.artist = "Your music";
     options.decodeLimits = limits;
     MusicLevelResult made = MusicLevelDesigner::FromMp3(
-        {reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, mp3.string(), options);
+        {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, mp3.string(), options);
     if (!made) {
         return Failed("No level could be made from " + mp3.string() + ": " + made.error);
     }
@@ -185,13 +298,14 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
         return Failed("Your songs' folder " + _folder.string() +
                       " cannot be made: " + ec.message());
     }
-    const fs::path songCopy = _folder / (id + ".mp3");
+    const std::string songFile = id + ".mp3";
     NewLevelData level = std::move(*made.level);
-    level.Audio_Link = FileUrlForFolder(_folder) + id + ".mp3";
-    // The shop's preview plays the song itself.
-    level.Clip_Link = level.Audio_Link;
+    // Kept by its name in the folder, so the data folder may move; the shop's preview plays
+    // the song itself.
+    level.Audio_Link = songFile;
+    level.Clip_Link = songFile;
     std::string error;
-    if (!WriteAtomically(songCopy, *bytes, error) ||
+    if (!WriteAtomically(_folder / songFile, bytes, error) ||
         !WriteAtomically(levelPath, LevelAsset::Write(level), error)) {
         return Failed("Your song cannot be kept: " + error);
     }
@@ -199,6 +313,8 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
     if (!WriteList(files, error)) {
         return Failed("Your songs' list cannot be written: " + error);
     }
+    level.Audio_Link = SongUrl(songFile);
+    level.Clip_Link = level.Audio_Link;
     Log::Info(fmt::format("Your song \"{}\" has a level of {} disks", level.Name,
                           level.allDiskData.size()));
     return AddResult{std::move(level), {}, false};

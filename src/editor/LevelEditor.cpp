@@ -171,12 +171,21 @@ LevelDataResult LevelEditor::Written(const std::string& action, const std::strin
 }
 
 bool LevelEditor::AdoptSavedCopy(const LevelEditorFiles& files, NewLevelData& record) {
-    const std::filesystem::path copy = files.CopyFile(record.Name);
+    std::filesystem::path copy = files.CopyFile(record.Name);
     std::error_code error;
-    if (!std::filesystem::exists(copy, error)) {
-        return false;
+    const bool earlier = !std::filesystem::exists(copy, error);
+    if (earlier) {
+        // A copy saved before the song had a file of its own is taken when it is this
+        // song's (that file may be another song's); the next save goes to the song's own.
+        copy = files.EarlierCopyFile(record.Name);
+        if (copy.empty() || !std::filesystem::exists(copy, error)) {
+            return false;
+        }
     }
     LevelReadResult saved = LevelAsset::ReadFile(copy);
+    if (earlier && (!saved || saved->Name != record.Name)) {
+        return false;
+    }
     if (!saved) {
         // A broken copy is left as it is; the bundled level is edited instead.
         Log::Error("The saved copy " + copy.string() + " is not used: " + saved.error);

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -91,12 +92,8 @@ fs::path LevelEditorFiles::BundledFile(const std::string& levelName) const {
     return found == _bundled.end() ? fs::path() : found->second;
 }
 
-std::string LevelEditorFiles::FileStem(const std::string& levelName) const {
-    const fs::path bundled = BundledFile(levelName);
-    if (!bundled.empty()) {
-        return bundled.stem().string();
-    }
-    // Letters and digits of the name, the rest as single dashes.
+// Letters and digits of the name, the rest as single dashes.
+std::string LevelEditorFiles::Slug(const std::string& levelName) {
     std::string stem;
     for (unsigned char c : levelName) {
         if (std::isalnum(c)) {
@@ -111,12 +108,33 @@ std::string LevelEditorFiles::FileStem(const std::string& levelName) const {
     return stem.empty() ? "level" : stem;
 }
 
+fs::path LevelEditorFiles::FileKey(const std::string& levelName) const {
+    const fs::path bundled = BundledFile(levelName);
+    if (!bundled.empty()) {
+        return bundled.stem();
+    }
+    // Names are unique in the catalogue, their slugs are not ("ion-drift" and "Ion Drift"):
+    // the name's own hash keeps each song's file its own, in a folder of their own.
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : levelName) {
+        hash = (hash ^ c) * 16777619u;
+    }
+    return fs::path(OwnSongsFolder) / fmt::format("{}-{:08x}", Slug(levelName), hash);
+}
+
 fs::path LevelEditorFiles::CopyFile(const std::string& levelName) const {
-    return _dataDir / "levels" / (FileStem(levelName) + ".json");
+    return _dataDir / "levels" / (FileKey(levelName).string() + ".json");
 }
 
 fs::path LevelEditorFiles::ExportFile(const std::string& levelName) const {
-    return _dataDir / "levels" / (FileStem(levelName) + ".exchange.json");
+    return _dataDir / "levels" / (FileKey(levelName).string() + ".exchange.json");
+}
+
+fs::path LevelEditorFiles::EarlierCopyFile(const std::string& levelName) const {
+    if (!BundledFile(levelName).empty()) {
+        return {};
+    }
+    return _dataDir / "levels" / (Slug(levelName) + ".json");
 }
 
 NewLevelData LevelEditorFiles::WithListsFromDisks(const NewLevelData& level) {

@@ -10,8 +10,10 @@ namespace orbitune {
 
 // Where the level editor reads and writes a level. Bundled levels stay untouched unless
 // the designer asks to overwrite them: saves go to a copy in the player's data folder,
-// "<data>/levels/<file>.json" (the bundled file's name, or one made from the song's name),
-// and the exported exchange form next to it as "<file>.exchange.json".
+// "<data>/levels/<key>.json", and the exported exchange form next to it as
+// "<key>.exchange.json". The key is unique to each song: a bundled level's file name
+// ("ion-drift"), or for any other song "own/" and its name's letters with the name's hash
+// ("own/ion-drift-1c0d5b2e"), so a player's song never shares a file with a bundled one.
 class LevelEditorFiles {
   public:
     LevelEditorFiles(std::filesystem::path assetsDir, std::filesystem::path dataDir);
@@ -21,6 +23,11 @@ class LevelEditorFiles {
     std::filesystem::path BundledFile(const std::string& levelName) const;
     std::filesystem::path CopyFile(const std::string& levelName) const;
     std::filesystem::path ExportFile(const std::string& levelName) const;
+    // Where a copy of a song that is not bundled was saved before keys were unique
+    // ("<data>/levels/<letters of its name>.json"); empty for a bundled level.
+    std::filesystem::path EarlierCopyFile(const std::string& levelName) const;
+
+    static constexpr const char* OwnSongsFolder = "own";
 
     // The level as saved: its eight lists written from its disk list, so that the lists,
     // the stored disk list and the exchange form agree.
@@ -31,7 +38,8 @@ class LevelEditorFiles {
     static LevelDataResult WriteFile(const std::filesystem::path& path, const std::string& text);
 
   private:
-    std::string FileStem(const std::string& levelName) const;
+    std::filesystem::path FileKey(const std::string& levelName) const;
+    static std::string Slug(const std::string& levelName);
 
     std::filesystem::path _assetsDir;
     std::filesystem::path _dataDir;

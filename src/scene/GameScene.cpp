@@ -3,6 +3,7 @@
 #include "scene/CameraRig.h"
 #include "scene/GameMeshes.h"
 #include "scene/HouseAdsAssembly.h"
+#include "scene/LayoutProblemScreen.h"
 
 #include "content/CatalogueFile.h"
 #include "content/DiskDataLoader.h"
@@ -214,12 +215,21 @@ void GameScene::CheckManagers() {
         {"SongParticleLoader", HasManager(scene, SongParticleLoader::Instance)},
         {"PlayerSetup", HasManager(scene, PlayerSetup::Instance)},
         {"Plateform", HasManager(scene, Plateform::Instance)},
-        {"Shop", HasManager(scene, Shop::instance)},
-        {"ScreenRatioController", HasManager(scene, ScreenRatioController::Instance)},
     };
     for (const Part& manager : managers) {
         if (!manager.present) {
             ReportAssemblyError("The scene has no " + std::string(manager.name));
+        }
+    }
+    // The screens' own managers come with the layout; a layout that could not be built
+    // is reported on its own, over the whole screen.
+    if (layout.ok()) {
+        for (const Part& manager :
+             {Part{"Shop", HasManager(scene, Shop::instance)},
+              Part{"ScreenRatioController", HasManager(scene, ScreenRatioController::Instance)}}) {
+            if (!manager.present) {
+                ReportAssemblyError("The scene has no " + std::string(manager.name));
+            }
         }
     }
     if (_options.houseAds && !HasManager(scene, AdManager::instance)) {
@@ -248,23 +258,45 @@ void GameScene::CheckManagers() {
 }
 
 void GameScene::CheckRenderers() {
-    auto report = [this](std::string problem) { ReportAssemblyError(std::move(problem)); };
+    // Objects naming each missing mesh or shader, in scene order: one error per name.
+    std::vector<std::pair<std::string, std::vector<std::string>>> meshes;
+    std::vector<std::pair<std::string, std::vector<std::string>>> shaders;
+    auto note = [](auto& list, const std::string& name, const std::string& object) {
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const auto& entry) { return entry.first == name; });
+        if (it == list.end()) {
+            list.push_back({name, {}});
+            it = list.end() - 1;
+        }
+        it->second.push_back(object);
+    };
     for (Renderer* renderer : _engine.scene().FindObjectsOfType<Renderer>(true)) {
         const std::string& object = renderer->gameObject().name;
         if (renderer->gameObject().GetComponent<ParticleSystem>()) {
             continue;  // drawn by the particle renderer, not as a mesh
         }
         if (!_meshes->Has(renderer->mesh)) {
-            report("The renderer of " + object + " names the mesh \"" + renderer->mesh +
-                   "\", which does not exist");
+            note(meshes, renderer->mesh, object);
         }
         for (int slot = 0; slot < renderer->materialCount(); ++slot) {
             auto material = renderer->sharedMaterialAt(slot);
             if (material && !_shaders->Has(material->shaderName())) {
-                report("The material of " + object + " names the shader \"" +
-                       material->shaderName() + "\", which does not exist");
+                note(shaders, material->shaderName(), object);
             }
         }
+    }
+    auto who = [](const std::string& part, const std::vector<std::string>& objects) {
+        return objects.size() == 1 ? "The " + part + " of " + objects.front() + " names"
+                                   : "The " + part + "s of " + objects.front() + " and " +
+                                         std::to_string(objects.size() - 1) + " others name";
+    };
+    for (const auto& [mesh, objects] : meshes) {
+        ReportAssemblyError(who("renderer", objects) + " the mesh \"" + mesh +
+                            "\", which does not exist");
+    }
+    for (const auto& [shader, objects] : shaders) {
+        ReportAssemblyError(who("material", objects) + " the shader \"" + shader +
+                            "\", which does not exist");
     }
 }
 
@@ -569,10 +601,19 @@ void GameScene::BuildMask() {
 
 void GameScene::BuildScreens() {
     UiLayoutBuilder builder(_engine.scene());
-    layout = builder.BuildFile(_assetsDir + "/ui/layout.json", {view, ui, loader});
+    const std::string layoutFile = _assetsDir + "/ui/layout.json";
+    layout = builder.BuildFile(layoutFile, {view, ui, loader});
     if (!layout.ok()) {
-        ReportAssemblyError("The game's screens could not be built from " + _assetsDir +
-                            "/ui/layout.json");
+        Log::Error("The game's screens could not be built from " + layoutFile +
+                   "; the window says so and nothing can be played");
+        if (layout.errors.empty()) {
+            layout.errors.push_back("it gave no screens");
+        }
+        for (const std::string& problem : layout.errors) {
+            Log::Error("Layout: " + problem);
+        }
+        layoutProblem = Make("LayoutProblem")->AddComponent<LayoutProblemScreen>();
+        layoutProblem->Show(layout.errors, layoutFile, playerDataDir);
     }
     WireBallShops();
     // The feed's video view: a card under the finish screen's buttons.

@@ -23,6 +23,7 @@ class DiskDebugTextController;
 class Engine;
 class GameManager;
 class GameObject;
+class LayoutProblemScreen;
 class Lane;
 class LevelGenerator;
 class Loader;
@@ -133,6 +134,8 @@ class GameScene {
     SongParticleLoader* particleLoader = nullptr;
     // The screens and pop-ups built from assets/ui/layout.json.
     UiLayout layout;
+    // Shown instead when the layout cannot be built (layout.errors says why).
+    LayoutProblemScreen* layoutProblem = nullptr;
 
   private:
     void BuildCatalogue();

@@ -2,6 +2,7 @@
 
 #include "content/SongsDataUpdater.h"
 #include "data/PrefKeys.h"
+#include "data/SettingKeys.h"
 #include "gameplay/LevelGenerator.h"
 #include "platform/BackgroundTask.h"
 #include "platform/Engine.h"
@@ -33,17 +34,30 @@ bool HasMp3Extension(const fs::path& path) {
     return extension == ".mp3";
 }
 
-// What the library finds wrong names the whole path; the player sees the file's name.
-std::string PlayerMessage(const std::string& error, const fs::path& path) {
-    std::string message = error;
-    const std::string full = path.string();
-    for (size_t at = message.find(full); at != std::string::npos; at = message.find(full)) {
-        message.replace(at, full.size(), path.filename().string());
+}  // namespace
+
+std::string PlayerSongImporter::ShownName(const std::string& path) {
+    // "music/song.mp3/" names song.mp3 as much as "music/song.mp3" does.
+    fs::path file(path);
+    while (!file.empty() && file.filename().empty() && file.has_relative_path()) {
+        file = file.parent_path();
+    }
+    // A newline in a file's name is no line break on screen.
+    const std::string name = PlayerSongLibrary::CleanName(file.filename().string());
+    return name.empty() ? PlayerSongLibrary::CleanName(path) : name;
+}
+
+std::string PlayerSongImporter::PlayerMessage(std::string message, const std::string& path) {
+    const std::string shown = ShownName(path);
+    if (path.empty() || path == shown) {
+        return message;
+    }
+    for (size_t at = message.find(path); at != std::string::npos;
+         at = message.find(path, at + shown.size())) {
+        message.replace(at, path.size(), shown);
     }
     return message;
 }
-
-}  // namespace
 
 PlayerSongImporter::PlayerSongImporter() = default;
 PlayerSongImporter::~PlayerSongImporter() = default;
@@ -57,14 +71,13 @@ void PlayerSongImporter::OnDestroy() {
 }
 
 bool PlayerSongImporter::Import(const std::string& path) {
-    const fs::path file(path);
     Outcome refused;
     if (_busy) {
         refused.message = "Still making the level of the last song; drop this one again then.";
     } else if (dataDir.empty()) {
         refused.message = "Songs cannot be kept: there is no folder for your data.";
-    } else if (!HasMp3Extension(file)) {
-        refused.message = fmt::format("\"{}\" is not an MP3 file.", file.filename().string());
+    } else if (!HasMp3Extension(ShownName(path))) {
+        refused.message = fmt::format("\"{}\" is not an MP3 file.", ShownName(path));
     }
     if (!refused.message.empty()) {
         Log::Error(fmt::format("Your song {} is not added: {}", path, refused.message));
@@ -73,7 +86,7 @@ bool PlayerSongImporter::Import(const std::string& path) {
     }
     _busy = true;
     Log::Info("Making a level from your song " + path);
-    onStarted.Invoke(file.filename().string());
+    onStarted.Invoke(ShownName(path));
     StartCoroutine(MakeLevel(path));
     return true;
 }
@@ -90,10 +103,13 @@ Routine PlayerSongImporter::MakeLevel(std::string path) {
     PlayerSongLibrary library(dataDir);
     const LevelDifficulty chosen = difficulty;
     const DecodeLimits cap = limits ? *limits : DecodeLimits{};
+    // A song larger than the game loads is refused before it is read.
+    const std::int64_t maxBytes =
+        SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxSongBytes);
     const AsyncOp<PlayerSongLibrary::AddResult> made = _task->Run<PlayerSongLibrary::AddResult>(
-        [library, path, chosen, taken, cap]() mutable {
+        [library, path, chosen, taken, cap, maxBytes]() mutable {
             try {
-                return library.Add(path, chosen, taken, cap);
+                return library.Add(path, chosen, taken, cap, maxBytes);
             } catch (const std::exception& e) {
                 PlayerSongLibrary::AddResult failed;
                 failed.error = "No level could be made from " + path + ": " + e.what();
@@ -105,7 +121,7 @@ Routine PlayerSongImporter::MakeLevel(std::string path) {
     PlayerSongLibrary::AddResult result = co_await made;
     if (!result.level) {
         Outcome failed;
-        failed.message = PlayerMessage(result.error, fs::path(path));
+        failed.message = PlayerMessage(result.error, path);
         Finish(std::move(failed));
         co_return;
     }

@@ -42,6 +42,11 @@ class PlayerSongImporter : public Component {
     bool Import(const std::string& path);
     bool busy() const { return _busy; }
 
+    // The name the player knows a file by: the last part of its path, also of "dir/song.mp3/".
+    static std::string ShownName(const std::string& path);
+    // What the library says names the path as it was given; the player sees the file's name.
+    static std::string PlayerMessage(std::string message, const std::string& path);
+
     PlayerSongImporter();
     ~PlayerSongImporter() override;
     void Awake() override;

@@ -354,4 +354,104 @@ TEST(AutoplayAddSong, TheShopsPopUpAddsAGoodFileAndRefusesABrokenOne) {
     std::filesystem::remove_all(dataDir);
 }
 
+// The shell's quoting of one word.
+std::string Quoted(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// The song as the player names it on the command line, from the folder they are in.
+struct PathForm {
+    const char* label;
+    const char* file;   // where the broken song lies, in the player's folder
+    const char* given;  // what they type
+    const char* shown;  // the name the message gives it
+};
+
+void PrintTo(const PathForm& form, std::ostream* out) {
+    *out << form.label;
+}
+
+class AutoplayAddSongPath : public ::testing::TestWithParam<PathForm> {};
+
+// A song that gives no level is named by its file's name whatever the form of its path,
+// and the command ends with status 1 at once.
+TEST_P(AutoplayAddSongPath, AFailedImportIsToldByTheFilesNameAndTheCommandEnds) {
+    const PathForm& form = GetParam();
+    const auto root = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) /
+                      (std::string("autoplay-add-song-path-") + form.label);
+    std::filesystem::remove_all(root);
+    const auto player = root / "home";
+    const auto song = player / form.file;
+    std::filesystem::create_directories(song.parent_path());
+    std::ofstream(song) << "ID3 and then nothing of a song";
+    std::string given = form.given;
+    if (given.empty()) {
+        given = song.string();
+    }
+    const std::string command = "cd " + Quoted(player.string()) + " && timeout 120 " +
+                                ORBITUNE_EXE + " --headless --autoplay --add-song " +
+                                Quoted(given) + " --data-dir " + Quoted((root / "data").string()) +
+                                " 2>&1";
+    CommandOutput out;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) {
+        out.lines.emplace_back(buffer.data());
+    }
+    const int raw = pipe ? pclose(pipe) : -1;
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    EXPECT_EQ(out.status, 1) << "124 is the time-out";
+    std::vector<std::string> told;
+    for (const std::string& line : out.lines) {
+        if (line.rfind("orbitune: ", 0) == 0) {
+            told.push_back(line);
+        }
+    }
+    ASSERT_EQ(told.size(), 1u) << (out.lines.empty() ? "" : out.lines.back());
+    const std::string named = std::string(" ") + form.shown;
+    EXPECT_TRUE(told[0].find(named + ":") != std::string::npos ||
+                told[0].find(named + " ") != std::string::npos)
+        << told[0];
+    if (given != form.shown) {
+        EXPECT_EQ(told[0].find(given), std::string::npos) << told[0];
+    }
+    std::filesystem::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AutoplayAddSongPath,
+    ::testing::Values(
+        PathForm{"bare", "broken.mp3", "broken.mp3", "broken.mp3"},
+        PathForm{"dot", "broken.mp3", "./broken.mp3", "broken.mp3"},
+        PathForm{"folders", "music/new/broken.mp3", "music/new/broken.mp3", "broken.mp3"},
+        PathForm{"absolute", "music/broken.mp3", "", "broken.mp3"},
+        PathForm{"up", "music/broken.mp3", "../home/music/broken.mp3", "broken.mp3"},
+        PathForm{"slash", "music/broken.mp3", "music/broken.mp3/", "broken.mp3"},
+        PathForm{"unicode", "Mùsica/Ünïcødé 歌.mp3", "Mùsica/Ünïcødé 歌.mp3", "Ünïcødé 歌.mp3"},
+        PathForm{"newline", "line\nbreak.mp3", "line\nbreak.mp3", "line break.mp3"}),
+    [](const ::testing::TestParamInfo<PathForm>& info) { return std::string(info.param.label); });
+
+// The player's data folder moves: the songs they made play from where it is now.
+TEST(AutoplaySongFileMoved, ASongMadeBeforeTheDataFolderMovedStillPlays) {
+    const auto root = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "autoplay-moved-data";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const std::string mp3 =
+        std::string(ORBITUNE_SOURCE_DIR) + "/assets/content/songs/ion-drift.mp3";
+    CommandOutput made = RunGameKeepingData(
+        "--headless --autoplay --song-file " + mp3 + " --difficulty easy", root / "before");
+    ASSERT_EQ(made.status, 0) << (made.lines.empty() ? "" : made.lines.back());
+    std::filesystem::rename(root / "before", root / "after");
+    CommandOutput played = RunGameKeepingData("--headless --autoplay --song 5", root / "after");
+    EXPECT_EQ(played.status, 0) << (played.lines.empty() ? "" : played.lines.back());
+    auto summaries = Summaries(played);
+    ASSERT_EQ(summaries.size(), 1u) << (played.lines.empty() ? "" : played.lines.back());
+    EXPECT_NE(summaries[0].find("song=5 result=finished"), std::string::npos) << summaries[0];
+    std::filesystem::remove_all(root);
+}
+
 }  // namespace

@@ -1,11 +1,18 @@
 #include "content/PlayerSongLibrary.h"
 #include "data/LevelAsset.h"
 #include "platform/Log.h"
+#include "platform/io/ContentUrl.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 namespace {
 
@@ -68,6 +75,146 @@ TEST_F(PlayerSongLibraryTest, ABadFileIsRefusedAndKeptSongsStay) {
     std::ofstream(library.folder() / "library.json") << "{\"songs\": 7";
     EXPECT_EQ(library.LoadAll().size(), 1u);
     EXPECT_TRUE(log.ContainsPrefix("Your songs' list "));
+}
+
+}  // namespace
+
+namespace {
+
+// What is refused before anything is read: files the game could not load, and paths that
+// are no files at all. Each answer comes at once (a pipe with no writer would block a
+// whole read for ever, /dev/zero never ends).
+TEST_F(PlayerSongLibraryTest, WhatCannotBeASongIsRefusedBeforeItIsRead) {
+    fs::create_directories(dataDir / "music" / "a folder.mp3");
+    const fs::path big = dataDir / "music" / "big.mp3";
+    fs::copy_file(Song, big);
+    fs::resize_file(big, 100 * 1024 * 1024);  // sparse: a real MP3 followed by silence
+    const fs::path pipe = dataDir / "music" / "pipe.mp3";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        fs::path file;
+        std::string error;
+    };
+    const Case cases[] = {
+        {big, "is 100.0 MB, more than the limit of 64.0 MB"},
+        {pipe, "is a named pipe, not a file"},
+        {"/dev/zero", "is a device, not a file"},
+        {dataDir / "music" / "a folder.mp3", "is a folder, not a file"},
+        {dataDir / "music" / "gone.mp3", "cannot be read: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        PlayerSongLibrary library(dataDir);
+        LogCapture log;
+        auto added = std::async(std::launch::async,
+                                [&] { return library.Add(c.file, LevelDifficulty::Normal, {}); });
+        if (added.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let a read blocked on the pipe end, so the test can.
+            close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << "no answer within 20 s";
+            continue;
+        }
+        const PlayerSongLibrary::AddResult result = added.get();
+        EXPECT_FALSE(result.level);
+        EXPECT_EQ(result.error, "Your song " + c.file.string() + " " + c.error);
+        EXPECT_TRUE(log.ContainsPrefix("Your song " + c.file.string()));
+        EXPECT_FALSE(fs::exists(library.folder())) << "something was kept";
+    }
+    // The settings' own limit is the one that holds.
+    const fs::path song = dataDir / "music" / "song.mp3";
+    fs::copy_file(Song, song);
+    const auto size = static_cast<std::int64_t>(fs::file_size(song));
+    const auto refused =
+        PlayerSongLibrary(dataDir).Add(song, LevelDifficulty::Normal, {}, {}, size - 1);
+    EXPECT_FALSE(refused.level);
+    EXPECT_NE(refused.error.find("more than the limit"), std::string::npos) << refused.error;
+    EXPECT_TRUE(PlayerSongLibrary(dataDir).Add(song, LevelDifficulty::Normal, {}, {}, size).level);
+}
+
+// A song is named after its file, cleaned: no name of dots alone, no control characters.
+TEST(PlayerSongNames, AreCleanedOfWhatNamesNoSong) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Night Drive", "Night Drive"},
+        {".", ""},
+        {"..", ""},
+        {". .", ""},
+        {"line\nbreak", "line break"},
+        {"tab\there\r\n", "tab here"},
+        {"  two   spaces ", "two spaces"},
+        {"bell\x07", "bell"},
+        {"c1\xc2\x85"
+         "control",
+         "c1 control"},
+        {"Ünïcødé 歌", "Ünïcødé 歌"},
+        {".hidden", ".hidden"},
+        {"1.5", "1.5"},
+    };
+    for (const auto& [file, name] : cases) {
+        EXPECT_EQ(PlayerSongLibrary::CleanName(file), name) << file;
+    }
+}
+
+TEST_F(PlayerSongLibraryTest, ASongFromAFileNamedBadlyGetsAName) {
+    fs::create_directories(dataDir / "music");
+    const std::pair<std::string, std::string> cases[] = {
+        {"..mp3", "My song"},
+        {"...mp3", "My song (2)"},
+        {"new\nline.mp3", "new line"},
+    };
+    std::vector<std::string> taken;
+    for (const auto& [file, name] : cases) {
+        const fs::path song = dataDir / "music" / file;
+        // Each its own bytes: the same bytes would be one song.
+        fs::copy_file(Song, song);
+        std::ofstream(song, std::ios::app | std::ios::binary) << file;
+        const auto added = PlayerSongLibrary(dataDir).Add(song, LevelDifficulty::Easy, taken);
+        ASSERT_TRUE(added.level) << added.error;
+        EXPECT_EQ(added.level->Name, name) << file;
+        taken.push_back(added.level->Name);
+    }
+}
+
+// The data folder moves (a new disk, a restored backup): the songs come along. Levels kept
+// with the absolute address of their MP3 are still read, and rewritten relative.
+TEST_F(PlayerSongLibraryTest, SongsFollowTheirDataFolderWhenItMoves) {
+    const fs::path before = dataDir / "before";
+    const fs::path after = dataDir / "after";
+    const auto made = PlayerSongLibrary(before).Add(Song, LevelDifficulty::Normal, {});
+    ASSERT_TRUE(made.level) << made.error;
+    const auto old = PlayerSongLibrary(before).Add(Song, LevelDifficulty::Hard, {});
+    ASSERT_TRUE(old.level) << old.error;
+    // As an earlier version kept it: the address of the MP3 where it was then.
+    const fs::path oldLevel =
+        before / "songs" / (fs::path(old.level->Audio_Link).stem().string() + ".json");
+    ASSERT_TRUE(fs::exists(oldLevel));
+    NewLevelData earlier = *old.level;
+    std::ofstream(oldLevel, std::ios::trunc) << LevelAsset::Write(earlier);
+
+    fs::rename(before, after);
+    LogCapture log;
+    const std::vector<NewLevelData> songs = PlayerSongLibrary(after).LoadAll();
+    ASSERT_EQ(songs.size(), 2u);
+    for (const NewLevelData& song : songs) {
+        EXPECT_EQ(song.Audio_Link.rfind(FileUrlForFolder(after / "songs"), 0), 0u)
+            << song.Audio_Link;
+        EXPECT_EQ(song.Clip_Link, song.Audio_Link);
+    }
+    EXPECT_TRUE(log.ContainsPrefix("Your song \"" + old.level->Name + "\" is now kept relative"));
+    // Rewritten: the level file names its MP3 by name alone.
+    const fs::path movedLevel = after / "songs" / oldLevel.filename();
+    EXPECT_EQ(LevelAsset::ReadFile(movedLevel)->Audio_Link,
+              fs::path(old.level->Audio_Link).filename().string());
+    EXPECT_EQ(PlayerSongLibrary(after).LoadAll().size(), 2u);
+
+    // A level naming a sound outside the folder, or one that is gone, is left out.
+    NewLevelData outside = songs[1];
+    outside.Audio_Link = "../../elsewhere.mp3";
+    std::ofstream(movedLevel, std::ios::trunc) << LevelAsset::Write(outside);
+    fs::remove(after / "songs" / fs::path(songs[0].Audio_Link).filename());
+    LogCapture left;
+    EXPECT_TRUE(PlayerSongLibrary(after).LoadAll().empty());
+    EXPECT_TRUE(left.ContainsPrefix("Your song \"" + songs[0].Name + "\" is left out"));
+    EXPECT_TRUE(left.ContainsPrefix("Your song \"" + songs[1].Name + "\" names its sound"));
 }
 
 }  // namespace

@@ -384,11 +384,76 @@ TEST(LevelEditorSave, GoesToACopyUnlessTheBundledLevelIsToBeOverwritten) {
     EXPECT_EQ(LevelAsset::ReadFile(small.assets / "levels" / "tiny.json")->allDiskData[1].rotation,
               95.5f);
 
-    // A level that is not bundled (a player's song) is saved under its name, never elsewhere.
+    // A level that is not bundled (a player's song) is saved in the folder of such songs.
     record.Name = "My Song: Live!";
-    EXPECT_EQ(bare.editor->SaveTarget(), small.data / "levels" / "my-song-live.json");
+    const fs::path target = bare.editor->SaveTarget();
+    EXPECT_EQ(target.parent_path(), small.data / "levels" / "own");
+    EXPECT_EQ(target.filename().string().rfind("my-song-live-", 0), 0u) << target;
     ASSERT_TRUE(bare.editor->Save());
-    EXPECT_TRUE(fs::exists(small.data / "levels" / "my-song-live.json"));
+    EXPECT_TRUE(fs::exists(target));
+}
+
+// A bundled song and songs of the player's whose names give the same letters ("tiny.mp3"
+// makes a song named "tiny"): each is saved to a file of its own and the next session edits
+// each one's own copy, its exchange form beside it.
+TEST(LevelEditorSave, SongsWhoseNamesGiveTheSameLettersNeverShareAFile) {
+    SmallLevel small = MakeSmallLevel("same-name");
+    const std::vector<std::string> names = {"Tiny", "tiny", "Tiny!", "TINY?", "tiny (2)"};
+    std::set<fs::path> targets;
+    std::set<fs::path> exports;
+    for (size_t n = 0; n < names.size(); ++n) {
+        NewLevelData record = small.record;
+        record.Name = names[n];
+        record.allDiskData[0].rotation = 100.0f + static_cast<float>(n);
+        BareEditor bare(small, record);
+        ASSERT_TRUE(bare.editor->Save()) << names[n];
+        ASSERT_TRUE(bare.editor->ExportJson()) << names[n];
+        targets.insert(bare.editor->SaveTarget());
+        exports.insert(LevelEditorFiles(small.assets, small.data).ExportFile(names[n]));
+    }
+    EXPECT_EQ(targets.size(), names.size());
+    EXPECT_EQ(exports.size(), names.size());
+    EXPECT_TRUE(fs::exists(small.data / "levels" / "tiny.json"));
+    const LevelEditorFiles files(small.assets, small.data);
+    for (size_t n = 0; n < names.size(); ++n) {
+        NewLevelData again = small.record;
+        again.Name = names[n];
+        LogCapture log;
+        ASSERT_TRUE(LevelEditor::AdoptSavedCopy(files, again)) << names[n];
+        EXPECT_EQ(again.allDiskData[0].rotation, 100.0f + static_cast<float>(n)) << names[n];
+        EXPECT_FALSE(log.ContainsPrefix("The saved copy ")) << names[n];
+    }
+}
+
+// A player's song saved where the letters of its name alone put it is still edited; the
+// bundled song's copy in that place is left to the bundled song.
+TEST(LevelEditorSave, ACopySavedUnderTheLettersOfItsNameIsStillEdited) {
+    SmallLevel small = MakeSmallLevel("earlier-copy");
+    fs::create_directories(small.data / "levels");
+    NewLevelData earlier = small.record;
+    earlier.Name = "Night Drive";
+    earlier.allDiskData[1].rotation = 77.0f;
+    std::ofstream(small.data / "levels" / "night-drive.json")
+        << LevelAsset::Write(LevelEditorFiles::WithListsFromDisks(earlier));
+    NewLevelData bundledCopy = small.record;
+    bundledCopy.allDiskData[1].rotation = 55.0f;
+    std::ofstream(small.data / "levels" / "tiny.json")
+        << LevelAsset::Write(LevelEditorFiles::WithListsFromDisks(bundledCopy));
+
+    const LevelEditorFiles files(small.assets, small.data);
+    NewLevelData record = small.record;
+    record.Name = "Night Drive";
+    ASSERT_TRUE(LevelEditor::AdoptSavedCopy(files, record));
+    EXPECT_EQ(record.allDiskData[1].rotation, 77.0f);
+    NewLevelData player = small.record;
+    player.Name = "tiny";
+    LogCapture log;
+    EXPECT_FALSE(LevelEditor::AdoptSavedCopy(files, player));
+    EXPECT_EQ(player.allDiskData, small.record.allDiskData);
+    EXPECT_TRUE(log.Entries().empty());
+    NewLevelData bundled = small.record;
+    ASSERT_TRUE(LevelEditor::AdoptSavedCopy(files, bundled));
+    EXPECT_EQ(bundled.allDiskData[1].rotation, 55.0f);
 }
 
 TEST(LevelEditorSave, AFailedSaveSaysWhyAndKeepsTheLastGoodFile) {

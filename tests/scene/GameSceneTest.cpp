@@ -18,6 +18,7 @@
 #include "scene/GameScene.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
 
@@ -151,7 +152,8 @@ TEST(GameSceneAssembly, TheRingMeshAndTheDisksTakeTheirSlotCountFromTheTuning) {
             // No ring without its slot count: the assembly names every disk's missing mesh.
             EXPECT_EQ(ring, nullptr);
             EXPECT_TRUE(log.Contains(
-                "The renderer of Disk0 names the mesh \"ring\", which does not exist"));
+                "The renderers of Disk0 and 3 others name the mesh \"ring\", which does not "
+                "exist"));
         } else {
             ASSERT_NE(ring, nullptr);
             EXPECT_TRUE(scene.assemblyErrors().empty()) << scene.assemblyErrors().front();
@@ -203,26 +205,24 @@ TEST(GameSceneAssembly, AMissingManagerOrRoleIsNamed) {
     engine.Shutdown();
 }
 
-// The game's own launch, with a broken screen layout among its assets: it names what is
-// missing and exits with status 1 instead of playing without its interface.
+// The game's own launch, with a scene tuning that lacks the ring's slot count among its
+// assets: the scene has no ring mesh, so the launch names what is missing and exits with
+// status 1 instead of playing with rings that are never drawn.
 TEST(GameSceneAssembly, ALaunchOfAnIncompleteSceneNamesWhatIsMissingAndFails) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(ORBITUNE_TEST_BINARY_DIR) / "assembly-launch";
     fs::remove_all(root);
     const fs::path assets = fs::path(ORBITUNE_SOURCE_DIR) / "assets";
     const fs::path broken = root / "assets";
-    fs::create_directories(broken / "ui");
+    fs::create_directories(broken / "scene");
     for (const auto& entry : fs::directory_iterator(assets)) {
-        if (entry.path().filename() != "ui") {
+        if (entry.path().filename() != "scene") {
             fs::create_directory_symlink(entry.path(), broken / entry.path().filename());
         }
     }
-    for (const auto& entry : fs::directory_iterator(assets / "ui")) {
-        if (entry.path().filename() != "layout.json") {
-            fs::create_symlink(entry.path(), broken / "ui" / entry.path().filename());
-        }
-    }
-    std::ofstream(broken / "ui" / "layout.json") << "{\"screens\": [";
+    nlohmann::json tuning = nlohmann::json::parse(std::ifstream(assets / "scene" / "tuning.json"));
+    tuning.erase("ringSlots");
+    std::ofstream(broken / "scene" / "tuning.json") << tuning.dump();
 
     for (const char* mode : {"--headless --frames 5", "--autoplay --song 0"}) {
         SCOPED_TRACE(mode);
@@ -239,12 +239,13 @@ TEST(GameSceneAssembly, ALaunchOfAnIncompleteSceneNamesWhatIsMissingAndFails) {
         const int status = pclose(pipe);
         ASSERT_TRUE(WIFEXITED(status)) << output;
         EXPECT_EQ(WEXITSTATUS(status), 1) << output;
-        EXPECT_NE(output.find("The game scene is incomplete, so the game does not start: "),
+        EXPECT_NE(output.find("The game scene is incomplete, so the game does not start: The "
+                              "renderers of Disk0 and "),
                   std::string::npos)
             << output;
-        EXPECT_NE(output.find("The game's screens could not be built from"), std::string::npos)
+        EXPECT_NE(output.find("others name the mesh \"ring\", which does not exist"),
+                  std::string::npos)
             << output;
-        EXPECT_NE(output.find("The scene has no Shop"), std::string::npos) << output;
         EXPECT_EQ(output.find("headless: ran"), std::string::npos) << output;
         EXPECT_EQ(output.find("summary:"), std::string::npos) << output;
     }

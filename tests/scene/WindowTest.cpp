@@ -16,6 +16,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -608,6 +610,51 @@ TEST(WindowTest, TheWatchedBotResumesARunPausedByLeavingTheWindow) {
     const WatchedRun run = WatchShortSong(dir, leave.str());
     EXPECT_EQ(run.result, "finished") << run.summary;
     EXPECT_EQ(run.misses, 0) << run.summary;
+}
+
+// A layout file that cannot be built: the window shows what was wrong and where the data is,
+// over the whole picture (not the tunnel alone), and the game ends with status 1.
+TEST(WindowTest, ALayoutThatCannotBeBuiltFillsTheWindowWithTheReason) {
+    if (const std::string tool = MissingTool({"xvfb-run"}); !tool.empty()) {
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+    }
+    const fs::path dir = FreshTestDir("window-layout-problem-test");
+    const fs::path assets = dir / "assets";
+    fs::create_directories(assets / "ui");
+    for (const auto& entry : fs::directory_iterator(fs::path(ORBITUNE_SOURCE_DIR) / "assets")) {
+        if (entry.path().filename() != "ui") {
+            fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+        }
+    }
+    std::ofstream(assets / "ui" / "layout.json") << "{\"canvas\": ";
+    const fs::path shot = dir / "problem.png";
+    const std::string command =
+        "SDL_AUDIODRIVER=dummy timeout 240 xvfb-run -a -s '-screen 0 1080x1920x24' '" +
+        std::string(ORBITUNE_EXE) + "' --assets-dir '" + assets.string() + "' --data-dir '" +
+        (dir / "data").string() + "' --frames 60 --screenshot '" + shot.string() + "' >'" +
+        (dir / "game.out").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string out = ReadFile(dir / "game.out");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(out.find("orbitune: the game's screens could not be built"), std::string::npos)
+        << out;
+    const std::shared_ptr<Texture> picture = ReadPicture(shot);
+    ASSERT_TRUE(picture) << out;
+    // The sheet's colour where the tunnel and the ball would be; light text near the top.
+    int sheet = 0;
+    int light = 0;
+    for (int y = 0; y < picture->Height(); y += 8) {
+        for (int x = 0; x < picture->Width(); x += 8) {
+            const auto pixel = picture->PixelAt(x, y);
+            const bool dark = std::abs(pixel[0] - 18) <= 3 && std::abs(pixel[1] - 20) <= 3 &&
+                              std::abs(pixel[2] - 32) <= 3;
+            sheet += dark ? 1 : 0;
+            light += pixel[0] > 180 && y < picture->Height() / 2 ? 1 : 0;
+        }
+    }
+    const int samples = (picture->Width() / 8) * (picture->Height() / 8);
+    EXPECT_GT(sheet, samples * 9 / 10) << sheet << " of " << samples;
+    EXPECT_GT(light, 20);
 }
 
 }  // namespace

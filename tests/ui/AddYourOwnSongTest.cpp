@@ -152,16 +152,23 @@ TEST_F(AddYourOwnSongTest, AFileThatGivesNoLevelIsNamedOnScreenAndLosesNothingKe
     struct Case {
         std::string file;
         std::string bytes;
-        std::string shown;  // what the pop-up says
+        std::string shown;        // what the pop-up says
+        std::uintmax_t size = 0;  // grown to this size (silence after the song)
     };
     const Case cases[] = {
         {"notes.txt", "la la la", "\"notes.txt\" is not an MP3 file."},
         {"page.mp3", "<html><body>Not found</body></html>", "No level could be made from page.mp3"},
         {"empty.mp3", "", "No level could be made from empty.mp3"},
         {"cut.mp3", mp3.substr(0, mp3.size() / 3 + 7), "No level could be made from cut.mp3"},
+        // Larger than the game loads a song: refused before it is read.
+        {"long mix.mp3", mp3, "Your song long mix.mp3 is 100.0 MB, more than the limit of 64.0 MB",
+         100u << 20},
     };
     for (const Case& c : cases) {
         const fs::path file = FileWith(c.file, c.bytes);
+        if (c.size > 0) {
+            fs::resize_file(file, c.size);
+        }
         LogCapture log;
         Drop(file);
         ASSERT_TRUE(WaitForImport()) << c.file;

@@ -113,6 +113,21 @@ LocalFile::Result LocalFile::Read(std::string_view address,
     if (!allowed) {
         return Failed("lies outside the local content folders");
     }
+    return ReadRegular(real, maxBytes, stop);
+}
+
+LocalFile::Result LocalFile::ReadFile(const std::filesystem::path& path, std::int64_t maxBytes,
+                                      const std::atomic<bool>& stop) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    if (error) {
+        return Failed("cannot be read: " + error.message());
+    }
+    return ReadRegular(real, maxBytes, stop);
+}
+
+LocalFile::Result LocalFile::ReadRegular(const std::filesystem::path& real, std::int64_t maxBytes,
+                                         const std::atomic<bool>& stop) {
     struct stat before {};
     if (::lstat(real.c_str(), &before) != 0) {
         return Failed(std::string("cannot be read: ") + std::strerror(errno));

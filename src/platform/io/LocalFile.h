@@ -31,6 +31,15 @@ class LocalFile {
 
     static Result Read(std::string_view address, const std::vector<std::filesystem::path>& folders,
                        std::int64_t maxBytes, const std::atomic<bool>& stop);
+
+    // The same reading of a file the player points the game at, wherever it lies (their own
+    // MP3): a regular file only, its size checked before a byte is read.
+    static Result ReadFile(const std::filesystem::path& path, std::int64_t maxBytes,
+                           const std::atomic<bool>& stop);
+
+  private:
+    static Result ReadRegular(const std::filesystem::path& real, std::int64_t maxBytes,
+                              const std::atomic<bool>& stop);
 };
 
 }  // namespace orbitune
