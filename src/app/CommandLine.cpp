@@ -86,6 +86,10 @@ Running:
   --frames N             stop after N frames
   --screenshot FILE      with --frames: write a PNG of frame N
   --fullscreen           open the window full screen
+  --replay-out FILE      write the replay of the run played (the last, with --runs) to FILE
+  --replay FILE          play the replay in FILE again in the window (headless with
+                         --headless) and print its summary line; exit status 1 when the
+                         replay is refused or its result is not the recorded one
   --analytics-events     print the stored analytics events, one JSON object per line, and exit
 
 Your own music:
@@ -167,6 +171,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          }},
         {"--editor-controls",
          [&](const std::string& v) { return !(cl.editorControls = v)->empty(); }},
+        {"--replay", [&](const std::string& v) { return !(cl.replay = v)->empty(); }},
+        {"--replay-out", [&](const std::string& v) { return !(cl.replayOut = v)->empty(); }},
         {"--open",
          [&](const std::string& v) {
              cl.open = v;
@@ -207,6 +213,11 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     }
     if (!setProblem.empty()) {
         cl.error = setProblem;
+    } else if (cl.replay && (cl.autoplay || cl.editor || cl.songFile || cl.song || cl.runsGiven ||
+                             cl.open || cl.addSong || cl.watch)) {
+        cl.error = "--replay plays the replay's own run: not with --autoplay, --song or --editor";
+    } else if (cl.replayOut && cl.editor) {
+        cl.error = "--replay-out goes with a run, not --editor";
     } else if (cl.screenshot && !cl.frames) {
         cl.error = "--screenshot needs --frames N";
     } else if (cl.editor &&

@@ -44,6 +44,10 @@ struct CommandLine {
     // The level editor in a window, editing song `song` (or the current one).
     bool editor = false;
     std::optional<std::string> editorControls;  // where to write the panel's control places
+    // Plays this replay file again (headless with --headless) and prints its summary line.
+    std::optional<std::string> replay;
+    // Writes the replay of the run played (the last one, with --runs) to this file.
+    std::optional<std::string> replayOut;
 
     static CommandLine Parse(const std::vector<std::string>& args);
     // The options, then every setting with what it holds, its default and its use.

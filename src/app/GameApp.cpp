@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include "app/QuitGuard.h"
+
 #include "app/PlatformServices.h"
 #include "autoplay/AutoplayDriver.h"
 #include "content/CatalogueFile.h"
@@ -10,6 +12,7 @@
 #include "data/SettingKeys.h"
 #include "editor/EditorScene.h"
 #include "gameplay/PlayerSetup.h"
+#include "gameplay/RunRecorder.h"
 #include "platform/DataPaths.h"
 #include "platform/Device.h"
 #include "platform/Display.h"
@@ -23,11 +26,17 @@
 #include "platform/sdl/SdlBackend.h"
 #include "scene/GameScene.h"
 
+#include <fmt/format.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 namespace orbitune {
 namespace {
@@ -38,9 +47,57 @@ long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// The whole file, when it is a regular file of at most `limit` bytes; else the reason.
+std::string ReadFileWhole(const std::string& path, std::size_t limit, std::string& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return "it is not a file that can be read";
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > limit) {
+        return fmt::format("it is larger than {} bytes", limit);
+    }
+    std::ifstream in(path, std::ios::binary);
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.bad() ? "it could not be read" : "";
+}
+
+// Writes beside the file and renames over it, so a kill leaves the old file or the new.
+bool WriteFileWhole(const std::string& path, const std::string& bytes, std::string& error) {
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            error = temporary + " could not be written";
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        error = path + ": " + ec.message();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+std::string MakeScratchFolder(const std::string& prefix, std::string& error) {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / (prefix + "XXXXXX")).string();
+    if (ec || !mkdtemp(pattern.data())) {
+        error = ec ? ec.message() : std::strerror(errno);
+        return {};
+    }
+    return pattern;
+}
+
 }  // namespace
 
-GameApp::GameApp(CommandLine commandLine) : _cl(std::move(commandLine)) {}
+GameApp::GameApp(CommandLine commandLine, QuitGuard* quit)
+    : _cl(std::move(commandLine)), _quit(quit) {}
 
 GameApp::~GameApp() {
     _offscreen.reset();
@@ -51,7 +108,14 @@ GameApp::~GameApp() {
     }
     _scene.reset();
     _services.reset();
+    if (_quit) {
+        _quit->Watch(nullptr);
+    }
     _engine.reset();
+    if (!_scratchDataDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(_scratchDataDir, ignored);
+    }
 }
 
 std::string GameApp::ResolveAssetsDir() const {
@@ -95,6 +159,9 @@ bool GameApp::LoadSettings() {
 
 bool GameApp::BuildGame(bool window) {
     _engine = std::make_unique<Engine>();
+    if (_quit) {
+        _quit->Watch(_engine.get());
+    }
     PlatformServices::Options options;
     options.dataDir = _cl.dataDir.value_or("");
     options.window = window;
@@ -154,8 +221,11 @@ int GameApp::Run() {
             analytics::AnalyticsClient::StorePathIn(dataDir), std::cout);
         return 0;
     }
-    if (_cl.autoplay) {
+    if (_cl.autoplay || _cl.replay) {
         Log::SetConsoleEnabled(false);
+    }
+    if (_cl.replay) {
+        return RunReplayFile();
     }
     std::optional<std::string> playerSong;
     if (_cl.songFile) {
@@ -180,13 +250,131 @@ int GameApp::Run() {
     if (_cl.editor) {
         return RunEditor();
     }
+    int status = 0;
     if (_cl.autoplay) {
-        return RunAutoplay(playerSongPosition);
+        status = RunAutoplay(playerSongPosition);
+    } else if (window) {
+        status = RunWindow();
+    } else {
+        status = RunHeadless();
     }
-    if (window) {
-        return RunWindow();
+    return WriteReplayOut() ? status : 1;
+}
+
+bool GameApp::WriteReplayOut() const {
+    if (!_cl.replayOut) {
+        return true;
     }
-    return RunHeadless();
+    const RunRecorder* recorder = _scene ? _scene->recorder : nullptr;
+    if (!recorder || !recorder->lastReplay()) {
+        std::fprintf(stderr, "orbitune: no run was played, so there is no replay for %s\n",
+                     _cl.replayOut->c_str());
+        return false;
+    }
+    std::string error;
+    if (!WriteFileWhole(*_cl.replayOut, recorder->lastReplay()->Encode(), error)) {
+        std::fprintf(stderr, "orbitune: the replay could not be written: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int GameApp::RunReplayFile() {
+    std::string bytes;
+    std::string error = ReadFileWhole(*_cl.replay, Replay::MaxBytes, bytes);
+    Replay replay;
+    if (error.empty()) {
+        error = Replay::Decode(bytes, replay);
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "orbitune: %s cannot be played: %s\n", _cl.replay->c_str(),
+                     error.c_str());
+        return 1;
+    }
+    const ReplayResult result = ReplayRun(replay, !_cl.headless);
+    if (!result.played()) {
+        std::fprintf(stderr, "orbitune: %s cannot be played: %s\n", _cl.replay->c_str(),
+                     result.error.c_str());
+        return 1;
+    }
+    if (replay.claim && !result.matchesClaim()) {
+        std::fprintf(stderr, "orbitune: the replay played to another result than it records\n");
+        return 1;
+    }
+    return 0;
+}
+
+ReplayResult GameApp::PlayReplay(const Replay& replay) {
+    Log::SetConsoleEnabled(false);
+    if (!LoadSettings()) {
+        ReplayResult refused;
+        refused.error = "the game's settings could not be read";
+        return refused;
+    }
+    return ReplayRun(replay, false);
+}
+
+ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
+    ReplayResult result;
+    result.claim = replay.claim;
+    std::string error;
+    _scratchDataDir = MakeScratchFolder("orbitune-replay-", error);
+    if (_scratchDataDir.empty()) {
+        result.error = "no data folder for the replay: " + error;
+        return result;
+    }
+    _cl.dataDir = _scratchDataDir;
+    // The player's settings the run was played with, for this run only.
+    const std::pair<const char*, nlohmann::json> played[] = {
+        {SettingKeys::PlayerAudioOffsetMs, replay.audioOffsetMs},
+        {SettingKeys::PlayerSteering, replay.steeringDegreesPerScreenWidth},
+        {SettingKeys::PlayerKeyboardSteering, replay.keyboardSteering},
+        {SettingKeys::PlayerKeyboardTurnSpeed, replay.keyboardTurnDegreesPerSecond}};
+    for (const auto& [key, value] : played) {
+        if (std::string problem = _settings.Check(key, value); !problem.empty()) {
+            result.error = "the replay's settings cannot be played: " + problem;
+            return result;
+        }
+        _settings.Set(key, value);
+    }
+    _settings.Set(SettingKeys::Reachability, "online");
+    BuildGame(window);
+    const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
+    if (replay.song >= static_cast<int>(songs.size())) {
+        result.error = fmt::format("the replay is of song {}, and this game has {} songs",
+                                   replay.song, songs.size());
+        return result;
+    }
+    if (auto refusal = replay.RefusalFor(GameVersion(), songs[static_cast<size_t>(replay.song)])) {
+        result.error = *refusal;
+        return result;
+    }
+    if (!window) {
+        HeadlessBackend backend(*_engine);
+        _services->AttachTo(backend);
+        for (const ReplayFrame& frame : replay.frames) {
+            if (frame.seconds != backend.frameSeconds()) {
+                result.error = "the replay's frames are not all of the fixed headless length";
+                return result;
+            }
+        }
+        if (!AttachScreenshot(backend)) {
+            result.error = "no screenshot could be drawn";
+            return result;
+        }
+        DriveAutoplay(backend, replay.song, &replay, &result);
+        return result;
+    }
+    SdlBackend windowBackend(*_engine, WindowOptions());
+    if (!OpenWindow(windowBackend)) {
+        result.error = "no window could be opened";
+        return result;
+    }
+    _watchWindow = &windowBackend;
+    DriveAutoplay(windowBackend, replay.song, &replay, &result);
+    _engine->Shutdown();
+    _watchWindow = nullptr;
+    return result;
 }
 
 std::optional<std::string> GameApp::AddPlayerSong() {
@@ -388,12 +576,14 @@ int GameApp::RunAutoplay(std::optional<int> playerSongPosition) {
     return status;
 }
 
-int GameApp::DriveAutoplay(FrameDriver& backend, std::optional<int> song) {
+int GameApp::DriveAutoplay(FrameDriver& backend, std::optional<int> song, const Replay* replay,
+                           ReplayResult* result) {
     AutoplayOptions options;
     options.song = song;
+    options.replay = replay;
     options.runs = _cl.runs;
     options.spend = _cl.spend;
-    options.steer = !_cl.noSteer;
+    options.steer = !_cl.noSteer && !replay;
     // The player's own song is played, not visited.
     options.visit = _cl.songFile ? std::nullopt : _cl.open;
     options.addSong = _cl.addSong;
@@ -402,7 +592,18 @@ int GameApp::DriveAutoplay(FrameDriver& backend, std::optional<int> song) {
     options.screenshotWritten = [this, &backend] { return ScreenshotWritten(backend); };
     AutoplayDriver driver(*_engine, *_scene, backend, _services->prefs(), _services->adNetwork(),
                           std::move(options));
-    return driver.Run();
+    const int status = driver.Run();
+    if (result) {
+        if (driver.lastSummary()) {
+            result->summary = *driver.lastSummary();
+        } else {
+            result->error = "the replay's run did not start";
+        }
+        if (_scene->recorder->lastReplay()) {
+            result->result = _scene->recorder->lastReplay()->claim;
+        }
+    }
+    return status;
 }
 
 bool GameApp::ScreenshotWritten(const FrameDriver& backend) {

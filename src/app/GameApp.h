@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "autoplay/ReplayResult.h"
+#include "data/Replay.h"
 #include "platform/Engine.h"
 #include "platform/Settings.h"
 #include "platform/sdl/SdlBackend.h"
@@ -10,6 +12,8 @@
 #include <string>
 
 namespace orbitune {
+
+class QuitGuard;
 
 class FrameDriver;
 class GameScene;
@@ -23,9 +27,13 @@ class SdlBackend;
 // the autoplay driver.
 class GameApp {
   public:
-    explicit GameApp(CommandLine commandLine);
+    // `quit`, when given, is told which engine a signal asks to quit.
+    explicit GameApp(CommandLine commandLine, QuitGuard* quit = nullptr);
     ~GameApp();
     int Run();
+    // Plays a replay again headless, in a data folder of its own that goes at the end, and
+    // gives its result. Once per app, in place of Run.
+    ReplayResult PlayReplay(const Replay& replay);
 
   private:
     // The editor's window: the game's portrait picture and the panel beside it.
@@ -53,13 +61,21 @@ class GameApp {
     std::optional<int> SelectPlayerSong(const std::string& name);
     // The autoplay on its backend: headless on the virtual clock, or watched in the window.
     int RunAutoplay(std::optional<int> playerSongPosition);
-    int DriveAutoplay(FrameDriver& backend, std::optional<int> song);
+    int DriveAutoplay(FrameDriver& backend, std::optional<int> song, const Replay* replay = nullptr,
+                      ReplayResult* result = nullptr);
+    // --replay FILE: plays it again in the window or headless and prints its summary.
+    int RunReplayFile();
+    // Builds the game for a replay and plays it on the backend the command line chose.
+    ReplayResult ReplayRun(const Replay& replay, bool window);
+    // --replay-out: the last run's replay into its file (replaced whole, or left as it was).
+    bool WriteReplayOut() const;
     // Whether the --screenshot asked for is written; a watched run's is the window's
     // picture once frame N has run.
     bool ScreenshotWritten(const FrameDriver& backend);
     void ReportLayoutProblem() const;
 
     CommandLine _cl;
+    QuitGuard* _quit = nullptr;
     Settings _settings;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<PlatformServices> _services;
@@ -68,6 +84,8 @@ class GameApp {
     // The window the watched bot plays in (not owned; null headless).
     SdlBackend* _watchWindow = nullptr;
     bool _screenshotWritten = false;
+    // A replay's own data folder, removed with the app.
+    std::string _scratchDataDir;
 };
 
 }  // namespace orbitune

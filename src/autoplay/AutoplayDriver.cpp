@@ -4,6 +4,7 @@
 #include "content/Loader.h"
 #include "data/PrefKeys.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/RunRecorder.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
@@ -74,6 +75,7 @@ int AutoplayDriver::Run() {
 
 int AutoplayDriver::PlaySong(int song) {
     _prefs.SetInt(PrefKeys::Music, song);
+    PrepareReplay();
     const auto start = Clock::now();
     if (!StartRunFromPlayScreen(1)) {
         return 1;
@@ -229,6 +231,7 @@ RunOutcome AutoplayDriver::PlayRun() {
         }
         ResumeAfterFocusLoss(resume);
         _bot.BeforeFrame();
+        FeedReplayFrame();
         if (!_backend.RunFrame()) {
             return RunOutcome::Stopped;
         }
@@ -259,7 +262,35 @@ void AutoplayDriver::HoldUntilFrames() {
     }
 }
 
-void AutoplayDriver::PrintSummary(int song, const PlayedRun& run, Clock::time_point start) const {
+void AutoplayDriver::PrepareReplay() {
+    if (!_options.replay) {
+        return;
+    }
+    const Replay& r = *_options.replay;
+    _prefs.SetInt(PrefKeys::SongOwned(r.song), 1);
+    _prefs.SetInt(PrefKeys::BallOwned(r.ball), 1);
+    _prefs.SetInt(PrefKeys::CurrentBall, r.ball);
+    _prefs.SetInt(PrefKeys::Diamond, r.diamondsAtStart);
+    if (_scene.game) {
+        _scene.game->ChangeBall();
+    }
+    if (_scene.recorder) {
+        _scene.recorder->UseSeedForNextRun(r.colorSeed);
+    }
+    _replayFrame = 0;
+}
+
+void AutoplayDriver::FeedReplayFrame() {
+    if (!_options.replay || !_scene.recorder || !_scene.recorder->recording()) {
+        return;
+    }
+    const std::vector<ReplayFrame>& frames = _options.replay->frames;
+    if (_replayFrame < frames.size()) {
+        RunRecorder::Apply(frames[_replayFrame++], _engine.input());
+    }
+}
+
+void AutoplayDriver::PrintSummary(int song, const PlayedRun& run, Clock::time_point start) {
     const AutoplayBot::Tally& tally = _bot.tally();
     RunSummary summary;
     summary.song = song;
@@ -272,6 +303,7 @@ void AutoplayDriver::PrintSummary(int song, const PlayedRun& run, Clock::time_po
     summary.diamonds = ReadPref(_prefs, PrefKeys::Diamond);
     summary.frames = run.frames;
     summary.wallMs = MillisecondsSince(start);
+    _lastSummary = summary;
     std::printf("%s\n", SummaryLine(summary).c_str());
     std::fflush(stdout);
 }

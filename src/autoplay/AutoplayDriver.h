@@ -5,6 +5,7 @@
 #include "autoplay/AutoplayShopper.h"
 #include "autoplay/AutoplayWaits.h"
 #include "autoplay/RunOutcome.h"
+#include "data/Replay.h"
 #include "platform/Event.h"
 
 #include <chrono>
@@ -42,6 +43,9 @@ struct AutoplayOptions {
     std::optional<int> frames;
     // In the window: each run's frame rate goes to the standard error.
     bool watched = false;
+    // Instead of the bot's steering: the frames of this replay, from its run's first frame
+    // (not owned). The song is the replay's; the bot only counts.
+    const Replay* replay = nullptr;
     // Asked once the bot is done: whether the screenshot asked for is written (true when
     // none was asked).
     std::function<bool()> screenshotWritten;
@@ -60,6 +64,8 @@ class AutoplayDriver {
 
     // The exit status: 0 when it went as asked, 1 (with a message) when not.
     int Run();
+    // The last run's summary (none before a run ended).
+    const std::optional<RunSummary>& lastSummary() const { return _lastSummary; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -88,7 +94,11 @@ class AutoplayDriver {
     void ResumeAfterFocusLoss(GameObject* resumeButton);
     bool FramesRanOut() const;
     void HoldUntilFrames();
-    void PrintSummary(int song, const PlayedRun& run, Clock::time_point start) const;
+    void PrintSummary(int song, const PlayedRun& run, Clock::time_point start);
+    // Sets the replayed run's player state in the store before its run starts.
+    void PrepareReplay();
+    // Before a frame: the replay's input for it, while its run is recorded.
+    void FeedReplayFrame();
     void ReportFrameRate(long long frames, Clock::time_point runStart) const;
     bool ScreenshotWritten() const;
 
@@ -103,6 +113,8 @@ class AutoplayDriver {
     std::unique_ptr<AutoplayShopper> _shopper;
     ListenerId _focusListener = 0;
     bool _windowFocused = true;
+    std::optional<RunSummary> _lastSummary;
+    std::size_t _replayFrame = 0;
 };
 
 }  // namespace orbitune

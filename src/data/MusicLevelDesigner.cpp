@@ -274,7 +274,7 @@ class Designer {
         double lastChange = -MinSectionSeconds;
         for (double t = FirstTime() + SectionWindowSeconds; t < LastTime() - SectionWindowSeconds;
              t += 0.5) {
-            if (_changers.size() >= MaxColourChangers || t - lastChange < MinSectionSeconds) {
+            if (_changers.size() >= MaxChangers() || t - lastChange < MinSectionSeconds) {
                 continue;
             }
             const double before = Loudness(t - SectionWindowSeconds, t) + 1e-3;
@@ -330,6 +330,13 @@ class Designer {
         }
     }
 
+    // A level held to a number of disks spends at most a tenth of them on colour changers.
+    size_t MaxChangers() const {
+        return _options.maxDisks > 0
+                   ? std::min(MaxColourChangers, static_cast<size_t>(_options.maxDisks / 10))
+                   : MaxColourChangers;
+    }
+
     bool AtLimit() const {
         return _options.maxDisks > 0 && _chosen.size() >= static_cast<size_t>(_options.maxDisks);
     }
@@ -370,7 +377,8 @@ class Designer {
                 break;
             }
             const double t = std::round(c.time * 1000.0) / 1000.0;
-            if (Fits(t, std::max(_rules.minGap, _beatSeconds * _rules.gapPulses) - 0.005)) {
+            if (Fits(t, std::max(_rules.minGap, _beatSeconds * _rules.gapPulses) - 0.005) &&
+                MinuteHasRoom(t)) {
                 _chosen.insert(t);
             }
         }

@@ -37,6 +37,14 @@ std::string SongBest(std::string_view songName) {
     return key;
 }
 
+std::string BestReplay(std::string_view songName) {
+    return songName.empty() ? "" : "replay.best." + std::string(songName);
+}
+
+std::string BestReplayScore(std::string_view songName) {
+    return songName.empty() ? "" : "replay.bestScore." + std::string(songName);
+}
+
 }  // namespace PrefKeys
 
 int32_t ReadPref(const PlayerPrefs& prefs, const IntKey& key) {

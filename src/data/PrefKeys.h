@@ -63,6 +63,12 @@ std::string SongOwned(int position);
 inline constexpr std::string_view SongBestPrefix = "best.";
 std::string SongBest(std::string_view songName);
 
+// The replays kept: the best run of each song (by its name, under "replay.best.") with its
+// score beside it ("replay.bestScore."), and the last run played. Base64 of the replay file.
+inline constexpr StringKey LastReplay{"replay.last", ""};
+std::string BestReplay(std::string_view songName);
+std::string BestReplayScore(std::string_view songName);
+
 }  // namespace PrefKeys
 
 // Reads and writes a fixed key with its own absent value.

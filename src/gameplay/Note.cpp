@@ -5,6 +5,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
+#include "gameplay/RunRecorder.h"
 #include "gameplay/SongManager.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -195,8 +196,12 @@ void Note::PerformCollision() {
         Log::Error("Disk " + gameObject().name + " has no collision control to judge with");
         return;
     }
-    switch (
-        Judge(a, _angleArea, _obstacleStart, _obstacleEnd, _obstacleTwoStart, _obstacleTwoEnd)) {
+    const NoteOutcome outcome =
+        Judge(a, _angleArea, _obstacleStart, _obstacleEnd, _obstacleTwoStart, _obstacleTwoEnd);
+    if (RunRecorder::Instance) {
+        RunRecorder::Instance->Judged(outcome);
+    }
+    switch (outcome) {
         case NoteOutcome::ColorChange:
             Log::Info("Changing Color.");
             _diskCollisionControl->CollidedWithColorChanger(_playerCollider, _nextPlayerColor);

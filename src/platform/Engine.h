@@ -9,6 +9,7 @@
 #include "platform/Time.h"
 #include "platform/Tweens.h"
 
+#include <atomic>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -61,8 +62,9 @@ class Engine {
     // Raised by the window backend with the path of a file the player dropped on the window.
     Event<std::string> onFileDropped;
 
-    void RequestQuit() { _quitRequested = true; }
-    bool quitRequested() const { return _quitRequested; }
+    // Any thread (a signal's): the frame loop ends at its next frame.
+    void RequestQuit() { _quitRequested.store(true); }
+    bool quitRequested() const { return _quitRequested.load(); }
     // Tears the scene down, raising onQuit first.
     void Shutdown();
 
@@ -77,7 +79,7 @@ class Engine {
     Tweens _tweens;
     std::unique_ptr<Scene> _scene;
     std::unordered_map<std::type_index, void*> _services;
-    bool _quitRequested = false;
+    std::atomic<bool> _quitRequested{false};
     bool _shutDown = false;
 };
 

@@ -13,6 +13,8 @@ class Time {
 
     float deltaTime() const { return static_cast<float>(_deltaTime); }
     float unscaledDeltaTime() const { return static_cast<float>(_unscaledDeltaTime); }
+    // The frame's length as the backend gave it (a replay plays it again exactly).
+    double unscaledDeltaTimeAsDouble() const { return _unscaledDeltaTime; }
     float time() const { return static_cast<float>(_time); }
     double timeAsDouble() const { return _time; }
     double unscaledTime() const { return _unscaledTime; }

@@ -35,10 +35,12 @@
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
 #include "gameplay/PlayerSetup.h"
+#include "gameplay/ReplayShelf.h"
 #include "gameplay/Rotate.h"
 #include "gameplay/RunAds.h"
 #include "gameplay/RunAnalytics.h"
 #include "gameplay/RunHud.h"
+#include "gameplay/RunRecorder.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
@@ -494,6 +496,8 @@ void GameScene::BuildSong() {
     songParticle->SetActive(true);
     playerSetup = Make("PlayerSetup")->AddComponent<PlayerSetup>();
     playerSetup->musicSources = {song, preview};
+    recorder = Make("RunRecorder")->AddComponent<RunRecorder>();
+    shelf = recorder->gameObject().AddComponent<ReplayShelf>();
 }
 
 void GameScene::BuildPlatform() {

@@ -40,6 +40,8 @@ class ShaderRegistry;
 class SkyBoxManager;
 class SongManager;
 class PlayerSetup;
+class ReplayShelf;
+class RunRecorder;
 class PlayerSongImporter;
 class SongParticleLoader;
 class SongsDataUpdater;
@@ -122,6 +124,8 @@ class GameScene {
     AudioSource* preview = nullptr;
     SongManager* songManager = nullptr;
     PlayerSetup* playerSetup = nullptr;
+    RunRecorder* recorder = nullptr;
+    ReplayShelf* shelf = nullptr;
     LevelGenerator* levelGenerator = nullptr;
     DiskDebugTextController* debugTrace = nullptr;
     GameManager* game = nullptr;

@@ -317,6 +317,16 @@ TEST_F(LevelToolTest, FromMp3WritesALevelTheGameReads) {
     const LevelReadResult easy = LevelAsset::ReadFile(dir / "easy.json");
     ASSERT_TRUE(easy);
     EXPECT_LT(easy->allDiskData.size(), level->allDiskData.size());
+
+    // A level held to three disks has three to play, not three colour changers.
+    ASSERT_EQ(
+        Level("from-mp3 " + mp3.string() + " -o " + (dir / "three.json").string() + " --disks 3")
+            .status,
+        0);
+    const LevelReadResult three = LevelAsset::ReadFile(dir / "three.json");
+    ASSERT_TRUE(three);
+    EXPECT_EQ(three->allDiskData.size(), 3u);
+    EXPECT_EQ(MusicLevelDesigner::PlayableDisks(*three), 3u);
 }
 
 }  // namespace

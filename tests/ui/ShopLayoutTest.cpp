@@ -68,6 +68,12 @@ class ShopLayoutTest : public ShopScene, public ::testing::WithParamInterface<gl
             level["Name"] = names[i];
             level["Artist_Name"] = "Your music";
             level["Cost"] = 0;
+            // A player's song names its sound by a file in its own folder.
+            const std::string sound = "mine-" + std::to_string(i) + ".mp3";
+            fs::copy_file(fs::path(ORBITUNE_SOURCE_DIR) / "assets/content/songs/ion-drift.mp3",
+                          folder / sound, fs::copy_options::overwrite_existing);
+            level["Audio_Link"] = sound;
+            level["Clip_Link"] = sound;
             const std::string file = "mine-" + std::to_string(i) + ".json";
             std::ofstream(folder / file) << level.dump();
             list["songs"].push_back(file);

@@ -1,5 +1,7 @@
 #include "platform/analytics/AnalyticsUploader.h"
 
+#include "platform/io/HttpTransfer.h"
+
 #include <curl/curl.h>
 #include <fmt/format.h>
 
@@ -9,11 +11,6 @@
 namespace orbitune::analytics {
 
 namespace {
-
-// The collector's answer is not read; only its status counts.
-size_t DiscardBody(char*, size_t size, size_t count, void*) {
-    return size * count;
-}
 
 int AbortWhenAsked(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* flag = static_cast<const std::atomic<bool>*>(abort);
@@ -67,19 +64,19 @@ bool AnalyticsUploader::Post(const std::string& jsonBody, std::string& error,
     CURL* e = easy.get();
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(e, CURLOPT_URL, _url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // The collector's answer is only its status: a small body, within the upload's time.
+    HttpLimits limits;
+    limits.maxBytes = 64 * 1024;
+    limits.connectTimeout = std::chrono::milliseconds(_options.connectTimeout);
+    limits.totalTimeout = std::chrono::milliseconds(_options.timeout);
+    limits.maxRedirects = 0;
+    HttpBody answer;
+    ApplyHttpLimits(e, limits, answer);
     curl_easy_setopt(e, CURLOPT_POST, 1L);
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, jsonBody.data());
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(jsonBody.size()));
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, DiscardBody);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(std::chrono::milliseconds(_options.connectTimeout).count()));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(std::chrono::milliseconds(_options.timeout).count()));
     if (abort) {
         curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, AbortWhenAsked);

@@ -9,10 +9,9 @@
 
 namespace orbitune {
 
-// Looks a host name up in the system's resolver (glibc's asynchronous getaddrinfo_a), with
-// a time limit of our own: the system's lookup has none we choose. A lookup that outlives
-// its wait is cancelled and left to finish on the resolver's own thread; nothing of ours
-// waits for it.
+// Looks a host name up in the system's resolver (getaddrinfo), with a time limit of our
+// own: the system's lookup has none we choose. The lookup runs on a thread of its own; one
+// that outlives its wait is left to finish by itself, and nothing waits for it.
 class HostResolver {
   public:
     // Every address the name stands for (IPv4 and IPv6); empty when it does not resolve

@@ -48,6 +48,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(const Options& options, std
     if (!options.driver.empty()) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, options.driver.c_str(), SDL_HINT_OVERRIDE);
     }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
     if (!options.driver.empty()) {
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);

@@ -73,6 +73,9 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::Open(std::string& error) {
     // Clicks stay clicks (no mirrored touches); touches still arrive as fingers, and their
     // mirrored mouse events are skipped by the input mapper.
+    // The application takes the quit signals itself (SDL would turn them into a quit event
+    // that a busy frame never reads).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbitune {
+
+class NewLevelData;
+
+// One frame of a run as the simulation saw it: the frame's length and the input latched
+// for it (the primary pointer, the touch count and the keys a run reads).
+struct ReplayFrame {
+    double seconds = 1.0 / 60.0;
+    bool pointerDown = false;
+    int touches = 0;
+    float x = 0.5f;
+    float y = 0.5f;
+    // Bits of Replay::Keys(), in that order.
+    std::uint16_t keys = 0;
+
+    bool operator==(const ReplayFrame&) const = default;
+};
+
+// The result a run claims (the summary line's numbers, less its wall time).
+struct ReplayClaim {
+    std::string outcome;  // "finished", "gameover", "stopped"
+    int score = 0;
+    int hits = 0;
+    int misses = 0;
+    int obstacles = 0;
+    int health = 0;
+    int diamonds = 0;
+    long long frames = 0;
+
+    bool operator==(const ReplayClaim&) const = default;
+};
+
+// A run kept as what it takes to play it again: the game and level it was played on, the
+// player's state and settings that change play, and every frame's input from the run's
+// first frame to its end. docs/replay-format.md describes the file.
+struct Replay {
+    static constexpr char Magic[4] = {'O', 'T', 'R', 'P'};
+    static constexpr std::uint16_t FormatVersion = 1;
+    // Limits a reader holds a file to: half an hour of frames at 240 a second.
+    static constexpr std::size_t MaxFrames = 240 * 60 * 30;
+    static constexpr std::size_t MaxHeaderBytes = 64 * 1024;
+    static constexpr std::size_t MaxBytes = 8 * 1024 * 1024;
+
+    std::string gameVersion;
+    std::string levelName;
+    std::string levelHash;  // LevelContentHash of the level played
+    int song = 0;           // its catalogue position
+    int ball = 0;
+    // The store's diamond total when the run started (the summary reports the total).
+    int diamondsAtStart = 0;
+    // The colour theme's random source (visual only; the run's rules use none).
+    std::uint32_t colorSeed = 0;
+    // The player's settings that change play.
+    double audioOffsetMs = 0.0;
+    double steeringDegreesPerScreenWidth = 540.0;
+    bool keyboardSteering = false;
+    double keyboardTurnDegreesPerSecond = 360.0;
+    // When the run was played (seconds since 1970, UTC), for the player's lists.
+    std::int64_t playedAt = 0;
+    std::optional<ReplayClaim> claim;
+    std::vector<ReplayFrame> frames;
+
+    // The keys a frame records, bit 0 first.
+    static const std::vector<int>& Keys();
+
+    std::string Encode() const;
+    // Reads a file's bytes; the error says what is wrong (empty on success).
+    static std::string Decode(std::string_view bytes, Replay& out);
+
+    // The file's bytes as base64 text (for a text store), and back.
+    std::string EncodeText() const;
+    static std::string DecodeText(std::string_view text, Replay& out);
+
+    // Whether this replay plays on this game and this level; the reason when not.
+    std::optional<std::string> RefusalFor(std::string_view version,
+                                          const NewLevelData& level) const;
+
+    bool operator==(const Replay&) const = default;
+};
+
+// The game's version, which a replay must match to play.
+std::string GameVersion();
+
+// A hash of everything of a level the run reads (its records and flight time), as 16
+// hexadecimal digits.
+std::string LevelContentHash(const NewLevelData& level);
+
+}  // namespace orbitune

@@ -1,0 +1,135 @@
+#include "gameplay/RunRecorder.h"
+
+#include "content/SongsDataUpdater.h"
+#include "data/PrefKeys.h"
+#include "data/SettingKeys.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/PlayerSetup.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/SingleInstance.h"
+#include "platform/io/PlayerPrefs.h"
+#include "themes/ColorSelector.h"
+
+#include <chrono>
+#include <random>
+
+namespace orbitune {
+
+ReplayFrame RunRecorder::Capture(const Input& input, double frameSeconds) {
+    ReplayFrame f;
+    f.seconds = frameSeconds;
+    f.pointerDown = input.GetMouseButton(0);
+    f.touches = input.touchCount();
+    f.x = input.mousePositionViewport().x;
+    f.y = input.mousePositionViewport().y;
+    const auto& keys = Replay::Keys();
+    for (std::size_t bit = 0; bit < keys.size(); ++bit) {
+        if (input.GetKey(static_cast<KeyCode>(keys[bit]))) {
+            f.keys = static_cast<std::uint16_t>(f.keys | (1u << bit));
+        }
+    }
+    return f;
+}
+
+void RunRecorder::Apply(const ReplayFrame& frame, Input& input) {
+    input.SetPointer(frame.pointerDown, {frame.x, frame.y}, frame.touches);
+    const auto& keys = Replay::Keys();
+    for (std::size_t bit = 0; bit < keys.size(); ++bit) {
+        input.SetKey(static_cast<KeyCode>(keys[bit]), (frame.keys >> bit) & 1u);
+    }
+}
+
+void RunRecorder::Judged(NoteOutcome outcome) {
+    if (!_current) {
+        return;
+    }
+    _tally.hits += outcome == NoteOutcome::Hit ? 1 : 0;
+    _tally.misses += outcome == NoteOutcome::Miss ? 1 : 0;
+    _tally.obstacles += outcome == NoteOutcome::Obstacle ? 1 : 0;
+}
+
+void RunRecorder::Awake() {
+    if (!ClaimSingleInstance(Instance, this)) {
+        return;
+    }
+    _frameEnd = engine().onFrameEnd.AddListener([this] { OnFrameEnd(); });
+}
+
+void RunRecorder::OnDestroy() {
+    if (Instance == this) {
+        engine().onFrameEnd.RemoveListener(_frameEnd);
+    }
+    ReleaseSingleInstance(Instance, this);
+}
+
+void RunRecorder::Update() {
+    if (_inRun && _current && _current->frames.size() < Replay::MaxFrames) {
+        _current->frames.push_back(Capture(input(), time().unscaledDeltaTimeAsDouble()));
+    }
+}
+
+void RunRecorder::OnFrameEnd() {
+    const GameManager* game = GameManager::instance;
+    const bool running = game && game->phase() == RunPhase::Running;
+    if (running && !_current) {
+        Begin();
+    } else if (!running && _current) {
+        End();
+    }
+    _inRun = running;
+}
+
+void RunRecorder::Begin() {
+    Replay r;
+    r.gameVersion = GameVersion();
+    if (SongsDataUpdater* catalogue = SongsDataUpdater::Instance) {
+        r.song = catalogue->CurrentSongIndex();
+        if (const NewLevelData* level = catalogue->GetCurrentSongData()) {
+            r.levelName = level->Name;
+            r.levelHash = LevelContentHash(*level);
+        }
+    }
+    if (const PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
+        r.ball = ReadPref(*prefs, PrefKeys::CurrentBall);
+        r.diamondsAtStart = ReadPref(*prefs, PrefKeys::Diamond);
+    }
+    if (const PlayerSetup* setup = PlayerSetup::Instance) {
+        const PlayerSettings& s = setup->settings();
+        r.audioOffsetMs = s.Get(SettingKeys::PlayerAudioOffsetMs);
+        r.steeringDegreesPerScreenWidth = s.Get(SettingKeys::PlayerSteering);
+        r.keyboardSteering = s.On(SettingKeys::PlayerKeyboardSteering);
+        r.keyboardTurnDegreesPerSecond = s.Get(SettingKeys::PlayerKeyboardTurnSpeed);
+    }
+    r.colorSeed = _nextSeed.value_or(std::random_device{}());
+    _nextSeed.reset();
+    if (ColorSelector* selector = ColorSelector::Instance) {
+        selector->SeedRandom(r.colorSeed);
+    }
+    r.playedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    _current = std::move(r);
+    _tally = {};
+}
+
+void RunRecorder::End() {
+    const GameManager* game = GameManager::instance;
+    ReplayClaim claim = _tally;
+    const RunPhase phase = game ? game->phase() : RunPhase::Idle;
+    claim.outcome = phase == RunPhase::Finished       ? "finished"
+                    : phase == RunPhase::CountingDown ? "gameover"
+                                                      : "stopped";
+    claim.score = game ? game->score : 0;
+    claim.health = game ? game->GetHealth() : 0;
+    claim.frames = static_cast<long long>(_current->frames.size());
+    if (const PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
+        claim.diamonds = ReadPref(*prefs, PrefKeys::Diamond);
+    }
+    _current->claim = claim;
+    _last = std::move(_current);
+    _current.reset();
+    onRecorded.Invoke(*_last);
+}
+
+}  // namespace orbitune

@@ -1,0 +1,158 @@
+#include "data/NewLevelData.h"
+#include "data/Replay.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace orbitune {
+namespace {
+
+Replay SampleReplay() {
+    Replay r;
+    r.gameVersion = GameVersion();
+    r.levelName = "Glass Horizon";
+    r.levelHash = "0123456789abcdef";
+    r.song = 3;
+    r.ball = 2;
+    r.diamondsAtStart = 450;
+    r.colorSeed = 0xDEADBEEF;
+    r.audioOffsetMs = 37.5;
+    r.keyboardSteering = true;
+    r.playedAt = 1798000000;
+    r.claim = ReplayClaim{"finished", 92, 92, 1, 2, 5, 550, 6458};
+    for (int i = 0; i < 500; ++i) {
+        ReplayFrame f;
+        // Long runs of one state, and frames that each differ.
+        f.pointerDown = (i / 40) % 2 == 1;
+        f.touches = f.pointerDown ? 1 : 0;
+        f.x = f.pointerDown ? 0.5f + static_cast<float>(i % 40) * 0.0071f : 0.5f;
+        f.y = 0.3f;
+        f.seconds = i == 250 ? 0.0331 : 1.0 / 60.0;
+        f.keys = i > 400 ? 0x3 : 0;
+        r.frames.push_back(f);
+    }
+    return r;
+}
+
+// Puts the checksum right after a change, so a reader sees the change itself.
+std::string Resealed(std::string bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ull;
+    }
+    for (int i = 0; i < 8; ++i) {
+        bytes[bytes.size() - 8 + static_cast<std::size_t>(i)] = static_cast<char>(hash >> (8 * i));
+    }
+    return bytes;
+}
+
+TEST(ReplayFormat, ReadsBackWhatItWrote) {
+    const Replay written = SampleReplay();
+    const std::string bytes = written.Encode();
+    EXPECT_EQ(bytes.substr(0, 4), "OTRP");
+    Replay read;
+    ASSERT_EQ(Replay::Decode(bytes, read), "");
+    EXPECT_EQ(read, written);
+    // Frames that repeat cost a few bytes a run, not a record each.
+    EXPECT_LT(bytes.size(), 500u * 10u);
+
+    Replay fromText;
+    ASSERT_EQ(Replay::DecodeText(written.EncodeText(), fromText), "");
+    EXPECT_EQ(fromText, written);
+}
+
+TEST(ReplayFormat, RefusesDamagedFilesSayingWhy) {
+    const std::string good = SampleReplay().Encode();
+    const std::size_t headerAt = 4 + 2 + 2;  // magic, version, a two-byte varint length
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", [] { return std::string(); }, "not a replay"},
+        {"another file", [] { return std::string("PNG\x89 not a replay at all"); }, "not a replay"},
+        {"a flipped bit",
+         [&] {
+             std::string b = good;
+             b[b.size() / 2] ^= 0x10;
+             return b;
+         },
+         "checksum"},
+        {"cut short",
+         [&] { return Resealed(good.substr(0, good.size() - 40) + std::string(8, '\0')); },
+         "frames"},
+        {"a later format",
+         [&] {
+             std::string b = good;
+             b[4] = 2;
+             return Resealed(b);
+         },
+         "format version 2"},
+        {"bytes after the frames",
+         [&] { return Resealed(good.substr(0, good.size() - 8) + "xx" + std::string(8, '\0')); },
+         "after its frames"},
+        {"a header that is not JSON",
+         [&] {
+             std::string b = good;
+             b[headerAt] = '#';
+             return Resealed(b);
+         },
+         "not JSON"},
+        {"a header missing a member",
+         [&] {
+             std::string b = good;
+             const auto at = b.find("\"levelHash\"");
+             b.replace(at, 11, "\"levelHasX\"");
+             return Resealed(b);
+         },
+         "no \"levelHash\""},
+    };
+    for (const Case& c : cases) {
+        Replay out = SampleReplay();
+        const std::string error = Replay::Decode(c.bytes(), out);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(out, SampleReplay()) << c.name << ": a refused file changed the replay";
+    }
+    Replay out;
+    EXPECT_NE(Replay::DecodeText("not base64!", out), "");
+}
+
+TEST(ReplayFormat, FrameLengthsAndPlacesOutOfRangeAreRefused) {
+    for (double seconds : {-1.0, 2.0}) {
+        Replay r = SampleReplay();
+        r.frames[10].seconds = seconds;
+        Replay out;
+        EXPECT_NE(Replay::Decode(r.Encode(), out).find("out of range"), std::string::npos);
+    }
+    Replay r = SampleReplay();
+    r.frames[3].x = std::bit_cast<float>(0x7fc00000u);  // NaN
+    Replay out;
+    EXPECT_NE(Replay::Decode(r.Encode(), out).find("out of range"), std::string::npos);
+}
+
+TEST(ReplayFormat, RefusesAnotherGameVersionOrLevel) {
+    NewLevelData level;
+    level.Name = "Glass Horizon";
+    level.NoteTime = 2.0f;
+    Replay r = SampleReplay();
+    r.levelHash = LevelContentHash(level);
+    EXPECT_FALSE(r.RefusalFor(GameVersion(), level));
+
+    auto refusal = r.RefusalFor("9.9.9", level);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("recorded by Orbitune " + GameVersion()), std::string::npos);
+
+    NewLevelData edited = level;
+    edited.NoteTime = 2.5f;
+    refusal = r.RefusalFor(GameVersion(), edited);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("another level"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orbitune

@@ -1,0 +1,251 @@
+#include "autoplay/ReplayResult.h"
+#include "content/CatalogueFile.h"
+#include "data/PrefKeys.h"
+#include "data/Replay.h"
+#include "platform/io/PlayerPrefs.h"
+#include "replay/ReplayPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace orbitune {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = fs::path(ORBITUNE_TEST_BINARY_DIR) / "replay-playback";
+
+// The last line the game printed to its standard output.
+std::string LastLine(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string last;
+    std::array<char, 1024> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe.get())) {
+        last = buffer.data();
+    }
+    while (!last.empty() && last.back() == '\n') {
+        last.pop_back();
+    }
+    return last;
+}
+
+std::string WithoutWallTime(const std::string& line) {
+    return line.substr(0, line.rfind(" wall_ms="));
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ReplayPlayer::Options SourceAssets() {
+    return {std::string(ORBITUNE_SOURCE_DIR) + "/assets"};
+}
+
+// A song played by the bot headless, with its replay written beside it.
+struct Recorded {
+    std::string summary;  // less its wall time
+    std::string bytes;
+};
+
+Recorded RecordSong(int song) {
+    const fs::path dir = kRoot / ("song-" + std::to_string(song));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "run.otr";
+    const std::string line =
+        LastLine(std::string(ORBITUNE_EXE) + " --headless --autoplay --song " +
+                 std::to_string(song) + " --data-dir " + (dir / "data").string() +
+                 " --replay-out " + file.string() + " 2>/dev/null");
+    EXPECT_EQ(line.rfind("summary: ", 0), 0u) << line;
+    return {WithoutWallTime(line), ReadBytes(file)};
+}
+
+class ReplayEverySong : public ::testing::TestWithParam<int> {};
+
+// Played again, in the game's own process and from the command line, a replay gives its
+// run's summary byte for byte (the wall time aside), and the result it claims.
+TEST_P(ReplayEverySong, PlaysBackToTheRecordedSummary) {
+    const Recorded recorded = RecordSong(GetParam());
+    ASSERT_FALSE(recorded.bytes.empty());
+
+    const ReplayResult played = ReplayPlayer::Play(recorded.bytes, SourceAssets());
+    ASSERT_TRUE(played.played()) << played.error;
+    EXPECT_EQ(DeterministicSummaryLine(played.summary), recorded.summary);
+    EXPECT_TRUE(played.matchesClaim());
+
+    const fs::path file = kRoot / ("song-" + std::to_string(GetParam())) / "run.otr";
+    const std::string line = LastLine(std::string(ORBITUNE_EXE) + " --headless --replay " +
+                                      file.string() + " 2>/dev/null");
+    EXPECT_EQ(WithoutWallTime(line), recorded.summary);
+}
+
+INSTANTIATE_TEST_SUITE_P(BundledSongs, ReplayEverySong, ::testing::Values(0, 1, 2, 3, 4));
+
+// The last frame of a drag in the middle of the run: the finger lifts after it, so where it
+// was on that frame decides the ball's angle until the next touch.
+std::size_t LastFrameOfADrag(const Replay& replay) {
+    for (std::size_t i = replay.frames.size() / 2; i + 1 < replay.frames.size(); ++i) {
+        if (replay.frames[i].pointerDown && !replay.frames[i + 1].pointerDown) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+TEST(ReplayInput, OneChangedInputGivesAnotherResult) {
+    const Recorded recorded = RecordSong(0);
+    Replay replay;
+    ASSERT_EQ(Replay::Decode(recorded.bytes, replay), "");
+    const std::size_t frame = LastFrameOfADrag(replay);
+    ASSERT_GT(frame, 0u);
+    // A quarter of the screen's width further: the ball turns 135 degrees more.
+    ReplayFrame& changed = replay.frames[frame];
+    changed.x += changed.x < 0.5f ? 0.25f : -0.25f;
+
+    const ReplayResult played = ReplayPlayer::Play(replay, SourceAssets());
+    ASSERT_TRUE(played.played()) << played.error;
+    EXPECT_NE(DeterministicSummaryLine(played.summary), recorded.summary);
+    EXPECT_FALSE(played.matchesClaim());
+}
+
+TEST(ReplayInput, ReplaysOfAnotherVersionOrLevelAreRefused) {
+    const Recorded recorded = RecordSong(0);
+    Replay replay;
+    ASSERT_EQ(Replay::Decode(recorded.bytes, replay), "");
+
+    Replay otherVersion = replay;
+    otherVersion.gameVersion = "0.0.1";
+    ReplayResult played = ReplayPlayer::Play(otherVersion, SourceAssets());
+    EXPECT_NE(played.error.find("recorded by Orbitune 0.0.1"), std::string::npos) << played.error;
+
+    Replay otherLevel = replay;
+    otherLevel.levelHash = "00000000deadbeef";
+    played = ReplayPlayer::Play(otherLevel, SourceAssets());
+    EXPECT_NE(played.error.find("another level"), std::string::npos) << played.error;
+
+    Replay noSuchSong = replay;
+    noSuchSong.song = 400;
+    played = ReplayPlayer::Play(noSuchSong, SourceAssets());
+    EXPECT_NE(played.error.find("song 400"), std::string::npos) << played.error;
+
+    played = ReplayPlayer::Play(std::string("not a replay"), SourceAssets());
+    EXPECT_FALSE(played.played());
+
+    // From the command line: the message names the file and the reason, exit status 1.
+    const fs::path file = kRoot / "other-level.otr";
+    std::ofstream(file, std::ios::binary) << otherLevel.Encode();
+    const std::string command =
+        std::string(ORBITUNE_EXE) + " --headless --replay " + file.string() + " 2>&1";
+    EXPECT_NE(LastLine(command).find("cannot be played: the replay is of another level"),
+              std::string::npos);
+    EXPECT_NE(std::system((command + " >/dev/null").c_str()), 0);
+}
+
+// The game over a store, killed with SIGKILL when asked; reaped at the latest when it
+// goes out of scope.
+class Game {
+  public:
+    explicit Game(const fs::path& dataDir) {
+        std::vector<std::string> args{ORBITUNE_EXE, "--headless", "--autoplay",    "--runs",
+                                      "20",         "--data-dir", dataDir.string()};
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            _pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Game() { Kill(); }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // True when the signal caught the game still running.
+    bool Kill() {
+        if (_pid <= 0 || waitpid(_pid, nullptr, WNOHANG) == _pid) {
+            _pid = -1;
+            return false;
+        }
+        const bool killed = kill(_pid, SIGKILL) == 0;
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+        return killed;
+    }
+
+  private:
+    pid_t _pid = -1;
+};
+
+// Runs played song after song over one store, each killed at a random moment (most land
+// mid-song): the best replay kept before is there each time, byte for byte, and every
+// kept best replay reads and has its score beside it.
+TEST(ReplayStoreKill, AKilledRunLeavesTheBestReplayIntact) {
+    const fs::path dataDir = kRoot / "kill" / "data";
+    fs::remove_all(dataDir.parent_path());
+    const Recorded first = [&] {
+        const std::string line =
+            LastLine(std::string(ORBITUNE_EXE) + " --headless --autoplay --song 0 --data-dir " +
+                     dataDir.string() + " 2>/dev/null");
+        return Recorded{line, {}};
+    }();
+    ASSERT_NE(first.summary.find("result=finished"), std::string::npos) << first.summary;
+    const std::string bestKey =
+        PrefKeys::BestReplay(CatalogueFile::Load(SourceAssets().assetsDir).levels.at(0).Name);
+    const std::string bestBefore =
+        PlayerPrefs((dataDir / "prefs.sqlite3").string()).GetString(bestKey);
+    ASSERT_FALSE(bestBefore.empty());
+
+    std::mt19937 random(29);
+    int kills = 0;
+    for (int round = 0; round < 8 && kills < 5; ++round) {
+        Game game(dataDir);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(300, 2500)(random)));
+        kills += game.Kill() ? 1 : 0;
+
+        PlayerPrefs prefs((dataDir / "prefs.sqlite3").string());
+        EXPECT_EQ(prefs.GetString(bestKey), bestBefore) << "round " << round;
+        for (const NewLevelData& level : CatalogueFile::Load(SourceAssets().assetsDir).levels) {
+            const std::string& song = level.Name;
+            if (!prefs.HasKey(PrefKeys::BestReplay(song))) {
+                continue;
+            }
+            Replay kept;
+            ASSERT_EQ(Replay::DecodeText(prefs.GetString(PrefKeys::BestReplay(song)), kept), "")
+                << song;
+            ASSERT_TRUE(kept.claim);
+            EXPECT_EQ(prefs.GetInt(PrefKeys::BestReplayScore(song), -1), kept.claim->score);
+        }
+    }
+    EXPECT_GE(kills, 3);
+}
+
+}  // namespace
+}  // namespace orbitune
