@@ -217,6 +217,8 @@ void GameScene::CheckManagers() {
         {"SongParticleLoader", HasManager(scene, SongParticleLoader::Instance)},
         {"PlayerSetup", HasManager(scene, PlayerSetup::Instance)},
         {"Plateform", HasManager(scene, Plateform::Instance)},
+        {"RunRecorder", HasManager(scene, RunRecorder::Instance)},
+        {"ReplayShelf", HasManager(scene, ReplayShelf::Instance)},
     };
     for (const Part& manager : managers) {
         if (!manager.present) {
