@@ -412,9 +412,18 @@ TEST_F(NetworkAdManagerTest, EveryFormatLogsItsStatusLines) {
     EXPECT_TRUE(log.Contains("Interstitial ad loaded."));
     EXPECT_TRUE(log.Contains("Rewarded ad loaded."));
 
+    // The ads' lines; the content feeds, read on the HTTP client's own thread, log theirs
+    // whenever they arrive.
     auto linesAfter = [&](size_t from) {
         Strings lines = log.Lines();
-        return Strings(lines.begin() + static_cast<long>(from), lines.end());
+        Strings ads;
+        for (auto line = lines.begin() + static_cast<long>(from); line != lines.end(); ++line) {
+            if (!line->starts_with("All Song Particle Data is ") &&
+                !line->starts_with("json data is ")) {
+                ads.push_back(*line);
+            }
+        }
+        return ads;
     };
     size_t mark = log.Lines().size();
     manager().ShowInterstitialAd();

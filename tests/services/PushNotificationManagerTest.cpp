@@ -118,5 +118,29 @@ TEST(LocalNotificationsTest, ChannelsDecideUrgencyAndUnknownChannelsDropTheNotif
     }
 }
 
+// However many notifications are sent, only so many wait for their time, and only the
+// latest fired ones are kept as records.
+TEST(LocalNotificationsTest, WhatWaitsAndWhatIsKeptIsCapped) {
+    LogCapture log;
+    notify::LocalNotifications service(WithoutBus());
+    notify::NotificationChannel channel;
+    channel.id = "c";
+    service.RegisterNotificationChannel(channel);
+    const auto later = std::chrono::system_clock::now() + std::chrono::milliseconds(300);
+    size_t accepted = 0;
+    for (int i = 0; i < 200; ++i) {
+        accepted += service.SendNotification({"n" + std::to_string(i), "x", "", "", later}, "c");
+    }
+    EXPECT_EQ(accepted, notify::LocalNotifications::kMaxPending);
+    EXPECT_TRUE(log.ContainsPrefix("Notification \"n199\" is dropped: 64 are already waiting"));
+    ASSERT_TRUE(service.WaitUntilFired(accepted, std::chrono::seconds(30)));
+    for (size_t i = 0; i < notify::LocalNotifications::kMaxPending; ++i) {
+        ASSERT_TRUE(service.SendNotification({"m", "x", "", "", {}}, "c"));
+    }
+    ASSERT_TRUE(service.WaitUntilFired(2 * accepted, std::chrono::seconds(30)));
+    EXPECT_EQ(service.fired().size(), notify::LocalNotifications::kMaxKept);
+    EXPECT_EQ(service.fired().back().notification.title, "m");
+}
+
 }  // namespace
 }  // namespace orbitune

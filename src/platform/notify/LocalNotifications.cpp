@@ -67,6 +67,12 @@ bool LocalNotifications::SendNotification(Notification notification, const std::
                    channelId + "\", which is not registered; it is dropped");
         return false;
     }
+    if (_queue.size() >= kMaxPending) {
+        lock.unlock();
+        Log::Warning("Notification \"" + notification.title + "\" is dropped: " +
+                     std::to_string(kMaxPending) + " are already waiting to be shown");
+        return false;
+    }
     const int importance = channel->second.importance;
     const auto due = notification.fireTime;
     _queue.emplace(due, Pending{std::move(notification), channelId, UrgencyFor(importance),
@@ -83,7 +89,7 @@ std::vector<FiredNotification> LocalNotifications::fired() const {
 
 bool LocalNotifications::WaitUntilFired(size_t count, std::chrono::milliseconds limit) const {
     std::unique_lock lock(_mutex);
-    return _wake.wait_for(lock, limit, [&] { return _fired.size() >= count; });
+    return _wake.wait_for(lock, limit, [&] { return _firedCount >= count; });
 }
 
 void LocalNotifications::Run() {
@@ -129,6 +135,11 @@ void LocalNotifications::Fire(Pending pending) {
     {
         std::lock_guard lock(_mutex);
         _fired.push_back(std::move(fired));
+        ++_firedCount;
+        // Only the latest are kept as records.
+        if (_fired.size() > kMaxKept) {
+            _fired.erase(_fired.begin(), _fired.begin() + (_fired.size() - kMaxKept));
+        }
     }
     _wake.notify_all();
 }

@@ -27,6 +27,11 @@ struct LocalNotificationsOptions {
 // Sending is safe from any thread.
 class LocalNotifications {
   public:
+    // Notifications waiting for their time at most (more are dropped, with a warning), and
+    // the fired ones kept as records (the latest).
+    static constexpr size_t kMaxPending = 64;
+    static constexpr size_t kMaxKept = 100;
+
     explicit LocalNotifications(LocalNotificationsOptions options = {});
     ~LocalNotifications();
     LocalNotifications(const LocalNotifications&) = delete;
@@ -38,8 +43,9 @@ class LocalNotifications {
     // for an unknown channel.
     bool SendNotification(Notification notification, const std::string& channelId);
 
+    // The latest kMaxKept fired.
     std::vector<FiredNotification> fired() const;
-    // Returns once every notification due by now has fired, or after `limit`.
+    // Returns once `count` notifications have fired in all, or after `limit`.
     bool WaitUntilFired(size_t count, std::chrono::milliseconds limit) const;
 
   private:
@@ -61,6 +67,7 @@ class LocalNotifications {
     std::map<std::string, NotificationChannel> _channels;
     std::multimap<std::chrono::system_clock::time_point, Pending> _queue;
     std::vector<FiredNotification> _fired;
+    size_t _firedCount = 0;  // every one fired, kept or not
     bool _stopping = false;
     // The service's thread only.
     bool _desktopChecked = false;
