@@ -59,7 +59,11 @@ Controls:
 
 General:
   --help                 show this text and exit
-  --data-dir DIR         where the player's store and other user data live
+  --data-dir DIR         where the player's store and other user data live (default
+                         $XDG_DATA_HOME/orbitune; with --autoplay a throwaway folder,
+                         removed at exit, unless given)
+  --verbose              show every log line on the console, not only warnings and errors
+                         (the log file orbitune.log in the data folder keeps them all)
   --settings FILE        read settings from FILE (over assets/settings.json)
   --set KEY=VALUE        override one setting (repeatable; every setting is listed below)
   --assets-dir DIR       use the game's assets from DIR
@@ -125,6 +129,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         {"--help", [&] { cl.help = true; }},
         {"-h", [&] { cl.help = true; }},
         {"--headless", [&] { cl.headless = true; }},
+        {"--verbose", [&] { cl.verbose = true; }},
         {"--autoplay", [&] { cl.autoplay = true; }},
         {"--no-steer", [&] { cl.noSteer = true; }},
         {"--watch", [&] { cl.watch = true; }},

@@ -18,6 +18,7 @@ struct CommandLine {
     std::vector<std::string> settingOverrides;  // "KEY=VALUE"
 
     bool headless = false;
+    bool verbose = false;  // every log line on the console, not only warnings and errors
     bool autoplay = false;
     bool noSteer = false;
     // With --autoplay: the bot plays in the game's real window, with sound.

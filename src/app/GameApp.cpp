@@ -116,6 +116,34 @@ GameApp::~GameApp() {
         std::error_code ignored;
         std::filesystem::remove_all(_scratchDataDir, ignored);
     }
+    if (_throwawayDir) {
+        Log::CloseFile();
+        std::error_code ignored;
+        std::filesystem::remove_all(*_throwawayDir, ignored);
+    }
+}
+
+bool GameApp::UseThrowawayDataDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orbitune-autoplay-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "orbitune: no temporary folder for the bot's store in %s: %s\n",
+                     std::filesystem::temp_directory_path().c_str(), std::strerror(errno));
+        return false;
+    }
+    _throwawayDir = pattern;
+    _cl.dataDir = pattern;
+    return true;
+}
+
+void GameApp::OpenLogFile() {
+    const std::filesystem::path dir = DataPaths::DataDir(_cl.dataDir.value_or(""));
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string error;
+    if (!Log::OpenFile((dir / "orbitune.log").string(), error)) {
+        Log::Warning("No log file in " + dir.string() + ": " + error);
+    }
 }
 
 std::string GameApp::ResolveAssetsDir() const {
@@ -157,7 +185,7 @@ bool GameApp::LoadSettings() {
     return true;
 }
 
-bool GameApp::BuildGame(bool window) {
+bool GameApp::BuildGame(bool window, bool sound) {
     _engine = std::make_unique<Engine>();
     if (_quit) {
         _quit->Watch(_engine.get());
@@ -166,7 +194,7 @@ bool GameApp::BuildGame(bool window) {
     options.dataDir = _cl.dataDir.value_or("");
     options.window = window;
     _services = std::make_unique<PlatformServices>(*_engine, _settings, options);
-    if (window) {
+    if (window && sound) {
         // Before the scene: its audio sources take their voices from this device.
         _services->UseAudioDevice(SdlAudioDevice::OpenOrFallback());
     }
@@ -220,6 +248,14 @@ int GameApp::Run() {
         analytics::AnalyticsClient::PrintStoredEvents(
             analytics::AnalyticsClient::StorePathIn(dataDir), std::cout);
         return 0;
+    }
+    if (_cl.autoplay && !_cl.dataDir && !UseThrowawayDataDir()) {
+        return 1;
+    }
+    Log::SetConsoleVerbose(_cl.verbose);
+    if (!_cl.replay) {
+        // A replay keeps to its own scratch folder.
+        OpenLogFile();
     }
     if (_cl.autoplay || _cl.replay) {
         Log::SetConsoleEnabled(false);
@@ -297,6 +333,10 @@ int GameApp::RunReplayFile() {
                      result.error.c_str());
         return 1;
     }
+    if (result.summary.outcome == RunOutcome::Stopped) {
+        // --frames ran out or the window was closed: the watch ended before the run did.
+        return 0;
+    }
     if (replay.claim && !result.matchesClaim()) {
         std::fprintf(stderr, "orbitune: the replay played to another result than it records\n");
         return 1;
@@ -338,7 +378,12 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
         _settings.Set(key, value);
     }
     _settings.Set(SettingKeys::Reachability, "online");
-    BuildGame(window);
+    // Watched in the window too, the song keeps the replay's clock: the virtual audio
+    // device, which follows the frames (the sound card's clock would not).
+    if (!BuildGame(window, false)) {
+        result.error = _scene->AssemblyFailure();
+        return result;
+    }
     const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
     if (replay.song >= static_cast<int>(songs.size())) {
         result.error = fmt::format("the replay is of song {}, and this game has {} songs",
@@ -352,12 +397,6 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
     if (!window) {
         HeadlessBackend backend(*_engine);
         _services->AttachTo(backend);
-        for (const ReplayFrame& frame : replay.frames) {
-            if (frame.seconds != backend.frameSeconds()) {
-                result.error = "the replay's frames are not all of the fixed headless length";
-                return result;
-            }
-        }
         if (!AttachScreenshot(backend)) {
             result.error = "no screenshot could be drawn";
             return result;

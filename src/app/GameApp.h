@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "platform/sdl/SdlBackend.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,9 +42,14 @@ class GameApp {
     static constexpr int kEditorGameWidth = 540;
 
     bool LoadSettings();
+    // The bot without --data-dir plays on a throwaway store, never the player's own.
+    bool UseThrowawayDataDir();
+    // Every log line into the data folder's orbitune.log; the console keeps the quiet ones.
+    void OpenLogFile();
     std::string ResolveAssetsDir() const;
-    // False (the reason logged and printed) when the scene is incomplete.
-    bool BuildGame(bool window);
+    // In a window the sound card plays the sound unless `sound` is false. False (the
+    // reason logged and printed) when the scene is incomplete.
+    bool BuildGame(bool window, bool sound = true);
     int RunHeadless();
     int RunWindow();
     // The window as a player's launch opens it (stored full-screen and multisampling
@@ -84,6 +90,8 @@ class GameApp {
     // The window the watched bot plays in (not owned; null headless).
     SdlBackend* _watchWindow = nullptr;
     bool _screenshotWritten = false;
+    // The autoplay's temporary data folder, removed when the game ends.
+    std::optional<std::filesystem::path> _throwawayDir;
     // A replay's own data folder, removed with the app.
     std::string _scratchDataDir;
 };

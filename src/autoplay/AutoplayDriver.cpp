@@ -210,6 +210,9 @@ AutoplayDriver::PlayedRun AutoplayDriver::PlayStartedRun() {
     const auto runStart = Clock::now();
     const RunOutcome outcome = PlayRun();
     _bot.Release();
+    if (_options.replay) {
+        _backend.FixFrameSeconds(std::nullopt);
+    }
     const long long frames = _backend.framesRun() - firstFrame;
     ReportFrameRate(frames, runStart);
     return {outcome, frames};
@@ -286,7 +289,9 @@ void AutoplayDriver::FeedReplayFrame() {
     }
     const std::vector<ReplayFrame>& frames = _options.replay->frames;
     if (_replayFrame < frames.size()) {
-        RunRecorder::Apply(frames[_replayFrame++], _engine.input());
+        const ReplayFrame& frame = frames[_replayFrame++];
+        _backend.FixFrameSeconds(frame.seconds);
+        _backend.ReplaceInput([&frame](Input& input) { RunRecorder::Apply(frame, input); });
     }
 }
 

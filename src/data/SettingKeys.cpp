@@ -48,7 +48,9 @@ SettingTable MakeTable() {
         S::Number(AdLoadDelay, 1, 0, 600, "seconds the ad network takes to load an ad"),
         S::Number(AdFillRate, 1, 0, 1, "the share of ad requests the ad network fills"),
         S::Text(AnalyticsCollectorUrl, "", "where analytics events are sent (empty: nowhere)"),
-        S::Text(PushServiceUrl, "http://127.0.0.1:8765/", "the push service's address"),
+        S::Text(PushServiceUrl, "",
+                "the push service's address (orbitune-push serve: http://127.0.0.1:8766/); empty: "
+                "push is off"),
         S::Text(ConsentRegion, "not-required",
                 "required or not-required: whether the region asks consent for personal ads"),
         S::Bool(ReviewFailRequests, false, "every review request fails, as without the store"),
@@ -66,6 +68,7 @@ SettingTable MakeTable() {
         S::Bool(PlayerFullscreen, false, "play full screen"),
         S::Number(PlayerMultisampling, -1, -1, 8,
                   "samples per pixel; -1 leaves it to render.multisampling"),
+        S::Bool(PlayerGhost, false, "a translucent ball of the song's best run beside yours"),
     };
 }
 

@@ -62,6 +62,7 @@ inline constexpr const char* PlayerKeyboardSteering = "player.keyboardSteering";
 inline constexpr const char* PlayerKeyboardTurnSpeed = "player.keyboardTurnDegreesPerSecond";
 inline constexpr const char* PlayerFullscreen = "player.fullscreen";
 inline constexpr const char* PlayerMultisampling = "player.multisampling";
+inline constexpr const char* PlayerGhost = "player.ghost";
 
 // Every setting of the game, each with its kind, default, range and help.
 const SettingTable& Table();

@@ -5,6 +5,8 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace orbitune {
 
@@ -32,6 +34,12 @@ class FrameDriver {
     virtual void PointerUp() = 0;
     // A key pressed and released, seen by the next frame.
     virtual void TapKey(KeyCode key) = 0;
+    // The next frame reads the input `write` sets, over whatever the backend's own input
+    // is (a replay played back: a window's pointer and keys must not steer it).
+    virtual void ReplaceInput(const std::function<void(Input&)>& write) = 0;
+    // Frames of exactly this length from now on (a replay plays on its recorded clock);
+    // none: the backend's own.
+    virtual void FixFrameSeconds(std::optional<double> seconds) = 0;
 };
 
 }  // namespace orbitune

@@ -1,11 +1,13 @@
 #include "platform/Log.h"
 
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 
 namespace orbitune {
 namespace {
@@ -13,6 +15,12 @@ namespace {
 std::mutex gCaptureMutex;
 std::vector<LogCapture*> gCaptures;
 std::atomic<bool> gConsoleEnabled{true};
+std::atomic<bool> gConsoleVerbose{false};
+std::mutex gFileMutex;
+std::shared_ptr<spdlog::logger> gFileLogger;
+// Quiet console: a warning or error repeated later (a retry, each frame) is shown once.
+std::mutex gShownMutex;
+std::set<std::string, std::less<>> gShown;
 
 std::shared_ptr<spdlog::logger> GameLogger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
@@ -25,6 +33,34 @@ std::shared_ptr<spdlog::logger> GameLogger() {
     return logger;
 }
 
+void WriteTo(spdlog::logger& logger, LogLevel level, std::string_view message) {
+    switch (level) {
+        case LogLevel::Info:
+            logger.info("{}", message);
+            break;
+        case LogLevel::Warning:
+            logger.warn("{}", message);
+            break;
+        case LogLevel::Error:
+            logger.error("{}", message);
+            break;
+    }
+}
+
+bool ShowOnConsole(LogLevel level, std::string_view message) {
+    if (!gConsoleEnabled.load()) {
+        return false;
+    }
+    if (gConsoleVerbose.load()) {
+        return true;
+    }
+    if (level == LogLevel::Info) {
+        return false;
+    }
+    std::lock_guard lock(gShownMutex);
+    return gShown.emplace(message).second;
+}
+
 void Write(LogLevel level, std::string_view message) {
     {
         std::lock_guard lock(gCaptureMutex);
@@ -32,20 +68,14 @@ void Write(LogLevel level, std::string_view message) {
             capture->Append(level, std::string(message));
         }
     }
-    if (!gConsoleEnabled.load()) {
-        return;
+    {
+        std::lock_guard lock(gFileMutex);
+        if (gFileLogger) {
+            WriteTo(*gFileLogger, level, message);
+        }
     }
-    auto logger = GameLogger();
-    switch (level) {
-        case LogLevel::Info:
-            logger->info("{}", message);
-            break;
-        case LogLevel::Warning:
-            logger->warn("{}", message);
-            break;
-        case LogLevel::Error:
-            logger->error("{}", message);
-            break;
+    if (ShowOnConsole(level, message)) {
+        WriteTo(*GameLogger(), level, message);
     }
 }
 
@@ -63,6 +93,28 @@ void Error(std::string_view message) {
 }
 void SetConsoleEnabled(bool enabled) {
     gConsoleEnabled = enabled;
+}
+void SetConsoleVerbose(bool verbose) {
+    gConsoleVerbose = verbose;
+}
+bool OpenFile(const std::string& path, std::string& error) {
+    try {
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
+        auto made = std::make_shared<spdlog::logger>("orbitune-file", sink);
+        made->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+        made->set_level(spdlog::level::info);
+        made->flush_on(spdlog::level::info);
+        std::lock_guard lock(gFileMutex);
+        gFileLogger = std::move(made);
+        return true;
+    } catch (const spdlog::spdlog_ex& e) {
+        error = e.what();
+        return false;
+    }
+}
+void CloseFile() {
+    std::lock_guard lock(gFileMutex);
+    gFileLogger.reset();
 }
 }  // namespace Log
 

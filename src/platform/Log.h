@@ -16,6 +16,12 @@ void Warning(std::string_view message);
 void Error(std::string_view message);
 // Silences console output (tests and the autoplay keep stdout for their own lines).
 void SetConsoleEnabled(bool enabled);
+// The console shows warnings and errors, each message once, unless verbose shows every line.
+void SetConsoleVerbose(bool verbose);
+// Every line, at every level, also goes to this file (replaced at each launch). False
+// with the reason when it cannot be opened; the console goes on.
+bool OpenFile(const std::string& path, std::string& error);
+void CloseFile();
 }  // namespace Log
 
 struct LogEntry {

@@ -22,6 +22,7 @@
 #include "gameplay/DiskCollisionControl.h"
 #include "gameplay/DiskRotator.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/GhostBall.h"
 #include "gameplay/InvisibleCollider.h"
 #include "gameplay/Lane.h"
 #include "gameplay/LevelGenerator.h"
@@ -462,6 +463,22 @@ void GameScene::BuildBall() {
     player->MovingObject = ball;
     player->startAngle = _tuning.ballStartAngle;
     player->allPlayerColliders = skins;
+    BuildGhost();
+}
+
+void GameScene::BuildGhost() {
+    GameObject* pivot = Make("Ghost");
+    pivot->transform().SetLocalPosition(ball->transform().localPosition());
+    pivot->transform().SetLocalEulerAngles({0.0f, 0.0f, _tuning.ballStartAngle});
+    ghost = pivot->AddComponent<GhostBall>();
+    ghost->startAngle = _tuning.ballStartAngle;
+    ghost->body = Make("GhostBody", pivot);
+    ghost->body->transform().SetLocalPosition({0.0f, _tuning.ballOrbitRadius, 0.0f});
+    ghost->body->transform().SetLocalScale(glm::vec3(_tuning.ballScale));
+    auto material = std::make_shared<Material>("Orbitune/Arc", "Ghost");
+    material->SetMainColor(Color(0.78f, 0.92f, 1.0f, 0.38f));
+    material->SetRenderQueue(Material::kTransparentQueue);
+    ghost->body->AddComponent<Renderer>(material, "sphere");
 }
 
 void GameScene::BuildSong() {

@@ -22,6 +22,7 @@ class Disk;
 class DiskDebugTextController;
 class Engine;
 class GameManager;
+class GhostBall;
 class GameObject;
 class LayoutProblemScreen;
 class Lane;
@@ -125,6 +126,7 @@ class GameScene {
     SongManager* songManager = nullptr;
     PlayerSetup* playerSetup = nullptr;
     RunRecorder* recorder = nullptr;
+    GhostBall* ghost = nullptr;
     ReplayShelf* shelf = nullptr;
     LevelGenerator* levelGenerator = nullptr;
     DiskDebugTextController* debugTrace = nullptr;
@@ -151,6 +153,8 @@ class GameScene {
     void BuildSounds();
     void BuildInterface();
     void BuildBall();
+    // The translucent ball of the song's best run, off until a run with a ghost starts.
+    void BuildGhost();
     void BuildSong();
     void BuildPlatform();
     void BuildScenery();

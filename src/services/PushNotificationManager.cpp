@@ -63,6 +63,10 @@ void PushNotificationManager::RegisterToken() {
         Log::Warning("No push-messaging client: the game gets no push messages");
         return;
     }
+    if (!_messaging->configured()) {
+        Log::Info("Push messages are off: no push service is set (push.serviceUrl)");
+        return;
+    }
     _tokenHandler =
         _messaging->AddTokenReceived([this](const std::string& token) { OnTokenReceived(token); });
     _messageHandler = _messaging->MessageReceived.Add(

@@ -255,7 +255,7 @@ TEST(SdlAudioDeviceFallbackTest, WithoutAnOutputTheGameRunsOnTheVirtualDevice) {
     auto device = SdlAudioDevice::OpenOrFallback({"no-such-driver", 44100, 512});
     ASSERT_TRUE(device);
     EXPECT_NE(dynamic_cast<HeadlessAudioDevice*>(device.get()), nullptr);
-    EXPECT_TRUE(log.ContainsPrefix("Audio: "));
+    EXPECT_TRUE(log.ContainsPrefix("No sound: "));
     // It still plays, silently and on the frame clock.
     const AudioVoiceId voice = device->CreateVoice();
     device->SetClip(voice, ConstantClip(1.0, 0.1f));

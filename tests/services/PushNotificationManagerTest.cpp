@@ -44,6 +44,21 @@ TEST(PushNotificationManagerTest, AFailedSubscriptionIsLoggedAsAnError) {
     EXPECT_TRUE(scene.manager->app.has_value()) << "the dependencies were there";
 }
 
+TEST(PushNotificationManagerTest, WithoutAServiceAddressPushIsOffWithOneInfoLine) {
+    LogCapture log;
+    PushScene scene(push::PushOptions{}, WithoutBus());
+    ASSERT_TRUE(scene.RunUntil([&] { return log.ContainsPrefix("Push messages are off"); }));
+    scene.RunUntil([] { return false; }, 0.5);
+    const std::string off = "Push messages are off: no push service is set (push.serviceUrl)";
+    for (const LogEntry& entry : log.Entries()) {
+        if (entry.message.find("ush") != std::string::npos) {
+            EXPECT_EQ(entry.message, off);
+            EXPECT_EQ(entry.level, LogLevel::Info);
+        }
+    }
+    EXPECT_EQ(log.Count(off), 1);
+}
+
 TEST(PushNotificationManagerTest, UnavailableDependenciesAreLoggedAndTheTopicIsStillSubscribed) {
     PushServiceProcess service(TestName());
     ASSERT_TRUE(service.ok());

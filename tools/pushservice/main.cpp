@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using orbitune::pushservice::PushService;
 
-constexpr int DefaultPort = 8765;
+constexpr int DefaultPort = 8766;
 
 struct Arguments {
     std::string command;
@@ -102,7 +102,10 @@ int Serve(const Arguments& args) {
     const int port = wanted == 0 ? server.bind_to_any_port("127.0.0.1")
                                  : (server.bind_to_port("127.0.0.1", wanted) ? wanted : -1);
     if (port <= 0) {
-        std::fprintf(stderr, "orbitune-push: cannot listen on 127.0.0.1:%d\n", wanted);
+        std::fprintf(stderr,
+                     "orbitune-push: cannot listen on 127.0.0.1:%d (is another program using "
+                     "it?); pick another with --port N\n",
+                     wanted);
         return 1;
     }
     std::thread listening([&server] { server.listen_after_bind(); });

@@ -31,6 +31,13 @@ class HeadlessBackend : public FrameDriver {
     void PointerMove(glm::vec2 position) override;
     void PointerUp() override;
     void TapKey(KeyCode key) override;
+    void ReplaceInput(const std::function<void(Input&)>& write) override { write(_engine.input()); }
+    // From now on frames of that length; none keeps the length they have.
+    void FixFrameSeconds(std::optional<double> seconds) override {
+        if (seconds && *seconds > 0.0) {
+            _frameSeconds = *seconds;
+        }
+    }
 
     // False once the engine was asked to quit.
     bool RunFrame() override;

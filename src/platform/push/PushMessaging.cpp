@@ -130,7 +130,8 @@ SdkHandlerId PushMessaging::AddTokenReceived(std::function<void(const std::strin
     Post([this, id] {
         std::string error;
         if (!EnsureRegistered(error)) {
-            Log::Warning("Push messaging: " + error);
+            // The failed subscription that follows is the warning; this is its reason.
+            Log::Info("Push messaging: " + error);
             return;
         }
         TokenReceived.RaiseTo(id, CurrentToken());

@@ -19,8 +19,8 @@
 namespace orbitune::push {
 
 struct PushOptions {
-    // The push service ("http://127.0.0.1:8765/"); the project's orbitune-push tool serves
-    // it on loopback.
+    // The push service ("http://127.0.0.1:8766/"), which the project's orbitune-push tool
+    // serves on loopback; empty when there is none, and push is off.
     std::string serviceUrl;
     std::string appName = "Orbitune";
     // Tests: what the dependency check reports.
@@ -82,6 +82,8 @@ class PushMessaging {
     // `continuation` runs on the client's thread once the service has answered.
     void SubscribeAsync(std::string topic, std::function<void(const TaskResult&)> continuation);
 
+    // Whether a push service is set at all; without one the game leaves push off.
+    bool configured() const { return !_options.serviceUrl.empty(); }
     bool hasToken() const;
 
   private:

@@ -94,7 +94,7 @@ std::unique_ptr<AudioDevice> SdlAudioDevice::OpenOrFallback(const Options& optio
                   std::to_string(device->bufferFrames()) + "-frame buffers");
         return device;
     }
-    Log::Warning("Audio: " + error + "; playing silently on the virtual device");
+    Log::Warning("No sound: " + error + ". The game plays on silently.");
     return std::make_unique<HeadlessAudioDevice>();
 }
 

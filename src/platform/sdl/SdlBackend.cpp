@@ -369,7 +369,7 @@ bool SdlBackend::RunFrame() {
                                     : static_cast<double>(now - _lastCounter) /
                                           static_cast<double>(SDL_GetPerformanceFrequency());
     _lastCounter = now;
-    _frameSeconds = frameSeconds;
+    _frameSeconds = _fixedFrameSeconds.value_or(frameSeconds);
 
     PollEvents();
     if (_quit) {
@@ -377,13 +377,17 @@ bool SdlBackend::RunFrame() {
     }
     UpdateSwapInterval();
     _input.Apply(_engine.input());
+    if (_replacedInput) {
+        _replacedInput(_engine.input());
+        _replacedInput = nullptr;
+    }
     if (AudioDevice* audio = _engine.Get<AudioDevice>()) {
-        audio->Advance(frameSeconds);
+        audio->Advance(_frameSeconds);
     }
     if (_overlay) {
         _overlay->BeginFrame();
     }
-    _engine.RunFrame(frameSeconds);  // draws at its render step
+    _engine.RunFrame(_frameSeconds);  // draws at its render step
     SDL_GL_SwapWindow(_window);
     ++_framesRun;
     if (_engine.quitRequested()) {

@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,8 @@ class SdlBackend : public Display, public FrameDriver {
     bool RunFrame() override;
     void RunFrames(int count) override;
     double frameSeconds() const override { return _frameSeconds; }
+    void ReplaceInput(const std::function<void(Input&)>& write) override { _replacedInput = write; }
+    void FixFrameSeconds(std::optional<double> seconds) override { _fixedFrameSeconds = seconds; }
 
     // Pushed into the window's event queue, as the touch screen and keyboard would.
     void PointerDown(glm::vec2 position) override;
@@ -155,6 +158,8 @@ class SdlBackend : public Display, public FrameDriver {
     int _samples = 0;
     std::unique_ptr<SdlDevice> _device;
     SdlInputMapper _input;
+    std::function<void(Input&)> _replacedInput;
+    std::optional<double> _fixedFrameSeconds;
     std::uint64_t _lastCounter = 0;
     std::int64_t _framesRun = 0;
     double _frameSeconds = 1.0 / 60.0;
