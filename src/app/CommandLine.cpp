@@ -115,9 +115,11 @@ Level editor:
 }  // namespace
 
 std::string CommandLine::HelpText() {
-    return OptionsHelp() +
-           "\nSettings (assets/settings.json, then --settings FILE, then each --set):\n" +
-           SettingsHelp();
+    // Appended one by one: GCC 12 at -O3 takes the chain of + for an overflow (array-bounds).
+    std::string text = OptionsHelp();
+    text += "\nSettings (assets/settings.json, then --settings FILE, then each --set):\n";
+    text += SettingsHelp();
+    return text;
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
