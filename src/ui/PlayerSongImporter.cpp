@@ -123,10 +123,8 @@ Routine PlayerSongImporter::MakeLevel(std::string path, LevelDifficulty chosen) 
         _task = std::make_unique<BackgroundTask>();
     }
     std::vector<std::string> taken;
-    if (SongsDataUpdater* catalogue = SongsDataUpdater::Instance) {
-        for (const NewLevelData& record : catalogue->allLevelData) {
-            taken.push_back(record.Name);
-        }
+    for (const NewLevelData& record : SongsDataUpdater::Instance->allLevelData) {
+        taken.push_back(record.Name);
     }
     PlayerSongLibrary library(dataDir);
     // A song larger than the game loads is refused before it is read.

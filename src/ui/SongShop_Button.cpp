@@ -55,9 +55,7 @@ const NewLevelData* SongShop_Button::Record() const {
 }
 
 void SongShop_Button::PlayClick() const {
-    if (AudioManager::instance) {
-        AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
-    }
+    AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
 }
 
 void SongShop_Button::SetData(const NewLevelData& currentData) {
@@ -111,7 +109,7 @@ void SongShop_Button::OnClick_Difficulty() {
 }
 
 void SongShop_Button::StartImageDownload() {
-    if (_imageStarted || !Loader::instance) {
+    if (_imageStarted) {
         return;
     }
     _imageStarted = true;
@@ -148,9 +146,7 @@ void SongShop_Button::OnClick_Buy() {
     const std::string key = PrefKeys::SongOwned(index);
     if (prefs && record && prefs->GetInt(key, 0) != 1) {
         prefs->SetInt(key, 1);
-        if (GameManager::instance) {
-            GameManager::instance->IncreaseDiamond(-record->Cost);
-        }
+        GameManager::instance->IncreaseDiamond(-record->Cost);
     }
     Invoke("OnClick_Play", BuyToPlaySeconds, [this] { OnClick_Play(); });
 }
@@ -160,17 +156,13 @@ void SongShop_Button::OnClick_Play() {
     if (PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
         WritePref(*prefs, PrefKeys::Music, index);
     }
-    if (Loader::instance) {
-        Loader::instance->LoadMusic();
-    }
+    Loader::instance->LoadMusic();
 }
 
 void SongShop_Button::OnClick_FreeBuy() {
     Log::Info("Sending BOUGHT_SONG_ADS with index of " + std::to_string(index));
     PlayClick();
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->ShowRewardedAd(index + FirstSongReward);
-    }
+    NetworkAdManager::Instance->ShowRewardedAd(index + FirstSongReward);
 }
 
 void SongShop_Button::OnClick_ClipPlay() {
@@ -192,18 +184,17 @@ void SongShop_Button::OnClick_ClipPlay() {
         return;
     }
     const NewLevelData* record = Record();
-    if (record && UIManager::Instance && UIManager::Instance->songsScreenSongNameText) {
+    if (record && UIManager::Instance->songsScreenSongNameText) {
         UIManager::Instance->songsScreenSongNameText->text = record->Name;
     }
-    if (SongManager* songs = SongManager::Instance) {
-        Transform* parent = transform().parent();
-        Transform* last = parent ? parent->GetChild(songs->clipIndex) : nullptr;
-        if (SongShop_Button* previous =
-                last ? last->gameObject().GetComponent<SongShop_Button>() : nullptr) {
-            previous->TurnOffButton();
-        }
-        songs->clipIndex = index;
+    SongManager* songs = SongManager::Instance;
+    Transform* parent = transform().parent();
+    Transform* last = parent ? parent->GetChild(songs->clipIndex) : nullptr;
+    if (SongShop_Button* previous =
+            last ? last->gameObject().GetComponent<SongShop_Button>() : nullptr) {
+        previous->TurnOffButton();
     }
+    songs->clipIndex = index;
     if (loader) {
         StartCoroutine(loader->LoadClip(index));
     }

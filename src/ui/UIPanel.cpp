@@ -31,6 +31,7 @@ void UIPanel::Update() {
     if (!target || !view || !view->TakeBackKeyPress()) {
         return;
     }
+    // A scene of the interface alone has no run to leave.
     if (panelType == Screen::GameFinishScreen && UIManager::Instance) {
         UIManager::Instance->OnLeaveFinishScreen();
     }

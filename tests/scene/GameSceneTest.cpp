@@ -1,6 +1,7 @@
 #include "content/SongsDataUpdater.h"
 #include "gameplay/Disk.h"
 #include "gameplay/Player.h"
+#include "gameplay/RunAds.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
@@ -15,8 +16,13 @@
 #include "support/LaunchedGame.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace orbitune::testing {
 namespace {
@@ -116,7 +122,8 @@ TEST_F(GameSceneAssembly, TheRingMeshAndTheDisksTakeTheirSlotCountFromTheTuning)
             // No ring without its slot count: the assembly names every disk's missing mesh.
             EXPECT_EQ(ring, nullptr);
             EXPECT_TRUE(log.Contains(
-                "The renderer of Disk0 names the mesh \"ring\", which does not exist"));
+                "The renderers of Disk0 and 3 others name the mesh \"ring\", which does not "
+                "exist"));
         } else {
             ASSERT_NE(ring, nullptr);
             EXPECT_TRUE(scene->assemblyErrors().empty()) << scene->assemblyErrors().front();
@@ -126,6 +133,90 @@ TEST_F(GameSceneAssembly, TheRingMeshAndTheDisksTakeTheirSlotCountFromTheTuning)
             }
             EXPECT_EQ(RingSectorsOf(*ring), sectorsPerSlot * slots);
         }
+    }
+}
+
+// A manager or a role missing from the scene is an error of the assembly, named, not a
+// call site that skips its work in silence.
+TEST(GameSceneAssembly, AMissingManagerOrRoleIsNamed) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "assembly-managers";
+    std::filesystem::remove_all(dataDir);
+    const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
+    Settings settings;
+    settings.SetAssetsDir(assets);
+    settings.LoadFile(assets + "/settings.json");
+    Engine engine;
+    PlatformServices services(engine, settings, PlatformServices::Options{dataDir.string(), false});
+    GameSceneOptions options;
+    options.soundClips = false;
+    options.houseAds = false;  // left out on purpose: no AdManager is expected
+    GameScene scene(engine, assets, std::move(options));
+    LogCapture log;
+    scene.Build();
+    ASSERT_TRUE(scene.assemblyErrors().empty()) << scene.assemblyErrors().front();
+    EXPECT_EQ(scene.AssemblyFailure(), "");
+
+    engine.scene().Destroy(engine.scene().Find("GameManager"));
+    engine.scene().Destroy(engine.scene().Find("AudioManager"));
+    engine.RunFrame(1.0 / 60.0);  // destruction lands at the end of the frame
+    engine.Provide<RunAds>(nullptr);
+    scene.CheckManagers();
+    const std::vector<std::string> expected = {"The scene has no AudioManager",
+                                               "The scene has no GameManager",
+                                               "Nothing plays the role RunAds"};
+    EXPECT_EQ(scene.assemblyErrors(), expected);
+    for (const std::string& line : expected) {
+        EXPECT_TRUE(log.Contains(line)) << line;
+    }
+    EXPECT_EQ(scene.AssemblyFailure(),
+              "The game scene is incomplete, so the game does not start: The scene has no "
+              "AudioManager; The scene has no GameManager; Nothing plays the role RunAds");
+    engine.Shutdown();
+}
+
+// The game's own launch, with a scene tuning that lacks the ring's slot count among its
+// assets: the scene has no ring mesh, so the launch names what is missing and exits with
+// status 1 instead of playing with rings that are never drawn.
+TEST(GameSceneAssembly, ALaunchOfAnIncompleteSceneNamesWhatIsMissingAndFails) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(ORBITUNE_TEST_BINARY_DIR) / "assembly-launch";
+    fs::remove_all(root);
+    const fs::path assets = fs::path(ORBITUNE_SOURCE_DIR) / "assets";
+    const fs::path broken = root / "assets";
+    fs::create_directories(broken / "scene");
+    for (const auto& entry : fs::directory_iterator(assets)) {
+        if (entry.path().filename() != "scene") {
+            fs::create_directory_symlink(entry.path(), broken / entry.path().filename());
+        }
+    }
+    nlohmann::json tuning = nlohmann::json::parse(std::ifstream(assets / "scene" / "tuning.json"));
+    tuning.erase("ringSlots");
+    std::ofstream(broken / "scene" / "tuning.json") << tuning.dump();
+
+    for (const char* mode : {"--headless --frames 5", "--autoplay --song 0"}) {
+        SCOPED_TRACE(mode);
+        const std::string command = "'" + std::string(ORBITUNE_EXE) + "' " + mode +
+                                    " --assets-dir '" + broken.string() + "' --data-dir '" +
+                                    (root / "data").string() + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char chunk[512];
+        while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) {
+            output.append(chunk, n);
+        }
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+        EXPECT_NE(output.find("The game scene is incomplete, so the game does not start: The "
+                              "renderers of Disk0 and "),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find("others name the mesh \"ring\", which does not exist"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("headless: ran"), std::string::npos) << output;
+        EXPECT_EQ(output.find("summary:"), std::string::npos) << output;
     }
 }
 
