@@ -115,9 +115,11 @@ Level editor:
 }  // namespace
 
 std::string CommandLine::HelpText() {
-    return OptionsHelp() +
-           "\nSettings (assets/settings.json, then --settings FILE, then each --set):\n" +
-           SettingsHelp();
+    // Appended in steps: GCC 12 at -O3 misreads a chain of + on the long text as overflowing.
+    std::string text = OptionsHelp();
+    text += "\nSettings (assets/settings.json, then --settings FILE, then each --set):\n";
+    text += SettingsHelp();
+    return text;
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
