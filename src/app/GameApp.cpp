@@ -321,6 +321,10 @@ int GameApp::RunReplayFile() {
                      result.error.c_str());
         return 1;
     }
+    if (result.summary.outcome == RunOutcome::Stopped) {
+        // --frames ran out or the window was closed: the watch ended before the run did.
+        return 0;
+    }
     if (replay.claim && !result.matchesClaim()) {
         std::fprintf(stderr, "orbitune: the replay played to another result than it records\n");
         return 1;
