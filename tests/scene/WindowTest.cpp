@@ -145,7 +145,7 @@ launch() {
 start_game() {
   ')SH";
     helpers.append(ORBITUNE_EXE);
-    helpers.append(R"SH(' "$@" >/dev/null 2>"$LOG" &
+    helpers.append(R"SH(' --verbose "$@" >/dev/null 2>"$LOG" &
   GAME=$!
   WIN=
 }
