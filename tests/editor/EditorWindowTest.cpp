@@ -43,9 +43,9 @@ TEST(EditorWindowTest, RealClicksOnThePanelMassEditAndSaveTheLevel) {
 
     std::ofstream script(dir / "steps.sh");
     script << "set -u\n"
-           << "'" << ORBITUNE_EXE << "' --editor --song 0 --data-dir '" << (dir / "data").string()
-           << "' --editor-controls '" << controls.string() << "' >/dev/null 2>'" << log.string()
-           << "' &\n"
+           << "'" << ORBITUNE_EXE << "' --verbose --editor --song 0 --data-dir '"
+           << (dir / "data").string() << "' --editor-controls '" << controls.string()
+           << "' >/dev/null 2>'" << log.string() << "' &\n"
            << "GAME=$!\n"
            << "wait_for() { for i in $(seq 1 $2); do grep -q \"$1\" '" << log.string()
            << "' && return 0; sleep 0.1; done; return 1; }\n"

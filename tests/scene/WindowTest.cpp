@@ -145,7 +145,7 @@ launch() {
 start_game() {
   ')SH";
     helpers.append(ORBITUNE_EXE);
-    helpers.append(R"SH(' "$@" >/dev/null 2>"$LOG" &
+    helpers.append(R"SH(' --verbose "$@" >/dev/null 2>"$LOG" &
   GAME=$!
   WIN=
 }
@@ -315,7 +315,7 @@ TEST(WindowTest, ReturningToTheWindowShowsTheAppOpenAdLoadedAtStart) {
     const fs::path log = dir / "game.log";
     std::ofstream script(dir / "steps.sh");
     script << "set -u\n"
-           << "'" << ORBITUNE_EXE << "' --data-dir '" << (dir / "data").string()
+           << "'" << ORBITUNE_EXE << "' --verbose --data-dir '" << (dir / "data").string()
            << "' --online --set ads.loadDelaySeconds=0.2 >/dev/null 2>'" << log.string() << "' &\n"
            << "GAME=$!\n"
            << "wait_for() { for i in $(seq 1 $2); do grep -q \"$1\" '" << log.string()
@@ -630,9 +630,9 @@ TEST(WindowTest, ALayoutThatCannotBeBuiltFillsTheWindowWithTheReason) {
     const fs::path shot = dir / "problem.png";
     const std::string command =
         "SDL_AUDIODRIVER=dummy timeout 240 xvfb-run -a -s '-screen 0 1080x1920x24' '" +
-        std::string(ORBITUNE_EXE) + "' --assets-dir '" + assets.string() + "' --data-dir '" +
-        (dir / "data").string() + "' --frames 60 --screenshot '" + shot.string() + "' >'" +
-        (dir / "game.out").string() + "' 2>&1";
+        std::string(ORBITUNE_EXE) + "' --verbose --assets-dir '" + assets.string() +
+        "' --data-dir '" + (dir / "data").string() + "' --frames 60 --screenshot '" +
+        shot.string() + "' >'" + (dir / "game.out").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     const std::string out = ReadFile(dir / "game.out");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
