@@ -115,7 +115,7 @@ Level editor:
 }  // namespace
 
 std::string CommandLine::HelpText() {
-    // Appended in steps: GCC 12 at -O3 misreads a chain of + on the long text as overflowing.
+    // Appended one by one: GCC 12 at -O3 takes the chain of + for an overflow (array-bounds).
     std::string text = OptionsHelp();
     text += "\nSettings (assets/settings.json, then --settings FILE, then each --set):\n";
     text += SettingsHelp();

@@ -1,7 +1,5 @@
 #include "app/PlatformServices.h"
 
-#include <SDL.h>
-
 #include "content/PlayerSongLibrary.h"
 #include "data/SettingKeys.h"
 #include "platform/DataPaths.h"
@@ -10,6 +8,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessDevice.h"
 #include "platform/io/LocalFile.h"
+#include "platform/opener/DesktopOpener.h"
 
 #include <algorithm>
 #include <chrono>
@@ -111,12 +110,10 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     // Headless (tests, the autoplay) nothing may start a browser: addresses are recorded.
     AddressOpener::SystemOpener system;
     if (options.window) {
-        system = [](const std::string& address, std::string& error) {
-            if (SDL_OpenURL(address.c_str()) != 0) {
-                error = SDL_GetError();
-                return false;
-            }
-            return true;
+        // Not SDL's URL opener: its child keeps the game's blocked quit signals.
+        system = [desktop = std::make_shared<DesktopOpener>()](const std::string& address,
+                                                               std::string& error) {
+            return desktop->Open(address, error);
         };
     }
     _opener = std::make_unique<AddressOpener>(engine.dispatcher(), std::move(system));

@@ -14,6 +14,7 @@
 #include "ui/SongShop_Button.h"
 #include "ui/SongsShop.h"
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -40,6 +41,8 @@ int AutoplayShopper::Balance() const {
 }
 
 void AutoplayShopper::Report(const std::string& item, int price) const {
+    // The line says what the file holds: the store's thread has written the purchase's frame.
+    _prefs.WaitForWrites(std::chrono::seconds(5));
     std::printf("purchase: item=%s price=%d via=diamonds balance=%d\n", item.c_str(), price,
                 Balance());
     std::fflush(stdout);

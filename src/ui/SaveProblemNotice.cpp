@@ -4,24 +4,29 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/Time.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Text.h"
 
 namespace orbitune {
 
 void SaveProblemNotice::Update() {
-    if (_told) {
-        return;
-    }
     const PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
     if (!prefs) {
         return;
     }
-    std::string cause = prefs->unsavedCause();
+    const double now = engine().time().unscaledTime();
+    const std::uint64_t newest = prefs->newestUnsavedFrame();
+    if (newest <= _toldFrame || now < _quietUntil) {
+        return;
+    }
+    const std::string cause = prefs->unsavedCause();
     if (cause.empty()) {
         return;
     }
-    _told = true;
+    _toldFrame = newest;
+    ++_timesTold;
+    _quietUntil = now + (ShownMs + RetellGapMs) / 1000.0;
     Log::Warning("Told the player that progress cannot be saved: " + cause);
     StartCoroutine(ShowNotice());
 }

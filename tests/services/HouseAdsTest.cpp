@@ -91,11 +91,22 @@ TEST_F(HouseAdsTest, TheBannerWalksItsRecordsEveryTwoAndAHalfSecondsAndOpensTheS
     banner->ToggleBannerAd(true);
     const double start = engine.time().time();
     EXPECT_TRUE(strip->activeSelf());
+    // The rotation asks for a record on the game's clock; its label follows once the icon
+    // has arrived from the HTTP thread, which on a loaded machine takes a real-time while
+    // the frames keep running. So the asks are timed in game time and the labels only
+    // ordered against them, the whole walk bounded by real time.
     std::vector<std::string> shown;
     std::vector<double> times;
-    while (shown.size() < 5 && engine.time().time() < 20.0) {
+    std::vector<double> asks{start};
+    int index = banner->currentBannerIndex();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (shown.size() < 5 && std::chrono::steady_clock::now() < deadline) {
         backend.RunFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (banner->currentBannerIndex() != index) {
+            index = banner->currentBannerIndex();
+            asks.push_back(engine.time().time());
+        }
         const std::string& name = banner->bannerAdAppName->text;
         if (!name.empty() && (shown.empty() || shown.back() != name)) {
             shown.push_back(name);
@@ -104,12 +115,12 @@ TEST_F(HouseAdsTest, TheBannerWalksItsRecordsEveryTwoAndAHalfSecondsAndOpensTheS
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"skyline-hop", "tidal-tiles", "lumen-maze",
                                                "skyline-hop", "tidal-tiles"}));
-    for (size_t i = 0; i < times.size(); ++i) {
-        // Record i is asked for at 2.5 s x i; its label follows once the icon has arrived,
-        // which on a loaded machine takes a real-time while the frames keep running.
-        const double asked = 2.5 * static_cast<double>(i);
-        EXPECT_GE(times[i] - start, asked) << i;
-        EXPECT_LE(times[i] - start, asked + 1.2) << i;
+    const double frame = backend.frameSeconds();
+    for (size_t i = 0; i < asks.size(); ++i) {
+        EXPECT_NEAR(asks[i] - start, 2.5 * static_cast<double>(i), 2 * frame) << i;
+    }
+    for (size_t i = 0; i < times.size() && i < asks.size(); ++i) {
+        EXPECT_GE(times[i], asks[i]) << i;
     }
     ASSERT_NE(banner->bannerIcon->texture, nullptr);
     EXPECT_EQ(banner->bannerIcon->texture->Width(), 192);

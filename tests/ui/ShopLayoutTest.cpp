@@ -64,6 +64,11 @@ class ShopLayoutTest : public ShopScene, public ::testing::WithParamInterface<gl
         nlohmann::json level;
         std::ifstream(fs::path(ORBITUNE_SOURCE_DIR) / "assets/levels/ion-drift.json") >> level;
         nlohmann::json list = {{"songs", nlohmann::json::array()}};
+        // As the library keeps them: the MP3 in the folder, named by its file name.
+        fs::copy_file(fs::path(ORBITUNE_SOURCE_DIR) / "assets/content/songs/ion-drift.mp3",
+                      folder / "ion-drift.mp3", fs::copy_options::overwrite_existing);
+        level["Audio_Link"] = "ion-drift.mp3";
+        level["Clip_Link"] = "ion-drift.mp3";
         for (size_t i = 0; i < names.size(); ++i) {
             level["Name"] = names[i];
             level["Artist_Name"] = "Your music";

@@ -45,6 +45,7 @@ AnalyticsEventStore::~AnalyticsEventStore() {
 }
 
 void AnalyticsEventStore::Close() {
+    _trim.reset();
     _insert.reset();
     _selectAll.reset();
     _selectPending.reset();
@@ -100,8 +101,12 @@ AnalyticsEventStore::OpenOutcome AnalyticsEventStore::TryOpen(const std::string&
     }
     sqlite3_busy_timeout(raw, 2000);
     sqlite3_extended_result_codes(raw, 1);
+    // The log is checkpointed as it grows and cut back after: it never fills a small disk.
+    const std::string limits =
+        fmt::format("PRAGMA wal_autocheckpoint = {}; PRAGMA journal_size_limit = {}",
+                    CheckpointPages, JournalLimit);
     if (!Exec("PRAGMA journal_mode=WAL", reason) || !Exec("PRAGMA synchronous=NORMAL", reason) ||
-        !Exec(Schema, reason)) {
+        !Exec(limits.c_str(), reason) || !Exec(Schema, reason)) {
         int failure = sqlite3_errcode(raw);
         return SqliteFile::IsDamage(failure) || (existed && (failure & 0xff) == SQLITE_ERROR)
                    ? OpenOutcome::Broken
@@ -135,7 +140,11 @@ bool AnalyticsEventStore::PrepareAll(std::string& reason) {
                    reason) &&
            Prepare(_markUploaded, "UPDATE events SET uploaded = 1 WHERE uploaded = 0 AND id <= ?",
                    reason) &&
-           Prepare(_countPending, "SELECT COUNT(*) FROM events WHERE uploaded = 0", reason);
+           Prepare(_countPending, "SELECT COUNT(*) FROM events WHERE uploaded = 0", reason) &&
+           Prepare(_trim,
+                   "DELETE FROM events WHERE id <= "
+                   "(SELECT id FROM events ORDER BY id DESC LIMIT 1 OFFSET ?)",
+                   reason);
 }
 
 bool AnalyticsEventStore::Prepare(Statement& statement, const char* sql, std::string& reason) {
@@ -167,10 +176,35 @@ void AnalyticsEventStore::Begin() {
 
 void AnalyticsEventStore::Commit() {
     std::string reason;
-    if (_db && sqlite3_get_autocommit(_db.get()) == 0 && !Exec("COMMIT", reason)) {
+    if (!_db || sqlite3_get_autocommit(_db.get()) != 0) {
+        return;
+    }
+    Trim();
+    if (!Exec("COMMIT", reason)) {
         Log::Error("Analytics events could not be written: " + reason);
         Exec("ROLLBACK", reason);
     }
+}
+
+// The oldest events go once the queue holds MaxEvents: a collector that is never reached
+// must not fill the disk.
+void AnalyticsEventStore::Trim() {
+    if (!_trim) {
+        return;
+    }
+    sqlite3_stmt* trim = _trim.get();
+    sqlite3_reset(trim);
+    sqlite3_bind_int64(trim, 1, MaxEvents);
+    if (sqlite3_step(trim) != SQLITE_DONE) {
+        Log::Error("Analytics store: old events could not be removed: " + ErrorOf(_db.get()));
+    } else if (int removed = sqlite3_changes(_db.get()); removed > 0 && !_trimmed) {
+        _trimmed = true;
+        Log::Warning(
+            fmt::format("Analytics store {} keeps the newest {} events; older ones are "
+                        "dropped",
+                        _path, MaxEvents));
+    }
+    sqlite3_reset(trim);
 }
 
 std::int64_t AnalyticsEventStore::Append(const AnalyticsEvent& event) {

@@ -13,11 +13,18 @@ struct sqlite3_stmt;
 namespace orbitune::analytics {
 
 // The analytics client's event queue on disk: one SQLite file (WAL) in which events keep
-// the order they were sent in, with a mark for those already uploaded. A file that is not
+// the order they were sent in, with a mark for those already uploaded, at most MaxEvents of
+// them, its log kept small (checkpointed every CheckpointPages). A file that is not
 // a usable store is moved aside (never deleted) and replaced; if no file can be used the
 // events live in memory for the session. All of it is logged. One thread at a time.
 class AnalyticsEventStore {
   public:
+    // The newest events kept (uploaded or not); older ones are dropped.
+    static constexpr std::int64_t MaxEvents = 2000;
+    // The log is checkpointed once it holds this many pages, and cut back to JournalLimit.
+    static constexpr int CheckpointPages = 32;
+    static constexpr std::int64_t JournalLimit = 64 * 1024;
+
     AnalyticsEventStore();
     ~AnalyticsEventStore();
     AnalyticsEventStore(const AnalyticsEventStore&) = delete;
@@ -31,7 +38,8 @@ class AnalyticsEventStore {
     bool isPersistent() const { return _persistent; }
     const std::string& path() const { return _path; }
 
-    // Groups the writes between them into one transaction.
+    // Groups the writes between them into one transaction; Commit also drops the oldest
+    // events beyond MaxEvents.
     void Begin();
     void Commit();
 
@@ -63,6 +71,7 @@ class AnalyticsEventStore {
     bool PrepareAll(std::string& reason);
     bool Prepare(Statement& statement, const char* sql, std::string& reason);
     bool Exec(const char* sql, std::string& reason);
+    void Trim();
     static std::vector<AnalyticsEvent> ReadRows(sqlite3_stmt* statement, const std::string& path);
 
     std::string _path;
@@ -73,6 +82,8 @@ class AnalyticsEventStore {
     Statement _selectPending;
     Statement _markUploaded;
     Statement _countPending;
+    Statement _trim;
+    bool _trimmed = false;
 };
 
 }  // namespace orbitune::analytics

@@ -24,8 +24,6 @@ constexpr int kSchemaVersion = 1;
 // Long enough to ride out another connection's checkpoint, short enough not to stall a frame.
 constexpr int kBusyTimeoutMs = 50;
 
-// A file that cannot be written is tried again about once a second of frames.
-constexpr int kFramesBetweenReopens = 60;
 // Beyond this many waiting frames the oldest two are merged: still all-or-nothing, and
 // the merged state is one the game had at the end of a frame.
 constexpr size_t kMaxPendingFrames = 512;
@@ -157,9 +155,9 @@ void PlayerPrefs::StatementFinalizer::operator()(sqlite3_stmt* statement) const 
     sqlite3_finalize(statement);
 }
 
-PlayerPrefs::PlayerPrefs() = default;
+PlayerPrefs::PlayerPrefs(Commits commits) : _commits(commits) {}
 
-PlayerPrefs::PlayerPrefs(const std::string& path) {
+PlayerPrefs::PlayerPrefs(const std::string& path, Commits commits) : _commits(commits) {
     Open(path);
 }
 
@@ -171,22 +169,31 @@ void PlayerPrefs::Open(const std::string& path) {
     Close();
     Forget();
     _path = path;
+    OpenFile();
+    _persistent = _db != nullptr;
+    _usingFile = _db != nullptr || _waitingForFile;
+    if (_usingFile) {
+        StartWriter();
+    }
+}
+
+void PlayerPrefs::OpenFile() {
     std::string reason;
-    if (path.empty()) {
+    if (_path.empty()) {
+        _noFileCause = "the store has no file";
         Log::Error("Preferences store has no file; keeping preferences in memory only");
         return;
     }
-    if (!CreateParentDirectories(path, reason)) {
-        Log::Error(fmt::format(
-            "Preferences store {} could not be opened ({}); keeping preferences in memory only",
-            path, reason));
+    if (!CreateParentDirectories(_path, reason)) {
+        // Like a folder that cannot be written: the changes wait until the folder can be made.
+        WaitForWritableFile(reason);
         return;
     }
     OpenOutcome outcome = TryOpen(reason, true);
     if (outcome == OpenOutcome::CannotOpen || outcome == OpenOutcome::Unavailable) {
         // A file that cannot be written may still be read: the player keeps their state.
         std::error_code ec;
-        const bool existed = fs::exists(path, ec);
+        const bool existed = fs::exists(_path, ec);
         std::string readError;
         if (existed && LoadReadOnly(readError)) {
             WaitForWritableFile(reason);
@@ -205,25 +212,27 @@ void PlayerPrefs::Open(const std::string& path) {
         std::string aside;
         std::string moveError;
         Forget();
-        if (!SqliteFile::MoveAside(path, "corrupt", aside, moveError)) {
+        if (!SqliteFile::MoveAside(_path, "corrupt", aside, moveError)) {
+            _noFileCause = "the store file is unusable and could not be moved aside";
             Log::Error(fmt::format(
                 "Preferences store {} is unusable ({}) and could not be moved aside ({}); "
                 "keeping preferences in memory only",
-                path, reason, moveError));
+                _path, reason, moveError));
             return;
         }
         Log::Error(fmt::format(
-            "Preferences store {} is unusable ({}); moved it to {} and started a fresh store", path,
-            reason, aside));
+            "Preferences store {} is unusable ({}); moved it to {} and started a fresh store",
+            _path, reason, aside));
         outcome = TryOpen(reason, true);
         if (outcome != OpenOutcome::Opened) {
             Forget();
         }
     }
     if (outcome != OpenOutcome::Opened) {
+        _noFileCause = reason;
         Log::Error(fmt::format(
             "Preferences store {} could not be opened ({}); keeping preferences in memory only",
-            path, reason));
+            _path, reason));
     }
 }
 
@@ -266,7 +275,8 @@ PlayerPrefs::OpenOutcome PlayerPrefs::TryOpen(std::string& reason, bool loadValu
     if (check != "ok") {
         std::replace(check.begin(), check.end(), '\n', ' ');
         if (check.size() > kMaxReportedCheck) {
-            check = check.substr(0, kMaxReportedCheck) + "...";
+            check.resize(kMaxReportedCheck);
+            check += "...";
         }
         reason = "integrity check failed: " + check;
         _db.reset();
@@ -291,6 +301,9 @@ PlayerPrefs::OpenOutcome PlayerPrefs::TryOpen(std::string& reason, bool loadValu
     }
     if (code == SQLITE_OK) {
         code = Execute(raw, "PRAGMA synchronous = NORMAL", reason);
+    }
+    if (code == SQLITE_OK) {
+        code = LimitJournal(reason);
     }
     if (code == SQLITE_OK && empty) {
         code = CreateSchema(reason);
@@ -350,10 +363,22 @@ bool PlayerPrefs::LoadReadOnlyFrom(const std::string& uri, std::string& reason) 
     return true;
 }
 
+// The log is checkpointed as it grows and cut back after, so it never takes more than a few
+// hundred KB of the disk; the store's thread does it, never a frame.
+int PlayerPrefs::LimitJournal(std::string& reason) {
+    const std::string sql =
+        fmt::format("PRAGMA wal_autocheckpoint = {}; PRAGMA journal_size_limit = {}",
+                    CheckpointPages, JournalLimit);
+    return Execute(_db.get(), sql.c_str(), reason);
+}
+
 void PlayerPrefs::WaitForWritableFile(const std::string& reason) {
     _waitingForFile = true;
-    _framesUntilReopen = kFramesBetweenReopens;
-    _lastFailure = reason;
+    _waitingCause = reason;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _lastFailure = reason;
+    }
     Log::Error(fmt::format(
         "Preferences store {} cannot be written ({}); {} stored values read, changes are kept "
         "until they can be saved",
@@ -361,17 +386,17 @@ void PlayerPrefs::WaitForWritableFile(const std::string& reason) {
 }
 
 bool PlayerPrefs::ReopenForWriting() {
-    if (--_framesUntilReopen > 0) {
+    std::string reason;
+    if (!CreateParentDirectories(_path, reason)) {
         return false;
     }
-    _framesUntilReopen = kFramesBetweenReopens;
     MatchCompanionPermissions(_path);
-    std::string reason;
     if (TryOpen(reason, false) != OpenOutcome::Opened) {
         _db.reset();
         return false;
     }
     _waitingForFile = false;
+    _persistent = true;
     Log::Info(fmt::format("Preferences store {} can be written again", _path));
     return true;
 }
@@ -510,22 +535,27 @@ int PlayerPrefs::PrepareStatements(std::string& reason) {
 }
 
 void PlayerPrefs::Close() {
-    if (_db == nullptr && !_waitingForFile) {
+    if (!_usingFile) {
         return;
     }
-    _framesUntilReopen = 0;  // one last try
     CommitFrame();
-    if (pendingChanges() > 0) {
+    StopWriter();
+    if (_commits == Commits::OnCaller) {
+        WriteDue(true);  // one last try
+    }
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (const size_t pending = PendingLocked(); pending > 0) {
         Log::Error(fmt::format("Preferences store {}: {} changes could not be saved ({})", _path,
-                               pendingChanges(), _lastFailure));
-        _dirty.clear();
+                               pending, _lastFailure));
         _pending.clear();
     }
     _waitingForFile = false;
+    _usingFile = false;
     CloseDatabase();
 }
 
 void PlayerPrefs::CloseDatabase() {
+    _persistent = false;
     // Statements go before the connection they belong to.
     _begin.reset();
     _commit.reset();
@@ -540,11 +570,18 @@ void PlayerPrefs::Forget() {
     _values.clear();
     _stored.clear();
     _dirty.clear();
-    _pending.clear();
     _waitingForFile = false;
-    _commitCount = 0;
+    _waitingCause.clear();
+    _noFileCause.clear();
+    _wroteWithoutFile = false;
+    _usingFile = false;
     _failedCommits = 0;
+    _commitCount = 0;
+    _checkpointCount = 0;
+    std::lock_guard<std::mutex> lock(_mutex);
+    _pending.clear();
     _lastFailure.clear();
+    _lastAttemptFailed = false;
 }
 
 const PlayerPrefs::Value* PlayerPrefs::Find(std::string_view key) const {
@@ -604,7 +641,7 @@ void PlayerPrefs::Write(std::string_view key, Value value) {
     } else {
         it = _values.emplace(std::string(key), std::move(value)).first;
     }
-    MarkDirty(it->first);
+    _dirty.insert(it->first);
 }
 
 void PlayerPrefs::DeleteKey(std::string_view key) {
@@ -614,11 +651,7 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
     }
     std::string name = it->first;
     _values.erase(it);
-    MarkDirty(name);
-}
-
-void PlayerPrefs::MarkDirty(const std::string& key) {
-    _dirty.insert(key);
+    _dirty.insert(name);
 }
 
 bool PlayerPrefs::SameValue(const Value& a, const Value& b) {
@@ -627,19 +660,36 @@ bool PlayerPrefs::SameValue(const Value& a, const Value& b) {
 }
 
 size_t PlayerPrefs::pendingChanges() const {
-    size_t count = _dirty.size();
-    for (const FrameChanges& frame : _pending) {
-        count += frame.size();
+    std::lock_guard<std::mutex> lock(_mutex);
+    return (_usingFile ? _dirty.size() : 0) + PendingLocked();
+}
+
+size_t PlayerPrefs::PendingLocked() const {
+    size_t count = _inFlight;
+    for (const Frame& frame : _pending) {
+        count += frame.changes.size();
     }
     return count;
 }
 
 std::string PlayerPrefs::unsavedCause() const {
-    return _pending.empty() ? std::string() : _lastFailure;
+    if (!_noFileCause.empty()) {
+        return _wroteWithoutFile ? _noFileCause : std::string();
+    }
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _pending.empty() && _inFlight == 0 ? std::string() : _lastFailure;
 }
 
-PlayerPrefs::FrameChanges PlayerPrefs::CollectChanges() const {
-    FrameChanges changes;
+std::uint64_t PlayerPrefs::newestUnsavedFrame() const {
+    if (!_noFileCause.empty()) {
+        return _wroteWithoutFile ? _lastFrame : 0;
+    }
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _pending.empty() || _lastFailure.empty() ? 0 : _pending.back().number;
+}
+
+std::vector<PlayerPrefs::Change> PlayerPrefs::CollectChanges() const {
+    std::vector<Change> changes;
     for (const std::string& key : _dirty) {
         auto live = _values.find(key);
         auto stored = _stored.find(key);
@@ -653,7 +703,7 @@ PlayerPrefs::FrameChanges PlayerPrefs::CollectChanges() const {
     return changes;
 }
 
-void PlayerPrefs::QueueFrame(FrameChanges changes) {
+void PlayerPrefs::QueueFrame(std::vector<Change> changes) {
     for (const Change& change : changes) {
         if (change.value) {
             _stored.insert_or_assign(change.key, *change.value);
@@ -661,70 +711,188 @@ void PlayerPrefs::QueueFrame(FrameChanges changes) {
             _stored.erase(change.key);
         }
     }
-    _pending.push_back(std::move(changes));
-    if (_pending.size() > kMaxPendingFrames) {
-        FrameChanges oldest = std::move(_pending.front());
-        _pending.pop_front();
-        FrameChanges& next = _pending.front();
-        for (Change& change : oldest) {
-            bool overwritten = std::any_of(next.begin(), next.end(),
-                                           [&](const Change& c) { return c.key == change.key; });
-            if (!overwritten) {
-                next.push_back(std::move(change));
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _pending.push_back({++_lastFrame, std::move(changes)});
+        if (_pending.size() > kMaxPendingFrames) {
+            Frame oldest = std::move(_pending.front());
+            _pending.pop_front();
+            Frame& next = _pending.front();
+            for (Change& change : oldest.changes) {
+                bool overwritten =
+                    std::any_of(next.changes.begin(), next.changes.end(),
+                                [&](const Change& c) { return c.key == change.key; });
+                if (!overwritten) {
+                    next.changes.push_back(std::move(change));
+                }
             }
         }
     }
+    _wake.notify_one();
 }
 
 void PlayerPrefs::CommitFrame() {
     if (!_dirty.empty()) {
-        if (_db == nullptr && !_waitingForFile) {
-            _dirty.clear();  // memory only: the live values are all there is
+        if (!_usingFile) {
+            // Memory only: the live values are all there is.
+            _wroteWithoutFile = true;
+            ++_lastFrame;
+            _dirty.clear();
             return;
         }
-        FrameChanges changes = CollectChanges();
+        std::vector<Change> changes = CollectChanges();
         _dirty.clear();
         if (!changes.empty()) {
             QueueFrame(std::move(changes));
         }
     }
-    if (_pending.empty()) {
-        return;
+    if (_commits == Commits::OnCaller) {
+        WriteDue(false);
     }
-    if (_db == nullptr && !(_waitingForFile && ReopenForWriting())) {
-        return;
-    }
-    CommitPending();
 }
 
-// Each waiting frame is its own transaction, in the order the frames ran.
-bool PlayerPrefs::CommitPending() {
-    while (!_pending.empty()) {
-        std::string reason;
-        if (!WriteChanges(_pending.front(), reason)) {
-            ReportCommitFailure(reason);
-            if ((sqlite3_extended_errcode(_db.get()) & 0xff) == SQLITE_READONLY) {
-                // A connection that found the file read-only stays so: a fresh one is
-                // tried later.
-                CloseDatabase();
-                _waitingForFile = true;
-                _framesUntilReopen = kFramesBetweenReopens;
+bool PlayerPrefs::WaitForWrites(std::chrono::milliseconds limit) {
+    if (_commits == Commits::OnCaller) {
+        WriteDue(true);
+        return pendingChanges() == 0;
+    }
+    std::unique_lock<std::mutex> lock(_mutex);
+    const std::uint64_t before = _attempts;
+    _written.wait_for(lock, limit, [&] {
+        return _inFlight == 0 && (_pending.empty() || (_attempts > before && _lastAttemptFailed));
+    });
+    return _dirty.empty() && PendingLocked() == 0;
+}
+
+// --- the store's thread ---
+
+void PlayerPrefs::StartWriter() {
+    if (_commits != Commits::OnStoreThread) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = false;
+    }
+    _writer = std::thread([this] { WriterLoop(); });
+}
+
+void PlayerPrefs::StopWriter() {
+    if (!_writer.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_one();
+    _writer.join();
+}
+
+// Frames are committed as they come, in order; a failed one is tried again after a delay
+// (and once more when the store closes). A quiet moment after writing checkpoints the log.
+void PlayerPrefs::WriterLoop() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    for (;;) {
+        const bool due = !_pending.empty() && (_stopping || Clock::now() >= _retryAt);
+        if (due) {
+            if (!WriteNext(lock) && _stopping) {
+                break;  // the last try failed
             }
-            return false;
+            continue;
         }
-        _pending.pop_front();
-        ++_commitCount;
+        if (_stopping) {
+            break;
+        }
+        const auto woken = [this] { return _stopping || !_pending.empty(); };
+        if (!_pending.empty()) {
+            _wake.wait_until(lock, _retryAt, [this] { return _stopping; });
+        } else if (_wroteSinceCheckpoint) {
+            if (!_wake.wait_for(lock, IdleCheckpoint, woken)) {
+                lock.unlock();
+                Checkpoint();
+                lock.lock();
+            }
+        } else {
+            _wake.wait(lock, woken);
+        }
     }
-    if (_failedCommits > 0) {
-        Log::Info(fmt::format("Preferences commit to {} succeeded after {} failed attempts", _path,
-                              _failedCommits));
-        _failedCommits = 0;
+    lock.unlock();
+    if (_wroteSinceCheckpoint) {
+        Checkpoint();
     }
-    _lastFailure.clear();
-    return true;
 }
 
-bool PlayerPrefs::WriteChanges(const FrameChanges& changes, std::string& reason) {
+// On the caller: what is due now (or, when `evenIfWaiting`, everything once).
+void PlayerPrefs::WriteDue(bool evenIfWaiting) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    while (!_pending.empty() && (evenIfWaiting || Clock::now() >= _retryAt)) {
+        if (!WriteNext(lock)) {
+            break;
+        }
+    }
+}
+
+// Commits the oldest waiting frame; called with the lock held, which is let go meanwhile so
+// that the main thread never waits for the disk.
+bool PlayerPrefs::WriteNext(std::unique_lock<std::mutex>& lock) {
+    Frame frame = std::move(_pending.front());
+    _pending.pop_front();
+    _inFlight = frame.changes.size();
+    lock.unlock();
+    std::string reason;
+    const bool written = WriteFrame(frame, reason);
+    lock.lock();
+    _inFlight = 0;
+    ++_attempts;
+    _lastAttemptFailed = !written;
+    bool newFailure = false;
+    bool recovered = false;
+    if (written) {
+        ++_commitCount;
+        _wroteSinceCheckpoint = true;
+        recovered = _pending.empty() && !_lastFailure.empty();
+        if (_pending.empty()) {
+            _lastFailure.clear();
+        }
+    } else {
+        _pending.push_front(std::move(frame));
+        _retryAt = Clock::now() + RetryDelay;
+        newFailure = reason != _lastFailure;
+        _lastFailure = reason;
+    }
+    const size_t pending = PendingLocked();
+    _written.notify_all();
+    lock.unlock();
+    if (newFailure) {
+        ReportCommitFailure(reason, pending);
+    } else if (!written) {
+        ++_failedCommits;
+    } else if (recovered) {
+        ReportCommitRecovery();
+    }
+    lock.lock();
+    return written;
+}
+
+bool PlayerPrefs::WriteFrame(const Frame& frame, std::string& reason) {
+    if (_db == nullptr && !(_waitingForFile && ReopenForWriting())) {
+        reason = _waitingCause;
+        return false;
+    }
+    if (WriteChanges(frame.changes, reason)) {
+        return true;
+    }
+    if ((sqlite3_extended_errcode(_db.get()) & 0xff) == SQLITE_READONLY) {
+        // A connection that found the file read-only stays so: a fresh one is tried later.
+        CloseDatabase();
+        _waitingForFile = true;
+        _waitingCause = reason;
+    }
+    return false;
+}
+
+bool PlayerPrefs::WriteChanges(const std::vector<Change>& changes, std::string& reason) {
     if (!Run(_begin.get(), reason)) {
         return false;
     }
@@ -778,14 +946,36 @@ bool PlayerPrefs::Run(sqlite3_stmt* statement, std::string& reason) {
     return ok;
 }
 
-void PlayerPrefs::ReportCommitFailure(const std::string& reason) {
-    ++_failedCommits;
-    if (reason == _lastFailure) {
-        return;  // already logged; the retry runs every frame
+// Folds the log into the database and empties it (a quiet moment, the close).
+void PlayerPrefs::Checkpoint() {
+    if (_db == nullptr) {
+        return;
     }
-    _lastFailure = reason;
+    const int code =
+        sqlite3_wal_checkpoint_v2(_db.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (code == SQLITE_OK) {
+        _wroteSinceCheckpoint = false;
+        ++_checkpointCount;
+        return;
+    }
+    // Tried again after the next write; the log stays within its limit meanwhile.
+    _wroteSinceCheckpoint = false;
+    Log::Warning(fmt::format("Preferences store {}: the log could not be checkpointed ({})", _path,
+                             ErrorText(_db.get(), code)));
+}
+
+void PlayerPrefs::ReportCommitFailure(const std::string& reason, size_t pending) {
+    ++_failedCommits;
     Log::Error(fmt::format("Preferences commit to {} failed ({}); {} changes kept for retry", _path,
-                           reason, pendingChanges()));
+                           reason, pending));
+}
+
+void PlayerPrefs::ReportCommitRecovery() {
+    if (_failedCommits > 0) {
+        Log::Info(fmt::format("Preferences commit to {} succeeded after {} failed attempts", _path,
+                              _failedCommits));
+        _failedCommits = 0;
+    }
 }
 
 }  // namespace orbitune

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -89,6 +90,35 @@ TEST(AnalyticsClientTest, EventsKeepTheirOrderAcrossARestart) {
     EXPECT_EQ(events.back().id, 7);
     EXPECT_EQ(events.back().parts, (Strings{"AppOpen", "1"}));
     EXPECT_GT(events.back().timeMs, 0);
+}
+
+// A collector that is never reached must not fill the disk: the queue keeps the newest
+// events, its log stays small, and what is kept keeps its order.
+TEST(AnalyticsClientTest, TheQueueKeepsTheNewestEventsAndItsLogStaysSmall) {
+    TempDir dir;
+    const std::string path = AnalyticsClient::StorePathIn(dir.path);
+    const std::int64_t sent = AnalyticsEventStore::MaxEvents + 500;
+    LogCapture log;
+    std::uintmax_t largestLog = 0;
+    {
+        AnalyticsClient client(LocalOnly(path));
+        client.Initialize();
+        for (std::int64_t i = 1; i <= sent; ++i) {
+            client.AddDesignEvent("COUNT", static_cast<double>(i));
+            if (i % 100 == 0) {
+                client.StoredEvents();  // waits for the client's thread
+                std::error_code ec;
+                largestLog = std::max(largestLog, fs::file_size(path + "-wal", ec));
+            }
+        }
+    }
+    const std::vector<AnalyticsEvent> kept = AnalyticsEventStore::ReadFile(path);
+    ASSERT_EQ(static_cast<std::int64_t>(kept.size()), AnalyticsEventStore::MaxEvents);
+    EXPECT_EQ(kept.front().id, sent - AnalyticsEventStore::MaxEvents + 1);
+    EXPECT_EQ(kept.back().id, sent);
+    EXPECT_LE(largestLog,
+              static_cast<std::uintmax_t>(AnalyticsEventStore::CheckpointPages + 8) * (4096 + 24));
+    EXPECT_TRUE(log.ContainsPrefix("Analytics store " + path + " keeps the newest "));
 }
 
 TEST(AnalyticsClientTest, EventsFromManyThreadsAllArriveEachInItsThreadsOrder) {

@@ -200,6 +200,7 @@ TEST_F(PlayerPrefsTest, OneFrameIsOneTransactionAndUnchangedFramesRunNoSql) {
     prefs.SetInt("Diamond", 100);
     prefs.SetString("IsReviewGiven", "no");
     prefs.CommitFrame();
+    ASSERT_TRUE(prefs.WaitForWrites());
     EXPECT_EQ(prefs.commitCount(), 1);
 
     RawConnection observer(file());
@@ -213,17 +214,19 @@ TEST_F(PlayerPrefsTest, OneFrameIsOneTransactionAndUnchangedFramesRunNoSql) {
     prefs.SetInt("51", 1);
     prefs.DeleteKey("Absent");
     prefs.CommitFrame();
+    EXPECT_TRUE(prefs.WaitForWrites());
     EXPECT_EQ(prefs.commitCount(), 1);
     EXPECT_EQ(prefs.pendingChanges(), 0u);
     EXPECT_EQ(observer.Text("PRAGMA data_version"), version);
 
     prefs.SetInt("Diamond", 101);
     prefs.CommitFrame();
+    ASSERT_TRUE(prefs.WaitForWrites());
     EXPECT_EQ(prefs.commitCount(), 2);
     EXPECT_NE(observer.Text("PRAGMA data_version"), version);
 }
 
-TEST_F(PlayerPrefsTest, FailedCommitIsLoggedOnceAndRetriedNextFrame) {
+TEST_F(PlayerPrefsTest, FailedCommitIsLoggedOnceAndRetriedUntilItGoesIn) {
     PlayerPrefs prefs(file().string());
     RawConnection other(file());
     ASSERT_EQ(other.Execute("BEGIN IMMEDIATE"), SQLITE_OK);  // holds the write lock
@@ -232,7 +235,9 @@ TEST_F(PlayerPrefsTest, FailedCommitIsLoggedOnceAndRetriedNextFrame) {
     prefs.SetInt("51", 1);
     prefs.SetInt("Diamond", 900);
     prefs.CommitFrame();
+    EXPECT_FALSE(prefs.WaitForWrites());
     prefs.CommitFrame();
+    EXPECT_FALSE(prefs.WaitForWrites());
     EXPECT_EQ(prefs.commitCount(), 0);
     EXPECT_EQ(prefs.pendingChanges(), 2u);
     EXPECT_EQ(prefs.GetInt("Diamond"), 900);  // the game sees its writes meanwhile
@@ -241,6 +246,7 @@ TEST_F(PlayerPrefsTest, FailedCommitIsLoggedOnceAndRetriedNextFrame) {
 
     ASSERT_EQ(other.Execute("ROLLBACK"), SQLITE_OK);
     prefs.CommitFrame();
+    EXPECT_TRUE(prefs.WaitForWrites());
     EXPECT_EQ(prefs.commitCount(), 1);
     EXPECT_EQ(prefs.pendingChanges(), 0u);
     EXPECT_EQ(other.Text("SELECT value FROM prefs WHERE key = 'Diamond'"), "900");
@@ -392,7 +398,11 @@ TEST_F(PlayerPrefsTest, UnreadableRowsAreSkippedAndTheRestLoads) {
     EXPECT_EQ(ErrorCount(log), 0);
 }
 
-TEST_F(PlayerPrefsTest, WithoutAUsableLocationTheStoreKeepsWorkingInMemory) {
+// A data folder that cannot be made (a file is where it should be) is like one that cannot be
+// written: the game plays on, the player's changes wait and are told as unsaved, and they
+// go in once the folder can be made. Without any file the values live in memory, and that
+// is told too.
+TEST_F(PlayerPrefsTest, AFolderThatCannotBeMadeKeepsTheChangesUntilItCanBe) {
     const fs::path blocker = dir.path() / "file";
     WriteFile(blocker, "a file where a directory should be");
     const fs::path path = blocker / "orbitune" / "prefs.sqlite3";
@@ -401,13 +411,39 @@ TEST_F(PlayerPrefsTest, WithoutAUsableLocationTheStoreKeepsWorkingInMemory) {
     PlayerPrefs prefs(path.string());
     EXPECT_FALSE(prefs.isPersistent());
     EXPECT_TRUE(HasErrorMentioning(log, path.string()));
-    EXPECT_TRUE(HasErrorMentioning(log, "memory only"));
+    EXPECT_TRUE(HasErrorMentioning(log, "cannot create " + blocker.string()));
+    EXPECT_EQ(prefs.unsavedCause(), "") << "nothing written yet";
 
     prefs.SetInt("Diamond", 30);
     prefs.CommitFrame();
+    EXPECT_FALSE(prefs.WaitForWrites());
     EXPECT_EQ(prefs.GetInt("Diamond"), 30);
-    EXPECT_EQ(prefs.pendingChanges(), 0u);
+    EXPECT_EQ(prefs.pendingChanges(), 1u);
+    EXPECT_NE(prefs.unsavedCause().find("cannot create " + blocker.string()), std::string::npos)
+        << prefs.unsavedCause();
+    const std::uint64_t first = prefs.newestUnsavedFrame();
+    EXPECT_GT(first, 0u);
+    prefs.SetInt("Diamond", 40);
+    prefs.CommitFrame();
+    EXPECT_GT(prefs.newestUnsavedFrame(), first) << "something new could not be saved";
     EXPECT_EQ(ReadFile(blocker), "a file where a directory should be");
+
+    fs::remove(blocker);
+    EXPECT_TRUE(prefs.WaitForWrites());
+    EXPECT_EQ(prefs.unsavedCause(), "");
+    EXPECT_EQ(prefs.newestUnsavedFrame(), 0u);
+    EXPECT_TRUE(prefs.isPersistent());
+    prefs.Close();
+    EXPECT_EQ(PlayerPrefs(path.string()).GetInt("Diamond"), 40);
+
+    PlayerPrefs memory("");
+    EXPECT_FALSE(memory.isPersistent());
+    memory.SetInt("Diamond", 5);
+    memory.CommitFrame();
+    EXPECT_EQ(memory.GetInt("Diamond"), 5);
+    EXPECT_EQ(memory.pendingChanges(), 0u);
+    EXPECT_FALSE(memory.unsavedCause().empty());
+    EXPECT_GT(memory.newestUnsavedFrame(), 0u);
 }
 
 // Runs `body` in a child process as an ordinary user (root ignores file permissions), in
@@ -456,12 +492,16 @@ std::string RunAsOrdinaryUser(const fs::path& dir, const std::function<std::stri
     return failure;
 }
 
-// Commits frames until the store has written everything or gives up.
-bool CommitUntilSaved(PlayerPrefs& prefs, int frames = 200) {
-    for (int i = 0; i < frames && prefs.pendingChanges() > 0; ++i) {
+// Runs frames until the store has written everything, or gives up after 20 s.
+bool CommitUntilSaved(PlayerPrefs& prefs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
         prefs.CommitFrame();
+        if (prefs.WaitForWrites(std::chrono::milliseconds(100))) {
+            return true;
+        }
     }
-    return prefs.pendingChanges() == 0;
+    return false;
 }
 
 TEST_F(PlayerPrefsTest, AStoreThatCannotBeWrittenIsReadAndSavedOnceItCanBe) {
@@ -486,6 +526,7 @@ TEST_F(PlayerPrefsTest, AStoreThatCannotBeWrittenIsReadAndSavedOnceItCanBe) {
             prefs.SetInt("Diamond", 300);
             prefs.SetInt("51", 1);
             prefs.CommitFrame();
+            ASSERT_TRUE(prefs.WaitForWrites());
             if (c.leaveWal) {
                 // Copy the live files as a killed process would leave them.
                 fs::copy_file(path, here.path() / "crash.sqlite3");
@@ -511,6 +552,7 @@ TEST_F(PlayerPrefsTest, AStoreThatCannotBeWrittenIsReadAndSavedOnceItCanBe) {
             prefs.CommitFrame();
             prefs.SetInt("HighScore", 7);
             prefs.CommitFrame();
+            prefs.WaitForWrites();
             if (prefs.pendingChanges() != 2 || prefs.unsavedCause().empty()) {
                 return "the changes are not waiting";
             }
@@ -535,9 +577,10 @@ TEST_F(PlayerPrefsTest, AStoreThatCannotBeWrittenIsReadAndSavedOnceItCanBe) {
 // A small file system of its own, so the disk can really fill up.
 class SmallDisk {
   public:
-    explicit SmallDisk(const fs::path& at) : _at(at) {
+    explicit SmallDisk(const fs::path& at, const char* size = "2m") : _at(at) {
         fs::create_directories(at);
-        _mounted = mount("tmpfs", at.c_str(), "tmpfs", 0, "size=2m") == 0;
+        const std::string options = std::string("size=") + size;
+        _mounted = mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
     }
     ~SmallDisk() {
         if (_mounted) {
@@ -584,6 +627,7 @@ TEST_F(PlayerPrefsTest, AFullDiskLosesNoFrameOnceSpaceReturns) {
                             std::string(200, 'a' + frame % 26));
             prefs.CommitFrame();
         }
+        EXPECT_FALSE(prefs.WaitForWrites());
         EXPECT_GT(prefs.pendingChanges(), 0u);
         EXPECT_FALSE(prefs.unsavedCause().empty());
         EXPECT_TRUE(HasErrorMentioning(log, path));
@@ -595,9 +639,50 @@ TEST_F(PlayerPrefsTest, AFullDiskLosesNoFrameOnceSpaceReturns) {
     }
 }
 
+// Long play writes many small frames: the log is checkpointed as it grows and cut back, and
+// emptied once the game has been quiet for a moment, so it stays a few hundred KB at most.
+// On a disk of 1 MB every frame goes in.
+TEST_F(PlayerPrefsTest, TheLogStaysSmallSoASmallDiskNeverFillsUp) {
+    SmallDisk disk(dir.path() / "disk", "1m");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a small file system here (it needs root)";
+    }
+    const fs::path path = dir.path() / "disk" / "prefs.sqlite3";
+    const std::string wal = path.string() + "-wal";
+    PlayerPrefs prefs(path.string());
+    std::uintmax_t largest = 0;
+    constexpr int kFrames = 6000;
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        prefs.SetInt("HighScore", frame);
+        prefs.SetString("best." + std::to_string(frame % 8), std::string(300, 'a' + frame % 26));
+        prefs.CommitFrame();
+        if (frame % 100 == 0) {
+            ASSERT_TRUE(prefs.WaitForWrites()) << "frame " << frame << ": " << prefs.unsavedCause();
+            std::error_code ec;
+            largest = std::max(largest, fs::file_size(wal, ec));
+        }
+    }
+    ASSERT_TRUE(prefs.WaitForWrites()) << prefs.unsavedCause();
+    EXPECT_EQ(prefs.commitCount(), kFrames);
+    const std::uintmax_t bound =
+        static_cast<std::uintmax_t>(PlayerPrefs::CheckpointPages + 8) * (4096 + 24);
+    EXPECT_LE(largest, bound) << "the log grew to " << largest << " bytes";
+    // A quiet moment empties it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code ec;
+    while (fs::file_size(wal, ec) > 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(fs::file_size(wal, ec), 0u);
+    EXPECT_GT(prefs.checkpointCount(), 0);
+    prefs.Close();
+    PlayerPrefs reopened(path.string());
+    EXPECT_EQ(reopened.GetInt("HighScore"), kFrames);
+}
+
 // The child process of the crash test: writes frames until it is killed. Frame k stores
 // k under both "Diamond" and "51" and its text under "IsReviewGiven", then records k as
-// committed in memory shared with the parent.
+// committed in memory shared with the parent once the store has written it.
 [[noreturn]] void RunFramesUntilKilled(const std::string& path, std::atomic<int32_t>* committed,
                                        std::atomic<bool>* opened) {
     PlayerPrefs prefs(path);
@@ -610,7 +695,8 @@ TEST_F(PlayerPrefsTest, AFullDiskLosesNoFrameOnceSpaceReturns) {
         prefs.SetInt("51", frame);
         prefs.SetString("IsReviewGiven", std::to_string(frame));
         prefs.CommitFrame();
-        if (prefs.pendingChanges() == 0) {
+        // As the game's quit does: the frame handed over, then waited for.
+        if (prefs.WaitForWrites() && prefs.pendingChanges() == 0) {
             committed->store(frame);
         }
     }
