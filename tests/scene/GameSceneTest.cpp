@@ -138,7 +138,7 @@ TEST_F(GameSceneAssembly, TheRingMeshAndTheDisksTakeTheirSlotCountFromTheTuning)
 
 // A manager or a role missing from the scene is an error of the assembly, named, not a
 // call site that skips its work in silence.
-TEST(GameSceneAssembly, AMissingManagerOrRoleIsNamed) {
+TEST(GameSceneCompleteness, AMissingManagerOrRoleIsNamed) {
     const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "assembly-managers";
     std::filesystem::remove_all(dataDir);
     const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
@@ -177,7 +177,7 @@ TEST(GameSceneAssembly, AMissingManagerOrRoleIsNamed) {
 // The game's own launch, with a scene tuning that lacks the ring's slot count among its
 // assets: the scene has no ring mesh, so the launch names what is missing and exits with
 // status 1 instead of playing with rings that are never drawn.
-TEST(GameSceneAssembly, ALaunchOfAnIncompleteSceneNamesWhatIsMissingAndFails) {
+TEST(GameSceneCompleteness, ALaunchOfAnIncompleteSceneNamesWhatIsMissingAndFails) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(ORBITUNE_TEST_BINARY_DIR) / "assembly-launch";
     fs::remove_all(root);

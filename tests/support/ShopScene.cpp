@@ -22,16 +22,18 @@ void ShopScene::Launch(bool fresh) {
 }
 
 int ShopScene::CommitsOfClick(GameObject* object) {
-    // Registered after the services' own frame-end commit, so each entry follows it.
-    std::vector<int64_t> atFrameEnd;
-    const ListenerId listener = engine->onFrameEnd.AddListener(
-        [&] { atFrameEnd.push_back(services->prefs().commitCount()); });
-    const bool clicked = Click(object).clicked;
-    engine->onFrameEnd.RemoveListener(listener);
-    if (!clicked || atFrameEnd.size() < 2) {
+    // The store commits each frame's writes as one transaction on its own thread: settle what
+    // came before, click, then count the commits the click's writes took.
+    PlayerPrefs& prefs = services->prefs();
+    if (!prefs.WaitForWrites()) {
         return -1;
     }
-    return static_cast<int>(atFrameEnd.back() - atFrameEnd[atFrameEnd.size() - 2]);
+    const int64_t before = prefs.commitCount();
+    const bool clicked = Click(object).clicked;
+    if (!clicked || !prefs.WaitForWrites()) {
+        return -1;
+    }
+    return static_cast<int>(prefs.commitCount() - before);
 }
 
 void ShopScene::SetDiamonds(int diamonds) {
