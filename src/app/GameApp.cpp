@@ -185,7 +185,7 @@ bool GameApp::LoadSettings() {
     return true;
 }
 
-void GameApp::BuildGame(bool window, bool sound) {
+bool GameApp::BuildGame(bool window, bool sound) {
     _engine = std::make_unique<Engine>();
     if (_quit) {
         _quit->Watch(_engine.get());
@@ -201,6 +201,16 @@ void GameApp::BuildGame(bool window, bool sound) {
     _scene = std::make_unique<GameScene>(*_engine, _settings.assetsDir());
     _scene->playerDataDir = DataPaths::DataDir(_cl.dataDir.value_or(""));
     _scene->Build();
+    const std::string failure = _scene->AssemblyFailure();
+    if (!failure.empty()) {
+        Log::Error(failure);
+        if (_cl.autoplay) {
+            // Its console log is off.
+            std::fprintf(stderr, "orbitune: %s\n", failure.c_str());
+        }
+        return false;
+    }
+    return true;
 }
 
 bool GameApp::AttachScreenshot(HeadlessBackend& backend) {
@@ -260,7 +270,9 @@ int GameApp::Run() {
     // The autoplay runs on the virtual clock (its screenshots draw off-screen) unless it is
     // watched in the window.
     bool window = !_cl.headless && (!_cl.autoplay || _cl.watch);
-    BuildGame(window);
+    if (!BuildGame(window)) {
+        return 1;
+    }
     // Without its screens nothing can be played: the window says so until it is closed,
     // everything else ends at once.
     if (!_scene->layout.ok() && (!window || _cl.autoplay)) {
@@ -368,7 +380,10 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
     _settings.Set(SettingKeys::Reachability, "online");
     // Watched in the window too, the song keeps the replay's clock: the virtual audio
     // device, which follows the frames (the sound card's clock would not).
-    BuildGame(window, false);
+    if (!BuildGame(window, false)) {
+        result.error = _scene->AssemblyFailure();
+        return result;
+    }
     const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
     if (replay.song >= static_cast<int>(songs.size())) {
         result.error = fmt::format("the replay is of song {}, and this game has {} songs",

@@ -47,8 +47,9 @@ class GameApp {
     // Every log line into the data folder's orbitune.log; the console keeps the quiet ones.
     void OpenLogFile();
     std::string ResolveAssetsDir() const;
-    // In a window the sound card plays the sound unless `sound` is false.
-    void BuildGame(bool window, bool sound = true);
+    // In a window the sound card plays the sound unless `sound` is false. False (the
+    // reason logged and printed) when the scene is incomplete.
+    bool BuildGame(bool window, bool sound = true);
     int RunHeadless();
     int RunWindow();
     // The window as a player's launch opens it (stored full-screen and multisampling

@@ -383,9 +383,10 @@ HttpClient* Loader::Http() {
     return http;
 }
 
+// Songs and previews are kept compressed: a clip of any length costs only its MP3's bytes,
+// so the cap on decoded sound does not apply to them.
 DecodeLimits Loader::DecodeCap() {
-    const DecodeLimits* limits = engine().Get<DecodeLimits>();
-    return limits ? *limits : DecodeLimits{};
+    return DecodeLimits{};
 }
 
 }  // namespace orbitune

@@ -95,8 +95,8 @@ class Loader : public Component {
     bool IsReachable();
     std::string ResolveLink(const std::string& link, std::string& error) const;
     HttpClient* Http();
-    // The cap on decoded sound the engine provides; none without one.
-    DecodeLimits DecodeCap();
+    // None: the loader keeps every clip compressed.
+    static DecodeLimits DecodeCap();
 
     std::uint64_t _latestLoad = 0;
     int _songsLoading = 0;

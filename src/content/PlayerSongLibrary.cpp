@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/io/ContentUrl.h"
 #include "platform/io/LocalFile.h"
+#include "platform/media/SongTags.h"
 
 #include <fmt/format.h>
 
@@ -94,9 +95,41 @@ std::string Megabytes(std::int64_t bytes) {
     return fmt::format("{:.1f} MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
+// "<hash>-<difficulty>.json" (and "<hash>-<difficulty>.mp3" of older levels): the song's
+// part, shared by its levels at every difficulty. Any other name is a song of its own.
+std::string SongIdOf(const std::string& fileName) {
+    const std::string stem = fs::path(fileName).stem().string();
+    const size_t dash = stem.rfind('-');
+    if (dash == std::string::npos || !ParseLevelDifficulty(stem.substr(dash + 1))) {
+        return stem;
+    }
+    return stem.substr(0, dash);
+}
+
+// The difficulty a level file is named for.
+std::optional<LevelDifficulty> DifficultyOfFile(const std::string& levelFile) {
+    const std::string stem = fs::path(levelFile).stem().string();
+    const size_t dash = stem.rfind('-');
+    return dash == std::string::npos ? std::nullopt : ParseLevelDifficulty(stem.substr(dash + 1));
+}
+
+// Titles and artists are cut to a length the shop can show.
+std::string TagText(const std::string& text) {
+    constexpr size_t Longest = 80;
+    std::string cleaned = PlayerSongLibrary::CleanName(text);
+    if (cleaned.size() > Longest) {
+        size_t cut = Longest;
+        while (cut > 0 && (static_cast<unsigned char>(cleaned[cut]) & 0xc0) == 0x80) {
+            --cut;
+        }
+        cleaned.resize(cut);
+    }
+    return cleaned;
+}
+
 PlayerSongLibrary::AddResult Failed(std::string error) {
     Log::Error(error);
-    return PlayerSongLibrary::AddResult{std::nullopt, std::move(error), false};
+    return PlayerSongLibrary::AddResult{std::nullopt, std::move(error), false, {}};
 }
 
 }  // namespace
@@ -177,7 +210,12 @@ bool PlayerSongLibrary::WriteList(const std::vector<std::string>& files, std::st
 
 std::vector<NewLevelData> PlayerSongLibrary::LoadAll() const {
     std::vector<NewLevelData> levels;
+    std::vector<std::string> songs;
     for (const std::string& file : ListedFiles()) {
+        // Lists written before a song had one entry may name it at two difficulties.
+        if (std::find(songs.begin(), songs.end(), SongIdOf(file)) != songs.end()) {
+            continue;
+        }
         LevelReadResult read = LevelAsset::ReadFile(_folder / file);
         if (!read) {
             continue;
@@ -189,6 +227,7 @@ std::vector<NewLevelData> PlayerSongLibrary::LoadAll() const {
         if (!ResolveSongFile(*read)) {
             continue;
         }
+        songs.push_back(SongIdOf(file));
         levels.push_back(std::move(*read));
     }
     return levels;
@@ -236,7 +275,24 @@ bool PlayerSongLibrary::ResolveSongFile(NewLevelData& level) const {
     }
     level.Audio_Link = SongUrl(name);
     level.Clip_Link = level.Audio_Link;
+    ResolveCover(level);
     return true;
+}
+
+// A cover is a plain file of the folder; a missing one leaves the song without (the shop
+// draws one for it).
+void PlayerSongLibrary::ResolveCover(NewLevelData& level) const {
+    const std::string name = level.Image_Link;
+    if (name.empty() || IsAbsoluteUrl(name)) {
+        return;
+    }
+    std::error_code ec;
+    if (!IsPlainFileName(name) || !fs::is_regular_file(_folder / name, ec)) {
+        Log::Warning("Your song \"" + level.Name + "\" has lost its cover " + name);
+        level.Image_Link.clear();
+        return;
+    }
+    level.Image_Link = SongUrl(name);
 }
 
 std::string PlayerSongLibrary::SongUrl(const std::string& fileName) const {
@@ -249,7 +305,7 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
     // A song the game could not load is not kept: the size is checked before it is read.
     const std::int64_t limit = maxBytes > 0 ? maxBytes : DefaultMaxBytes;
     const std::atomic<bool> never{false};
-    const LocalFile::Result read = LocalFile::ReadFile(mp3, limit, never);
+    LocalFile::Result read = LocalFile::ReadFile(mp3, limit, never);
     if (read.tooLarge) {
         std::error_code ec;
         return Failed(fmt::format("Your song {} is {}, more than the limit of {}", mp3.string(),
@@ -261,63 +317,142 @@ PlayerSongLibrary::AddResult PlayerSongLibrary::Add(const fs::path& mp3, LevelDi
     }
     const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()),
                                  read.bytes.size());
-    const std::string id = ContentId(bytes) + "-" + LevelDifficultyName(difficulty);
-    const std::string levelFile = id + ".json";
-    const fs::path levelPath = _folder / levelFile;
+    const std::string songId = ContentId(bytes);
+    const std::string levelFile = songId + "-" + LevelDifficultyName(difficulty) + ".json";
     std::vector<std::string> files = ListedFiles();
-    std::error_code ec;
-    if (fs::exists(levelPath, ec)) {
-        LevelReadResult kept = LevelAsset::ReadFile(levelPath);
-        if (kept) {
-            Migrate(*kept, levelFile);
+    // One entry per song: the same song at another difficulty takes its place in the list.
+    const auto entry = std::find_if(files.begin(), files.end(), [&songId](const std::string& f) {
+        return SongIdOf(f) == songId;
+    });
+    std::string replacedName;
+    if (entry != files.end() && *entry != levelFile) {
+        if (LevelReadResult earlier = LevelAsset::ReadFile(_folder / *entry)) {
+            replacedName = earlier->Name;
         }
-        if (kept && ResolveSongFile(*kept)) {
-            if (std::find(files.begin(), files.end(), levelFile) == files.end()) {
-                files.push_back(levelFile);
-                std::string error;
-                WriteList(files, error);
-            }
-            Log::Info("Your song \"" + kept->Name + "\" was made before; its level is reused");
-            return AddResult{std::move(*kept), {}, true};
+    }
+    if (std::optional<NewLevelData> kept = KeptLevel(levelFile, mp3)) {
+        if (entry == files.end()) {
+            files.push_back(levelFile);
+        } else {
+            *entry = levelFile;
         }
-        Log::Warning("The kept level of " + mp3.string() + " is broken; it is made again");
+        std::string error;
+        WriteList(files, error);
+        Log::Info("Your song \"" + kept->Name + "\" was made before; its level is reused");
+        return AddResult{std::move(*kept), {}, true, replacedName};
     }
 
+    const SongTags tags = SongTags::Read(read.bytes, mp3.filename().string());
+    for (const std::string& problem : tags.problems) {
+        Log::Warning(problem);
+    }
+    std::vector<std::string> taken = takenNames;
+    std::erase(taken, replacedName);
     MusicLevelOptions options;
     options.difficulty = difficulty;
-    options.name = UniqueName(CleanName(mp3.stem().string()), takenNames);
-    options.artist = "Your music";
+    const std::string title = TagText(tags.title);
+    options.name = UniqueName(title.empty() ? CleanName(mp3.stem().string()) : title, taken);
+    const std::string artist = TagText(tags.artist);
+    options.artist = artist.empty() ? "Your music" : artist;
     options.decodeLimits = limits;
-    MusicLevelResult made = MusicLevelDesigner::FromMp3(
-        {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, mp3.string(), options);
-    if (!made) {
-        return Failed("No level could be made from " + mp3.string() + ": " + made.error);
-    }
+    std::error_code ec;
     fs::create_directories(_folder, ec);
     if (ec) {
         return Failed("Your songs' folder " + _folder.string() +
                       " cannot be made: " + ec.message());
     }
-    const std::string songFile = id + ".mp3";
+    // The song's bytes and cover are kept once, whatever its difficulty. The copy is written
+    // first, so the analysis can take the bytes (a long song is then in memory once).
+    const std::string songFile = songId + ".mp3";
+    const bool songIsNew = !fs::exists(_folder / songFile, ec);
+    std::string error;
+    if (songIsNew && !WriteAtomically(_folder / songFile, bytes, error)) {
+        return Failed("Your song cannot be kept: " + error);
+    }
+    MusicLevelResult made =
+        MusicLevelDesigner::FromMp3(std::move(read.bytes), mp3.string(), options);
+    if (!made) {
+        if (songIsNew) {
+            fs::remove(_folder / songFile, ec);
+        }
+        return Failed("No level could be made from " + mp3.string() + ": " + made.error);
+    }
     NewLevelData level = std::move(*made.level);
     // Kept by its name in the folder, so the data folder may move; the shop's preview plays
     // the song itself.
     level.Audio_Link = songFile;
     level.Clip_Link = songFile;
-    std::string error;
-    if (!WriteAtomically(_folder / songFile, bytes, error) ||
-        !WriteAtomically(levelPath, LevelAsset::Write(level), error)) {
+    if (!tags.cover.empty()) {
+        const std::string coverFile = songId + "." + tags.coverExtension;
+        const std::string_view cover(reinterpret_cast<const char*>(tags.cover.data()),
+                                     tags.cover.size());
+        if (WriteAtomically(_folder / coverFile, cover, error)) {
+            level.Image_Link = coverFile;
+        } else {
+            Log::Warning("The cover of your song \"" + level.Name + "\" cannot be kept: " + error);
+        }
+    }
+    if (!WriteAtomically(_folder / levelFile, LevelAsset::Write(level), error)) {
         return Failed("Your song cannot be kept: " + error);
     }
-    files.push_back(levelFile);
+    if (entry == files.end()) {
+        files.push_back(levelFile);
+    } else {
+        *entry = levelFile;
+    }
     if (!WriteList(files, error)) {
         return Failed("Your songs' list cannot be written: " + error);
     }
-    level.Audio_Link = SongUrl(songFile);
-    level.Clip_Link = level.Audio_Link;
-    Log::Info(fmt::format("Your song \"{}\" has a level of {} disks", level.Name,
-                          level.allDiskData.size()));
-    return AddResult{std::move(level), {}, false};
+    ResolveSongFile(level);
+    Log::Info(fmt::format("Your song \"{}\" has a level of {} disks ({})", level.Name,
+                          level.allDiskData.size(), LevelDifficultyName(difficulty)));
+    return AddResult{std::move(level), {}, false, replacedName};
+}
+
+std::filesystem::path PlayerSongLibrary::SongFileOf(const NewLevelData& level) const {
+    const std::string prefix = SongUrl("");
+    if (!level.Audio_Link.starts_with(prefix)) {
+        return {};
+    }
+    const std::string name = level.Audio_Link.substr(prefix.size());
+    std::error_code ec;
+    if (!IsPlainFileName(name) || !fs::is_regular_file(_folder / name, ec)) {
+        return {};
+    }
+    return _folder / name;
+}
+
+std::optional<LevelDifficulty> PlayerSongLibrary::DifficultyOf(const NewLevelData& level) const {
+    const fs::path song = SongFileOf(level);
+    if (song.empty()) {
+        return std::nullopt;
+    }
+    const std::string id = SongIdOf(song.filename().string());
+    for (const std::string& file : ListedFiles()) {
+        if (SongIdOf(file) == id) {
+            return DifficultyOfFile(file);
+        }
+    }
+    return std::nullopt;
+}
+
+// The level kept from an earlier add of the same song at the same difficulty, if usable.
+std::optional<NewLevelData> PlayerSongLibrary::KeptLevel(const std::string& levelFile,
+                                                         const fs::path& mp3) const {
+    const fs::path levelPath = _folder / levelFile;
+    std::error_code ec;
+    if (!fs::exists(levelPath, ec)) {
+        return std::nullopt;
+    }
+    LevelReadResult kept = LevelAsset::ReadFile(levelPath);
+    if (kept) {
+        Migrate(*kept, levelFile);
+    }
+    if (kept && ResolveSongFile(*kept)) {
+        return std::move(*kept);
+    }
+    Log::Warning("The kept level of " + mp3.string() + " is broken; it is made again");
+    return std::nullopt;
 }
 
 }  // namespace orbitune

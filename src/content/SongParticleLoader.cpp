@@ -59,8 +59,7 @@ Routine SongParticleLoader::LoadParticleTimes() {
 }
 
 void SongParticleLoader::SetParticleSongData() {
-    const NewLevelData* current =
-        SongsDataUpdater::Instance ? SongsDataUpdater::Instance->GetCurrentSongData() : nullptr;
+    const NewLevelData* current = SongsDataUpdater::Instance->GetCurrentSongData();
     const std::string name = current ? current->Name : std::string();
     const JsonNode node = _allSongParticleData ? (*_allSongParticleData)[name] : JsonNode();
     Log::Info(fmt::format("Current Song Data {}  {}", name, node.ToString()));

@@ -562,10 +562,16 @@ NewLevelData MusicLevelDesigner::Design(const AudioAnalysis& analysis,
 MusicLevelResult MusicLevelDesigner::FromMp3(std::span<const uint8_t> bytes,
                                              std::string_view sourceName,
                                              const MusicLevelOptions& options) {
+    return FromMp3(std::vector<uint8_t>(bytes.begin(), bytes.end()), sourceName, options);
+}
+
+MusicLevelResult MusicLevelDesigner::FromMp3(std::vector<uint8_t>&& bytes,
+                                             std::string_view sourceName,
+                                             const MusicLevelOptions& options) {
     MusicLevelResult result;
     auto started = std::chrono::steady_clock::now();
     // The analysis reads the song once, in order: it is decoded as it goes.
-    DecodeResult decoded = AudioDecoder::DecodeMp3(bytes, std::string(sourceName),
+    DecodeResult decoded = AudioDecoder::DecodeMp3(std::move(bytes), std::string(sourceName),
                                                    options.decodeLimits, ClipStorage::Compressed);
     result.decodeSeconds = SecondsSince(started);
     if (!decoded.ok()) {

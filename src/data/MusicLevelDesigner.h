@@ -64,6 +64,10 @@ class MusicLevelDesigner {
     // file in the error of a stream that is not a playable MP3.
     static MusicLevelResult FromMp3(std::span<const uint8_t> bytes, std::string_view sourceName,
                                     const MusicLevelOptions& options);
+    // The same, taking the bytes: the analysis reads the song from them without a copy (an
+    // hour-long song would otherwise be in memory twice).
+    static MusicLevelResult FromMp3(std::vector<uint8_t>&& bytes, std::string_view sourceName,
+                                    const MusicLevelOptions& options);
 
     // The most disks any minute of a level holds at this difficulty.
     static int MostDisksPerMinute(LevelDifficulty difficulty);

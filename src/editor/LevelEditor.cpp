@@ -91,7 +91,7 @@ void LevelEditor::Realign(double seconds) {
     if (!lane) {
         return;
     }
-    const double noteTime = SongManager::Instance ? SongManager::Instance->noteTime : 0.0;
+    const double noteTime = SongManager::Instance->noteTime;
     const auto next = std::find_if(lane->timeStamps.begin(), lane->timeStamps.end(),
                                    [&](double stamp) { return stamp - noteTime > seconds; });
     lane->spawnIndex = static_cast<int32_t>(next - lane->timeStamps.begin());

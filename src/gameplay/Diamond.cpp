@@ -13,9 +13,7 @@
 namespace orbitune {
 
 void Diamond::Start() {
-    if (GameManager::instance) {
-        speed = GameManager::instance->speed;
-    }
+    speed = GameManager::instance->speed;
     auto* renderer = gameObject().GetComponent<Renderer>();
     if (renderer && ColorPalet::Instance) {
         if (auto material = renderer->material()) {

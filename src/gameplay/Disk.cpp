@@ -46,8 +46,7 @@ void Disk::RemapReferences(const CloneMap& map) {
 void Disk::ApplyLevelOverrides(int newSupplyNumber, int newSupplySpace) {
     supplyNumber = newSupplyNumber;
     supplySpace = newSupplySpace;
-    const NewLevelData* level =
-        SongsDataUpdater::Instance ? SongsDataUpdater::Instance->GetCurrentSongData() : nullptr;
+    const NewLevelData* level = SongsDataUpdater::Instance->GetCurrentSongData();
     if (!level) {
         return;
     }

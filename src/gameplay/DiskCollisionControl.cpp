@@ -27,14 +27,10 @@ void DiskCollisionControl::CollidedWithColorChanger(PlayerCollider* playerCollid
             particles->GenerateBlastParticle(playerCollider->transform());
         }
     }
-    if (Player::Instance) {
-        if (PlayerCollider* current = Player::Instance->GetCurrentPlayerCollider()) {
-            current->CreatePlayerColor(nextPlayerColor);
-        }
+    if (PlayerCollider* current = Player::Instance->GetCurrentPlayerCollider()) {
+        current->CreatePlayerColor(nextPlayerColor);
     }
-    if (PipeMaterialChanger::Instance) {
-        PipeMaterialChanger::Instance->ChangePipeMaterialColor(nextPlayerColor, true);
-    }
+    PipeMaterialChanger::Instance->ChangePipeMaterialColor(nextPlayerColor, true);
 }
 
 void DiskCollisionControl::CollidedWithAngle(Transform* ballTransform) {
@@ -42,16 +38,12 @@ void DiskCollisionControl::CollidedWithAngle(Transform* ballTransform) {
     if (ParticleManager::Instance && ballTransform) {
         ParticleManager::Instance->GenerateBlastParticle(*ballTransform);
     }
-    if (GameManager::instance) {
-        GameManager::instance->IncreaseScore();
-    }
+    GameManager::instance->IncreaseScore();
 }
 
 void DiskCollisionControl::CollidedObstacle() {
     Vibrate(MissVibrationMs);
-    if (GameManager::instance) {
-        GameManager::instance->ReduceHealth();
-    }
+    GameManager::instance->ReduceHealth();
 }
 
 void DiskCollisionControl::CollidedMiss() {

@@ -44,9 +44,7 @@ GameObject* FindWithTag(const Scene& scene, std::string_view tag) {
 }
 
 void PlaySound(int slot) {
-    if (AudioManager::instance) {
-        AudioManager::instance->Sound(slot);
-    }
+    AudioManager::instance->Sound(slot);
 }
 
 }  // namespace
@@ -82,9 +80,7 @@ void GameManager::Vibrate(int milliseconds) const {
 
 void GameManager::ResetRunState() {
     speed = PickupSpeed;
-    if (AudioManager::instance) {
-        AudioManager::instance->Stop(AudioManager::GameOverSlot);
-    }
+    AudioManager::instance->Stop(AudioManager::GameOverSlot);
     newhigh = false;
     Run(engine()).End();
     ishighscore = false;

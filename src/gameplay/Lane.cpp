@@ -47,13 +47,10 @@ void Lane::ClearAllTimeStamps() {
 Routine Lane::PrepareLevel() {
     PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
     const int32_t keptColorSet = prefs ? ReadPref(*prefs, PrefKeys::ColorSetIndex) : 0;
-    if (SongManager::Instance) {
-        SongManager::Instance->laneIndex = 0;
-    }
+    SongManager::Instance->laneIndex = 0;
     timeStamps.clear();
 
-    const NewLevelData* song =
-        SongsDataUpdater::Instance ? SongsDataUpdater::Instance->GetCurrentSongData() : nullptr;
+    const NewLevelData* song = SongsDataUpdater::Instance->GetCurrentSongData();
     if (!song) {
         Log::Error("Level preparation: there is no current song to prepare");
         co_return;
@@ -92,9 +89,8 @@ Routine Lane::PrepareLevel() {
     Log::Info(fmt::format("Current Color Value is {}", keptColorSet));
     ApplyLevelLook();
 
-    const NewLevelData* current =
-        SongsDataUpdater::Instance ? SongsDataUpdater::Instance->GetCurrentSongData() : nullptr;
-    if (SongManager::Instance && current) {
+    const NewLevelData* current = SongsDataUpdater::Instance->GetCurrentSongData();
+    if (current) {
         SongManager::Instance->noteTime = current->NoteTime;
     }
     const Run run(engine());
@@ -102,9 +98,7 @@ Routine Lane::PrepareLevel() {
     if (RunHud* hud = run.hud()) {
         hud->OfferReward();
     }
-    if (SongParticleLoader::Instance) {
-        SongParticleLoader::Instance->SetParticleSongData();
-    }
+    SongParticleLoader::Instance->SetParticleSongData();
 }
 
 bool Lane::PoolIsWhole() const {
@@ -157,13 +151,10 @@ void Lane::ApplyLevelLook() {
     }
     selector->SetCurrentColorSet();
     const ColorSet& set = *selector->currentColorSet;
-    if (ParticleManager::Instance) {
-        ParticleManager::Instance->currentParticleColor = set.playerColor;
-    }
-    if (PipeMaterialChanger* pipes = PipeMaterialChanger::Instance) {
-        pipes->ChangePipeMaterial(set.pipeMaterialIndex);
-        pipes->ChangePipeMaterialColor(set.playerColor, false);
-    }
+    ParticleManager::Instance->currentParticleColor = set.playerColor;
+    PipeMaterialChanger* pipes = PipeMaterialChanger::Instance;
+    pipes->ChangePipeMaterial(set.pipeMaterialIndex);
+    pipes->ChangePipeMaterialColor(set.playerColor, false);
 }
 
 bool Lane::IsReleaseDue() const {
@@ -171,7 +162,7 @@ bool Lane::IsReleaseDue() const {
         return false;
     }
     const float clock = SongManager::GetAudioSourceTime();
-    const double noteTime = SongManager::Instance ? SongManager::Instance->noteTime : 0.0;
+    const double noteTime = SongManager::Instance->noteTime;
     const bool recovering =
         GameManager::instance && GameManager::instance->isRecoveringFromGameOver();
     return timeStamps[static_cast<size_t>(spawnIndex)] - noteTime <= static_cast<double>(clock) &&

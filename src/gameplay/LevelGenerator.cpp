@@ -41,8 +41,7 @@ void LevelGenerator::OnDestroy() {
 }
 
 void LevelGenerator::LoadLevelDataByName(const std::string& levelName) {
-    currentLevelData =
-        SongsDataUpdater::Instance ? SongsDataUpdater::Instance->FindByName(levelName) : nullptr;
+    currentLevelData = SongsDataUpdater::Instance->FindByName(levelName);
     if (!currentLevelData) {
         Log::Warning(fmt::format("No level named \"{}\" in the song catalogue", levelName));
         return;
@@ -91,9 +90,7 @@ void LevelGenerator::GenerateDisk(Lane& lane) {
         disk->index = lane.index;
         disk->SetRotation(disk->transform().rotation().z, 0.0f);
     }
-    if (DiskDebugTextController::Instance) {
-        DiskDebugTextController::Instance->AddToTrace(disk->index);
-    }
+    DiskDebugTextController::Instance->AddToTrace(disk->index);
     disk->transform().SetLocalPosition(ReleasePosition);
     disk->StartNote();
     disk->gameObject().SetActive(true);

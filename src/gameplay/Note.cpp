@@ -135,7 +135,7 @@ void Note::FlyInbound() {
         PerformCollision();
         return;
     }
-    const float noteTime = SongManager::Instance ? SongManager::Instance->noteTime : 0.0f;
+    const float noteTime = SongManager::Instance->noteTime;
     const float elapsed = SongManager::GetAudioSourceTime() - _timeInstantiated;
     const float t = noteTime > 0.0f ? std::clamp(elapsed / noteTime, 0.0f, 1.0f) : 1.0f;
     transform().SetLocalPosition(t >= 1.0f ? endPosition

@@ -96,9 +96,7 @@ void Plateform::PaintPipes() {
 }
 
 void Plateform::CreateNumbers() {
-    if (ColorSelector::Instance) {
-        ColorSelector::Instance->SetRandomSet();
-    }
+    ColorSelector::Instance->SetRandomSet();
 }
 
 void Plateform::SetPrimaryLaneTimeStamps() {

@@ -66,14 +66,14 @@ void Run::Resume() const {
 }
 
 void Run::SetPipeMoving(bool moving) const {
-    if (PipeMaterialChanger::Instance && PipeMaterialChanger::Instance->pipe) {
-        PipeMaterialChanger::Instance->pipe->TogglePipeMovement(moving);
+    if (PipeSurface* pipe = PipeMaterialChanger::Instance->pipe) {
+        pipe->TogglePipeMovement(moving);
     }
 }
 
 void Run::ShowTrail(bool shown) const {
-    if (GameManager::instance && GameManager::instance->Player_trail) {
-        GameManager::instance->Player_trail->gameObject().SetActive(shown);
+    if (ParticleSystem* trail = GameManager::instance->Player_trail) {
+        trail->gameObject().SetActive(shown);
     }
 }
 
@@ -84,9 +84,7 @@ void Run::SetSteering(bool enabled) const {
 }
 
 void Run::SetPlatformRunning(bool running) const {
-    if (Plateform::Instance) {
-        Plateform::Instance->SetEnabled(running);
-    }
+    Plateform::Instance->SetEnabled(running);
 }
 
 void Run::ShowLevelBar(bool shown) const {
@@ -114,9 +112,6 @@ void Run::SwitchScreen(Screen screen) const {
 }
 
 void Run::ParkPlatformObjects() const {
-    if (!Plateform::Instance) {
-        return;
-    }
     for (GameObject* placed : Plateform::Instance->go) {
         if (placed) {
             placed->SetActive(false);
@@ -126,7 +121,7 @@ void Run::ParkPlatformObjects() const {
 }
 
 void Run::HideSpawnedObjects() const {
-    if (!Plateform::Instance || !Plateform::Instance->parent) {
+    if (!Plateform::Instance->parent) {
         return;
     }
     const Transform& spawned = Plateform::Instance->parent->transform();
@@ -136,7 +131,7 @@ void Run::HideSpawnedObjects() const {
 }
 
 void Run::ReturnSpawnedToPool() const {
-    if (!Plateform::Instance || !Plateform::Instance->parent) {
+    if (!Plateform::Instance->parent) {
         return;
     }
     Transform& spawned = Plateform::Instance->parent->transform();
@@ -148,38 +143,28 @@ void Run::ReturnSpawnedToPool() const {
 }
 
 void Run::ResetBallAngle() const {
-    if (Player::Instance) {
-        Player::Instance->transform().SetLocalEulerAngles(
-            {0.0f, 0.0f, Player::Instance->startAngle});
-    }
+    Player::Instance->transform().SetLocalEulerAngles({0.0f, 0.0f, Player::Instance->startAngle});
 }
 
 void Run::StopSongSource() const {
-    if (SongManager::Instance && SongManager::Instance->audioSource) {
-        SongManager::Instance->audioSource->Stop();
+    if (AudioSource* source = SongManager::Instance->audioSource) {
+        source->Stop();
     }
 }
 
 void Run::PauseSong() const {
-    if (SongManager::Instance) {
-        SongManager::Instance->PauseSong();
-    }
+    SongManager::Instance->PauseSong();
 }
 
 void Run::ResetRunAndPlatform() const {
-    if (GameManager::instance) {
-        GameManager::instance->ResetRunState();
-    }
-    if (Plateform::Instance) {
-        Plateform::Instance->ResetForRun();
-    }
+    GameManager::instance->ResetRunState();
+    Plateform::Instance->ResetForRun();
 }
 
 void Run::StartCountdown(Component& owner, float seconds) const {
-    if (GameManager* game = GameManager::instance) {
-        owner.StartCoroutine(game->GameOverCountDown(seconds));
-        owner.StartCoroutine(game->CountdownSound(seconds));
-    }
+    GameManager* game = GameManager::instance;
+    owner.StartCoroutine(game->GameOverCountDown(seconds));
+    owner.StartCoroutine(game->CountdownSound(seconds));
 }
 
 RunHud* Run::hud() const {

@@ -7,11 +7,13 @@
 
 #include "content/CatalogueFile.h"
 #include "content/DiskDataLoader.h"
+#include "content/LevelSetup.h"
 #include "content/Loader.h"
 #include "content/PlayerSongLibrary.h"
 #include "content/SongParticleLoader.h"
 #include "content/SongsDataUpdater.h"
 #include "data/DiskDebugTextController.h"
+#include "data/Screens.h"
 #include "gameplay/ArcCreator.h"
 #include "gameplay/AudioManager.h"
 #include "gameplay/BallSkins.h"
@@ -36,6 +38,9 @@
 #include "gameplay/PlayerSetup.h"
 #include "gameplay/ReplayShelf.h"
 #include "gameplay/Rotate.h"
+#include "gameplay/RunAds.h"
+#include "gameplay/RunAnalytics.h"
+#include "gameplay/RunHud.h"
 #include "gameplay/RunRecorder.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioClip.h"
@@ -62,6 +67,7 @@
 #include "platform/review/ReviewSheet.h"
 #include "services/AdCreative.h"
 #include "services/AdManager.h"
+#include "services/AdRewardTargets.h"
 #include "services/AnalyticsController.h"
 #include "services/AppOpenAdController.h"
 #include "services/ContentDbManager.h"
@@ -75,8 +81,10 @@
 #include "themes/PipeMaterialChanger.h"
 #include "themes/SkyBoxManager.h"
 #include "themes/ThemeAssets.h"
+#include "themes/ThemeTargets.h"
 #include "ui/DemoBall.h"
 #include "ui/PlayerSongImporter.h"
+#include "ui/ScreenRatioController.h"
 #include "ui/Shop.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
@@ -149,12 +157,123 @@ void GameScene::Build() {
     // Last, so trigger tests see where every other fixed step left its objects.
     BuildPhysics();
     CheckRenderers();
+    CheckManagers();
+}
+
+void GameScene::ReportAssemblyError(std::string problem) {
+    Log::Error(problem);
+    _assemblyErrors.push_back(std::move(problem));
+}
+
+std::string GameScene::AssemblyFailure() const {
+    if (_assemblyErrors.empty()) {
+        return {};
+    }
+    std::string line = "The game scene is incomplete, so the game does not start: ";
+    for (size_t i = 0; i < _assemblyErrors.size(); ++i) {
+        line += (i ? "; " : "") + _assemblyErrors[i];
+    }
+    return line;
+}
+
+namespace {
+
+// A manager is there when it holds its instance, or waits on an inactive object to claim
+// it when first shown.
+template <class T>
+bool HasManager(const Scene& scene, const T* instance) {
+    return instance || !scene.FindObjectsOfType<T>(true).empty();
+}
+
+}  // namespace
+
+void GameScene::CheckManagers() {
+    const Scene& scene = _engine.scene();
+    struct Part {
+        const char* name;
+        bool present;
+    };
+    const std::vector<Part> managers = {
+        {"SongsDataUpdater", HasManager(scene, SongsDataUpdater::Instance)},
+        {"PlayerSongImporter", HasManager(scene, PlayerSongImporter::Instance)},
+        {"ColorPalet", HasManager(scene, ColorPalet::Instance)},
+        {"ColorSelector", HasManager(scene, ColorSelector::Instance)},
+        {"PipeMaterialChanger", HasManager(scene, PipeMaterialChanger::Instance)},
+        {"SkyBoxManager", HasManager(scene, SkyBoxManager::Instance)},
+        {"ParticleManager", HasManager(scene, ParticleManager::Instance)},
+        {"AudioManager", HasManager(scene, AudioManager::instance)},
+        {"UIManager", HasManager(scene, UIManager::Instance)},
+        {"ViewController", HasManager(scene, ViewController::Instance)},
+        {"NetworkAdManager", HasManager(scene, NetworkAdManager::Instance)},
+        {"AnalyticsController", HasManager(scene, AnalyticsController::Instance)},
+        {"ReviewPromptManager", HasManager(scene, ReviewPromptManager::instance)},
+        {"Player", HasManager(scene, Player::Instance)},
+        {"SongManager", HasManager(scene, SongManager::Instance)},
+        {"LevelGenerator", HasManager(scene, LevelGenerator::Instance)},
+        {"DiskDebugTextController", HasManager(scene, DiskDebugTextController::Instance)},
+        {"Loader", HasManager(scene, Loader::instance)},
+        {"GameManager", HasManager(scene, GameManager::instance)},
+        {"ContentDbManager", HasManager(scene, ContentDbManager::Instance)},
+        {"DiskDataLoader", HasManager(scene, DiskDataLoader::Instance)},
+        {"SongParticleLoader", HasManager(scene, SongParticleLoader::Instance)},
+        {"PlayerSetup", HasManager(scene, PlayerSetup::Instance)},
+        {"Plateform", HasManager(scene, Plateform::Instance)},
+        {"RunRecorder", HasManager(scene, RunRecorder::Instance)},
+        {"ReplayShelf", HasManager(scene, ReplayShelf::Instance)},
+    };
+    for (const Part& manager : managers) {
+        if (!manager.present) {
+            ReportAssemblyError("The scene has no " + std::string(manager.name));
+        }
+    }
+    // The screens' own managers come with the layout; a layout that could not be built
+    // is reported on its own, over the whole screen.
+    if (layout.ok()) {
+        for (const Part& manager :
+             {Part{"Shop", HasManager(scene, Shop::instance)},
+              Part{"ScreenRatioController", HasManager(scene, ScreenRatioController::Instance)}}) {
+            if (!manager.present) {
+                ReportAssemblyError("The scene has no " + std::string(manager.name));
+            }
+        }
+    }
+    if (_options.houseAds && !HasManager(scene, AdManager::instance)) {
+        ReportAssemblyError("The scene has no AdManager (the house ads)");
+    }
+    // The roles lower layers find through the engine, provided by the managers above and
+    // by this assembly.
+    const std::vector<Part> roles = {
+        {"RunHud", _engine.Get<RunHud>() != nullptr},
+        {"FreeDiamondsOffer", _engine.Get<FreeDiamondsOffer>() != nullptr},
+        {"ScreenSwitcher", _engine.Get<ScreenSwitcher>() != nullptr},
+        {"RunAds", _engine.Get<RunAds>() != nullptr},
+        {"RunAnalytics", _engine.Get<RunAnalytics>() != nullptr},
+        {"LevelSetup", _engine.Get<LevelSetup>() != nullptr},
+        {"SidePipesPaint", _engine.Get<SidePipesPaint>() != nullptr},
+        {"PhysicsWorld", _engine.Get<PhysicsWorld>() != nullptr},
+        {"RenderSettings", _engine.Get<RenderSettings>() != nullptr},
+        {"MeshRegistry", _engine.Get<MeshRegistry>() != nullptr},
+        {"ShaderRegistry", _engine.Get<ShaderRegistry>() != nullptr},
+    };
+    for (const Part& role : roles) {
+        if (!role.present) {
+            ReportAssemblyError("Nothing plays the role " + std::string(role.name));
+        }
+    }
 }
 
 void GameScene::CheckRenderers() {
-    auto report = [this](std::string problem) {
-        Log::Error(problem);
-        _assemblyErrors.push_back(std::move(problem));
+    // Objects naming each missing mesh or shader, in scene order: one error per name.
+    std::vector<std::pair<std::string, std::vector<std::string>>> meshes;
+    std::vector<std::pair<std::string, std::vector<std::string>>> shaders;
+    auto note = [](auto& list, const std::string& name, const std::string& object) {
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const auto& entry) { return entry.first == name; });
+        if (it == list.end()) {
+            list.push_back({name, {}});
+            it = list.end() - 1;
+        }
+        it->second.push_back(object);
     };
     for (Renderer* renderer : _engine.scene().FindObjectsOfType<Renderer>(true)) {
         const std::string& object = renderer->gameObject().name;
@@ -162,16 +281,27 @@ void GameScene::CheckRenderers() {
             continue;  // drawn by the particle renderer, not as a mesh
         }
         if (!_meshes->Has(renderer->mesh)) {
-            report("The renderer of " + object + " names the mesh \"" + renderer->mesh +
-                   "\", which does not exist");
+            note(meshes, renderer->mesh, object);
         }
         for (int slot = 0; slot < renderer->materialCount(); ++slot) {
             auto material = renderer->sharedMaterialAt(slot);
             if (material && !_shaders->Has(material->shaderName())) {
-                report("The material of " + object + " names the shader \"" +
-                       material->shaderName() + "\", which does not exist");
+                note(shaders, material->shaderName(), object);
             }
         }
+    }
+    auto who = [](const std::string& part, const std::vector<std::string>& objects) {
+        return objects.size() == 1 ? "The " + part + " of " + objects.front() + " names"
+                                   : "The " + part + "s of " + objects.front() + " and " +
+                                         std::to_string(objects.size() - 1) + " others name";
+    };
+    for (const auto& [mesh, objects] : meshes) {
+        ReportAssemblyError(who("renderer", objects) + " the mesh \"" + mesh +
+                            "\", which does not exist");
+    }
+    for (const auto& [shader, objects] : shaders) {
+        ReportAssemblyError(who("material", objects) + " the shader \"" + shader +
+                            "\", which does not exist");
     }
 }
 

@@ -91,6 +91,13 @@ class GameScene {
     // Checks every renderer of the scene, active or not, against the registries (Build
     // ends with it); adds what it finds to assemblyErrors.
     void CheckRenderers();
+    // Checks that the scene has every manager its components reach through a single
+    // instance and every role the engine hands to lower layers (Build ends with it); each
+    // one missing is an assembly error. The parts the options leave out are not expected.
+    void CheckManagers();
+    // One line naming everything the assembly found missing or wrong; empty when the
+    // scene is whole. A launch with such a line does not start.
+    std::string AssemblyFailure() const;
     MeshRegistry& meshes() { return *_meshes; }
     ShaderRegistry& shaders() { return *_shaders; }
 
@@ -156,6 +163,7 @@ class GameScene {
     // The ball shops take the skins' materials, meshes and prices.
     void WireBallShops();
     void BuildPhysics();
+    void ReportAssemblyError(std::string problem);
     GameObject* Make(const std::string& name, GameObject* parent = nullptr);
 
     Engine& _engine;

@@ -146,7 +146,7 @@ void AnalyticsController::SendFailedEvent() {
 }
 
 void AnalyticsController::SendExitLevel() {
-    int colorSet = ColorSelector::Instance ? ColorSelector::Instance->currentColorSetIndex : 0;
+    int colorSet = ColorSelector::Instance->currentColorSetIndex;
     if (_client) {
         _client->AddProgressionEvent(ProgressionStatus::Fail, EventExitLevel, CurrentSongName(),
                                      fmt::format("{}", static_cast<float>(colorSet)));

@@ -108,10 +108,8 @@ void AppOpenAdController::AttachHandlers(ads::AppOpenAd& ad) {
         RequestAndLoadAppOpenAd(false);
     }));
     ad.OnAdPaid.Add(_relay->Wrap([](const ads::AdValue& value) {
-        if (AnalyticsController::Instance) {
-            AnalyticsController::Instance->SendAdRevenueEvent(
-                value.value, "APPOPEN_AD", std::string(ads::PrecisionName(value.precision)));
-        }
+        AnalyticsController::Instance->SendAdRevenueEvent(
+            value.value, "APPOPEN_AD", std::string(ads::PrecisionName(value.precision)));
     }));
 }
 

@@ -144,10 +144,7 @@ Routine NetworkAdManager::ResetTryIndex() {
 }
 
 void NetworkAdManager::SendRevenue(const ads::AdValue& value, const char* itemType) const {
-    if (AnalyticsController::Instance) {
-        AnalyticsController::Instance->SendAdRevenueEvent(value.value, itemType,
-                                                          PrecisionText(value));
-    }
+    AnalyticsController::Instance->SendAdRevenueEvent(value.value, itemType, PrecisionText(value));
 }
 
 // --- banner ---------------------------------------------------------------------------
@@ -438,29 +435,22 @@ void NetworkAdManager::ContinueLostRun() {
     const Run run(engine());
     run.ReturnSpawnedToPool();
     run.ShowTrail(true);
-    if (Player::Instance) {
-        Player::Instance->SetEnabled(true);
-    }
+    Player::Instance->SetEnabled(true);
     if (RunHud* hud = run.hud()) {
         hud->ShowLevelBar(true);
     }
     run.SetPlatformRunning(true);
     run.Revive();
-    if (SongManager* song = SongManager::Instance) {
-        song->Invoke("ResumeSong", 0.0f, [song] { song->ResumeSong(); });
-    }
-    if (GameManager::instance) {
-        GameManager::instance->ResetHealth();
-    }
+    SongManager* song = SongManager::Instance;
+    song->Invoke("ResumeSong", 0.0f, [song] { song->ResumeSong(); });
+    GameManager::instance->ResetHealth();
     ShowBannerAd();
     Engine& engine = this->engine();
     engine.dispatcher().Enqueue([&engine] { Run(engine).SwitchScreen(Screen::GamePlayScreen); });
 }
 
 void NetworkAdManager::GrantFiftyDiamonds() {
-    if (GameManager::instance) {
-        GameManager::instance->IncreaseDiamond(RewardDiamonds);
-    }
+    GameManager::instance->IncreaseDiamond(RewardDiamonds);
     if (auto* offer = engine().Get<FreeDiamondsOffer>()) {
         offer->EndFreeDiamondsOffer();
     }
@@ -515,15 +505,9 @@ void NetworkAdManager::GrantSong(int rewardIndex) {
         return;
     }
     prefs->SetInt(PrefKeys::SongOwned(position), 1);
-    if (AudioManager::instance) {
-        AudioManager::instance->Sound(ButtonSoundSlot);
-    }
+    AudioManager::instance->Sound(ButtonSoundSlot);
     WritePref(*prefs, PrefKeys::Music, position);
-    engine().dispatcher().Enqueue([] {
-        if (Loader::instance) {
-            Loader::instance->LoadMusic();
-        }
-    });
+    engine().dispatcher().Enqueue([] { Loader::instance->LoadMusic(); });
 }
 
 // --- rewarded interstitial ------------------------------------------------------------

@@ -84,21 +84,15 @@ int ColorSelector::RandomBelow(int count) {
 
 void ColorSelector::SetRandomSet() {
     if (isMyCombination) {
-        if (SkyBoxManager::Instance) {
-            SkyBoxManager::Instance->ChangeSkybox(currentColorSet->skyboxIndex);
-        }
-        if (PipeMaterialChanger::Instance) {
-            PipeMaterialChanger::Instance->ChangePipeMaterial(currentColorSet->pipeMaterialIndex);
-        }
+        SkyBoxManager::Instance->ChangeSkybox(currentColorSet->skyboxIndex);
+        PipeMaterialChanger::Instance->ChangePipeMaterial(currentColorSet->pipeMaterialIndex);
         return;
     }
     if (isRandomCombination) {
         const ColorPalet* palet = Palet();
         currentColorSet->playerColor = RandomBelow(palet ? palet->BallColorsLength() : 0);
         currentColorSet->obstacleColorOne = RandomBelow(palet ? palet->ObstacleColorsLength() : 0);
-        if (SkyBoxManager::Instance) {
-            SkyBoxManager::Instance->ChangeSkybox(currentColorSet->skyboxIndex);
-        }
+        SkyBoxManager::Instance->ChangeSkybox(currentColorSet->skyboxIndex);
         return;
     }
     int index = IncreaseAndGetValue();

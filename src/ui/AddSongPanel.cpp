@@ -34,6 +34,7 @@ std::string AddSongPanel::Wrapped(const std::string& text, size_t width) {
 void AddSongPanel::Start() {
     _dropListener =
         engine().onFileDropped.AddListener([this](const std::string& path) { TakeFile(path); });
+    // A scene of the interface alone has no importer.
     if (PlayerSongImporter* importer = PlayerSongImporter::Instance) {
         _startedListener = importer->onStarted.AddListener([this](const std::string& file) {
             _songPosition = -1;
@@ -106,15 +107,11 @@ void AddSongPanel::OnPlay() {
     if (_songPosition < 0) {
         return;
     }
-    if (AudioManager::instance) {
-        AudioManager::instance->Sound(1);
-    }
+    AudioManager::instance->Sound(1);
     if (PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
         WritePref(*prefs, PrefKeys::Music, _songPosition);
     }
-    if (Loader::instance) {
-        Loader::instance->LoadMusic();
-    }
+    Loader::instance->LoadMusic();
 }
 
 }  // namespace orbitune

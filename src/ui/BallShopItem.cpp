@@ -22,9 +22,7 @@ void BallShopItem::Start() {
         return;
     }
     selectionButton->onClick.AddListener([this] {
-        if (AudioManager::instance) {
-            AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
-        }
+        AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
         if (itemController) {
             itemController->SwitchToNewItemByIndex(transform().GetSiblingIndex());
         }

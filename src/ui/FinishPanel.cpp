@@ -27,7 +27,7 @@ void FinishPanel::OnEnable() {
             star->sprite = starEmptyImage;
         }
     }
-    const int health = GameManager::instance ? GameManager::instance->GetHealth() : 0;
+    const int health = GameManager::instance->GetHealth();
     StartCoroutine(FillStars(StarsForHealth(health)));
 }
 

@@ -22,7 +22,7 @@ bool PausePanel::IsSongPlaying() const {
 
 bool PausePanel::IsDebugPaused() const {
     // The designer's debug keys own Escape while they are on.
-    return DiskDebugTextController::Instance && DiskDebugTextController::Instance->pauseDebug;
+    return DiskDebugTextController::Instance->pauseDebug;
 }
 
 void PausePanel::Awake() {
@@ -80,19 +80,15 @@ void PausePanel::ChangeState() {
 }
 
 void PausePanel::HoldRun(bool held) {
-    if (SongManager::Instance) {
-        SongManager::Instance->HoldClock(held);
-    }
-    if (Player::Instance) {
-        Player::Instance->SetEnabled(!held);
-    }
+    SongManager::Instance->HoldClock(held);
+    Player::Instance->SetEnabled(!held);
 }
 
 void PausePanel::TogglePanel(bool status) {
     isPaused = status;
     time().SetTimeScale(status ? 0.0f : 1.0f);
-    if (PipeMaterialChanger::Instance && PipeMaterialChanger::Instance->pipe) {
-        PipeMaterialChanger::Instance->pipe->TogglePipeMovement(!status);
+    if (PipeSurface* pipe = PipeMaterialChanger::Instance->pipe) {
+        pipe->TogglePipeMovement(!status);
     }
     if (animationPanel) {
         animationPanel->SetActive(status);
@@ -125,9 +121,7 @@ void PausePanel::AbandonPause() {
     if (pausedText) {
         pausedText->SetActive(false);
     }
-    if (SongManager::Instance) {
-        SongManager::Instance->HoldClock(false);
-    }
+    SongManager::Instance->HoldClock(false);
     time().SetTimeScale(1.0f);
 }
 

@@ -24,9 +24,7 @@ Routine PausePanelCountDownText::CountDown() {
     const double start = time().unscaledTime();
     SetLabelShown(true);
     for (int t = Seconds; t > 0; --t) {
-        if (AudioManager::instance) {
-            AudioManager::instance->Sound(AudioManager::CountdownTickSlot);
-        }
+        AudioManager::instance->Sound(AudioManager::CountdownTickSlot);
         if (countDownText) {
             countDownText->text = std::to_string(t);
         }

@@ -12,6 +12,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/media/AudioDecoder.h"
+#include "ui/SongShop_Button.h"
 #include "ui/SongsShop.h"
 
 #include <fmt/format.h>
@@ -71,6 +72,32 @@ void PlayerSongImporter::OnDestroy() {
 }
 
 bool PlayerSongImporter::Import(const std::string& path) {
+    return Start(path, difficulty);
+}
+
+bool PlayerSongImporter::ChangeDifficulty(const NewLevelData& record, LevelDifficulty wanted) {
+    const std::filesystem::path song =
+        dataDir.empty() ? std::filesystem::path() : PlayerSongLibrary(dataDir).SongFileOf(record);
+    if (song.empty()) {
+        Outcome refused;
+        refused.message = fmt::format("\"{}\" is not one of your songs.", record.Name);
+        Log::Error("The difficulty of \"" + record.Name + "\" cannot change: " + refused.message);
+        onFinished.Invoke(refused);
+        return false;
+    }
+    Log::Info(fmt::format("Your song \"{}\" is made again at {}", record.Name,
+                          LevelDifficultyName(wanted)));
+    return Start(song.string(), wanted);
+}
+
+std::optional<LevelDifficulty> PlayerSongImporter::DifficultyOf(const NewLevelData& record) const {
+    if (dataDir.empty()) {
+        return std::nullopt;
+    }
+    return PlayerSongLibrary(dataDir).DifficultyOf(record);
+}
+
+bool PlayerSongImporter::Start(const std::string& path, LevelDifficulty chosen) {
     Outcome refused;
     if (_busy) {
         refused.message = "Still making the level of the last song; drop this one again then.";
@@ -87,31 +114,27 @@ bool PlayerSongImporter::Import(const std::string& path) {
     _busy = true;
     Log::Info("Making a level from your song " + path);
     onStarted.Invoke(ShownName(path));
-    StartCoroutine(MakeLevel(path));
+    StartCoroutine(MakeLevel(path, chosen));
     return true;
 }
 
-Routine PlayerSongImporter::MakeLevel(std::string path) {
+Routine PlayerSongImporter::MakeLevel(std::string path, LevelDifficulty chosen) {
     if (!_task) {
         _task = std::make_unique<BackgroundTask>();
     }
     std::vector<std::string> taken;
-    if (SongsDataUpdater* catalogue = SongsDataUpdater::Instance) {
-        for (const NewLevelData& record : catalogue->allLevelData) {
-            taken.push_back(record.Name);
-        }
+    for (const NewLevelData& record : SongsDataUpdater::Instance->allLevelData) {
+        taken.push_back(record.Name);
     }
-    const DecodeLimits* limits = engine().Get<DecodeLimits>();
     PlayerSongLibrary library(dataDir);
-    const LevelDifficulty chosen = difficulty;
-    const DecodeLimits cap = limits ? *limits : DecodeLimits{};
     // A song larger than the game loads is refused before it is read.
     const std::int64_t maxBytes =
         SettingKeys::DownloadLimit(engine(), SettingKeys::HttpMaxSongBytes);
     const AsyncOp<PlayerSongLibrary::AddResult> made = _task->Run<PlayerSongLibrary::AddResult>(
-        [library, path, chosen, taken, cap, maxBytes]() mutable {
+        [library, path, chosen, taken, maxBytes]() mutable {
             try {
-                return library.Add(path, chosen, taken, cap, maxBytes);
+                // Kept compressed, a song of any length fits: no cap on its decoded length.
+                return library.Add(path, chosen, taken, {}, maxBytes);
             } catch (const std::exception& e) {
                 PlayerSongLibrary::AddResult failed;
                 failed.error = "No level could be made from " + path + ": " + e.what();
@@ -127,10 +150,11 @@ Routine PlayerSongImporter::MakeLevel(std::string path) {
         Finish(std::move(failed));
         co_return;
     }
-    Finish(AddToCatalogue(std::move(*result.level), result.reused));
+    Finish(AddToCatalogue(std::move(*result.level), result.reused, result.replacedName));
 }
 
-PlayerSongImporter::Outcome PlayerSongImporter::AddToCatalogue(NewLevelData level, bool reused) {
+PlayerSongImporter::Outcome PlayerSongImporter::AddToCatalogue(NewLevelData level, bool reused,
+                                                               const std::string& replacedName) {
     Outcome outcome;
     outcome.added = true;
     outcome.reused = reused;
@@ -141,6 +165,10 @@ PlayerSongImporter::Outcome PlayerSongImporter::AddToCatalogue(NewLevelData leve
         outcome.added = false;
         outcome.message = "The song is kept and comes with the next launch.";
         return outcome;
+    }
+    if (NewLevelData* earlier =
+            replacedName.empty() ? nullptr : catalogue->FindByName(replacedName)) {
+        return Replace(*earlier, std::move(level), outcome);
     }
     if (NewLevelData* known = catalogue->FindByName(level.Name)) {
         // Added before in this run: it is there already.
@@ -168,6 +196,24 @@ PlayerSongImporter::Outcome PlayerSongImporter::AddToCatalogue(NewLevelData leve
     outcome.message = reused ? fmt::format("\"{}\" is back in your songs.", outcome.songName)
                              : fmt::format("\"{}\" is in your songs: {} disks on its beats.",
                                            outcome.songName, outcome.disks);
+    return outcome;
+}
+
+// The same song at another difficulty: its record and panel keep their place.
+PlayerSongImporter::Outcome PlayerSongImporter::Replace(NewLevelData& earlier, NewLevelData level,
+                                                        Outcome outcome) {
+    SongsDataUpdater* catalogue = SongsDataUpdater::Instance;
+    outcome.position = static_cast<int>(&earlier - catalogue->allLevelData.data());
+    level.isDataLoaded = true;
+    level.isClipLoadedFromLocal = false;
+    earlier = std::move(level);
+    for (SongsShop* shop : gameObject().scene().FindObjectsOfType<SongsShop>(true)) {
+        if (SongShop_Button* panel = shop->PanelAt(outcome.position)) {
+            panel->SetData(earlier);
+        }
+    }
+    outcome.message =
+        fmt::format("\"{}\" is now {} disks on its beats.", earlier.Name, outcome.disks);
     return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Event.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orbitune {
@@ -40,6 +41,11 @@ class PlayerSongImporter : public Component {
     // Starts adding the MP3 at `path`. False (with onFinished raised) when another song is
     // still being made or the file is plainly no MP3.
     bool Import(const std::string& path);
+    // Makes the level of one of the player's kept songs again at `wanted`; it keeps its
+    // place in the catalogue and the shop. False (with onFinished raised) as Import.
+    bool ChangeDifficulty(const NewLevelData& record, LevelDifficulty wanted);
+    // The difficulty of one of the player's songs; nothing for a bundled song.
+    std::optional<LevelDifficulty> DifficultyOf(const NewLevelData& record) const;
     bool busy() const { return _busy; }
 
     // The name the player knows a file by: the last part of its path, also of "dir/song.mp3/".
@@ -53,8 +59,10 @@ class PlayerSongImporter : public Component {
     void OnDestroy() override;
 
   private:
-    Routine MakeLevel(std::string path);
-    Outcome AddToCatalogue(NewLevelData level, bool reused);
+    bool Start(const std::string& path, LevelDifficulty chosen);
+    Routine MakeLevel(std::string path, LevelDifficulty chosen);
+    Outcome AddToCatalogue(NewLevelData level, bool reused, const std::string& replacedName);
+    Outcome Replace(NewLevelData& earlier, NewLevelData level, Outcome outcome);
     void Finish(Outcome outcome);
 
     bool _busy = false;

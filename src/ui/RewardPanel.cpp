@@ -19,9 +19,7 @@ void RewardPanel::Awake() {
 }
 
 void RewardPanel::ShowPanel() {
-    if (ViewController::Instance) {
-        ViewController::Instance->TogglePopUp(PopUp::FreeRewardPopUp, true);
-    }
+    ViewController::Instance->TogglePopUp(PopUp::FreeRewardPopUp, true);
     currentSelectedObject = "-1";
     const int count = static_cast<int>(rewardObjects.size());
     if (count > 0) {
@@ -66,15 +64,11 @@ void RewardPanel::WireButtons() {
 }
 
 void RewardPanel::OnCollect() {
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->ShowRewardedAd(CollectRewardIndex);
-    }
+    NetworkAdManager::Instance->ShowRewardedAd(CollectRewardIndex);
 }
 
 void RewardPanel::OnClose() {
-    if (AudioManager::instance) {
-        AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
-    }
+    AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
     TogglePanel(false);
 }
 

@@ -152,9 +152,7 @@ void Shop::OnBuy(int index) {
             entry->CheckBought();
         }
     }
-    if (GameManager::instance) {
-        GameManager::instance->IncreaseDiamond(-PriceOf(index));
-    }
+    GameManager::instance->IncreaseDiamond(-PriceOf(index));
     Preview(index);
 }
 
@@ -167,7 +165,7 @@ void Shop::OnUse(int index) {
 }
 
 void Shop::OnBack() {
-    if (UIManager::Instance && UIManager::Instance->Diamond_Text) {
+    if (UIManager::Instance->Diamond_Text) {
         UIManager::Instance->Diamond_Text->gameObject().SetActive(false);
     }
     ChangeBall();

@@ -52,8 +52,7 @@ void ShopButton::Start() {
     }
     GameObject* picture = Part(0);
     Image* image = picture ? picture->GetComponent<Image>() : nullptr;
-    if (image && ColorPalet::Instance && ColorSelector::Instance &&
-        ColorSelector::Instance->currentColorSet) {
+    if (image && ColorSelector::Instance->currentColorSet) {
         image->color = ColorPalet::Instance->GetBallColor(
             ColorSelector::Instance->currentColorSet->playerColor);
     }
@@ -119,9 +118,7 @@ void ShopButton::ButtonFunction2() {
             prefs->SetInt(PrefKeys::BallOwned(ads->currentBallRewardIndex), 1);
             WritePref(*prefs, PrefKeys::CurrentBall, ads->currentBallRewardIndex);
         }
-        if (Player::Instance) {
-            Player::Instance->ChangePlayerSkin();
-        }
+        Player::Instance->ChangePlayerSkin();
         CheckBought();
     });
 }

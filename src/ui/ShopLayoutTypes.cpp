@@ -77,6 +77,8 @@ void RegisterSongShop(UiLayoutBuilder& builder) {
             panel.albumImage = ctx.ComponentAt<RawImage>("albumImage");
             panel.songsNameText = ctx.ComponentAt<Text>("songsNameText");
             panel.artistNameText = ctx.ComponentAt<Text>("artistNameText");
+            panel.difficultyButton = ctx.ComponentAt<Button>("difficultyButton", false);
+            panel.difficultyText = ctx.ComponentAt<Text>("difficultyText", false);
         });
     builder.RegisterComponent<SongShopScreen>(
         "SongShopScreen", [](SongShopScreen& screen, Context& ctx) {

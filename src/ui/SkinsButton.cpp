@@ -6,9 +6,7 @@ namespace orbitune {
 
 void SkinsButton::OnClickEvent() {
     UIButton::OnClickEvent();
-    if (ViewController::Instance) {
-        ViewController::Instance->SwitchPanel(Screen::BallShopScreen);
-    }
+    ViewController::Instance->SwitchPanel(Screen::BallShopScreen);
 }
 
 }  // namespace orbitune

@@ -17,7 +17,12 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 #include "services/NetworkAdManager.h"
+#include "ui/PlayerSongImporter.h"
+#include "ui/SongCoverPlaceholder.h"
 #include "ui/UIManager.h"
+
+#include <cctype>
+#include <optional>
 
 namespace orbitune {
 namespace {
@@ -50,13 +55,16 @@ const NewLevelData* SongShop_Button::Record() const {
 }
 
 void SongShop_Button::PlayClick() const {
-    if (AudioManager::instance) {
-        AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
-    }
+    AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
 }
 
 void SongShop_Button::SetData(const NewLevelData& currentData) {
+    // Set again when the song's level is replaced: its picture may have changed.
+    _imageStarted = _imageStarted && _imageLink == currentData.Image_Link;
     _imageLink = currentData.Image_Link;
+    if (_imageLink.empty() && albumImage) {
+        albumImage->texture = SongCoverPlaceholder::Make(currentData.Name);
+    }
     // A panel made while the list is being shown is active from the next step on.
     if (gameObject().activeInHierarchy()) {
         StartImageDownload();
@@ -67,10 +75,41 @@ void SongShop_Button::SetData(const NewLevelData& currentData) {
     if (artistNameText) {
         artistNameText->text = currentData.Artist_Name;
     }
+    ShowDifficulty(currentData);
+}
+
+void SongShop_Button::ShowDifficulty(const NewLevelData& record) {
+    if (!difficultyButton) {
+        return;
+    }
+    const PlayerSongImporter* importer = PlayerSongImporter::Instance;
+    const std::optional<LevelDifficulty> difficulty =
+        importer ? importer->DifficultyOf(record) : std::nullopt;
+    difficultyButton->gameObject().SetActive(difficulty.has_value());
+    if (difficulty && difficultyText) {
+        std::string label = LevelDifficultyName(*difficulty);
+        label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+        difficultyText->text = label;
+    }
+}
+
+void SongShop_Button::OnClick_Difficulty() {
+    PlayClick();
+    PlayerSongImporter* importer = PlayerSongImporter::Instance;
+    const NewLevelData* record = Record();
+    const std::optional<LevelDifficulty> difficulty =
+        importer && record ? importer->DifficultyOf(*record) : std::nullopt;
+    if (!difficulty || importer->busy()) {
+        return;
+    }
+    const auto next = static_cast<LevelDifficulty>((static_cast<int>(*difficulty) + 1) % 3);
+    if (importer->ChangeDifficulty(*record, next) && difficultyText) {
+        difficultyText->text = "...";
+    }
 }
 
 void SongShop_Button::StartImageDownload() {
-    if (_imageStarted || !Loader::instance) {
+    if (_imageStarted) {
         return;
     }
     _imageStarted = true;
@@ -92,6 +131,9 @@ void SongShop_Button::Start() {
     if (clipPlayButton) {
         clipPlayButton->onClick.AddListener([this] { OnClick_ClipPlay(); });
     }
+    if (difficultyButton) {
+        difficultyButton->onClick.AddListener([this] { OnClick_Difficulty(); });
+    }
 }
 
 // The buy button is pressable only while the balance covers the price; the handler
@@ -104,9 +146,7 @@ void SongShop_Button::OnClick_Buy() {
     const std::string key = PrefKeys::SongOwned(index);
     if (prefs && record && prefs->GetInt(key, 0) != 1) {
         prefs->SetInt(key, 1);
-        if (GameManager::instance) {
-            GameManager::instance->IncreaseDiamond(-record->Cost);
-        }
+        GameManager::instance->IncreaseDiamond(-record->Cost);
     }
     Invoke("OnClick_Play", BuyToPlaySeconds, [this] { OnClick_Play(); });
 }
@@ -116,17 +156,13 @@ void SongShop_Button::OnClick_Play() {
     if (PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
         WritePref(*prefs, PrefKeys::Music, index);
     }
-    if (Loader::instance) {
-        Loader::instance->LoadMusic();
-    }
+    Loader::instance->LoadMusic();
 }
 
 void SongShop_Button::OnClick_FreeBuy() {
     Log::Info("Sending BOUGHT_SONG_ADS with index of " + std::to_string(index));
     PlayClick();
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->ShowRewardedAd(index + FirstSongReward);
-    }
+    NetworkAdManager::Instance->ShowRewardedAd(index + FirstSongReward);
 }
 
 void SongShop_Button::OnClick_ClipPlay() {
@@ -148,18 +184,17 @@ void SongShop_Button::OnClick_ClipPlay() {
         return;
     }
     const NewLevelData* record = Record();
-    if (record && UIManager::Instance && UIManager::Instance->songsScreenSongNameText) {
+    if (record && UIManager::Instance->songsScreenSongNameText) {
         UIManager::Instance->songsScreenSongNameText->text = record->Name;
     }
-    if (SongManager* songs = SongManager::Instance) {
-        Transform* parent = transform().parent();
-        Transform* last = parent ? parent->GetChild(songs->clipIndex) : nullptr;
-        if (SongShop_Button* previous =
-                last ? last->gameObject().GetComponent<SongShop_Button>() : nullptr) {
-            previous->TurnOffButton();
-        }
-        songs->clipIndex = index;
+    SongManager* songs = SongManager::Instance;
+    Transform* parent = transform().parent();
+    Transform* last = parent ? parent->GetChild(songs->clipIndex) : nullptr;
+    if (SongShop_Button* previous =
+            last ? last->gameObject().GetComponent<SongShop_Button>() : nullptr) {
+        previous->TurnOffButton();
     }
+    songs->clipIndex = index;
     if (loader) {
         StartCoroutine(loader->LoadClip(index));
     }
@@ -194,6 +229,8 @@ void SongShop_Button::PlayClip() {
 void SongShop_Button::RemapReferences(const CloneMap& map) {
     clipPlayButton = map.Remap(clipPlayButton);
     albumImage = map.Remap(albumImage);
+    difficultyButton = map.Remap(difficultyButton);
+    difficultyText = map.Remap(difficultyText);
     songsNameText = map.Remap(songsNameText);
     artistNameText = map.Remap(artistNameText);
 }

@@ -30,6 +30,9 @@ class SongShop_Button : public Component {
     RawImage* albumImage = nullptr;
     Text* songsNameText = nullptr;
     Text* artistNameText = nullptr;
+    // Shown for the player's own songs only.
+    Button* difficultyButton = nullptr;
+    Text* difficultyText = nullptr;
 
     void SetData(const NewLevelData& currentData);
 
@@ -37,6 +40,8 @@ class SongShop_Button : public Component {
     void OnClick_FreeBuy();
     void OnClick_Play();
     void OnClick_ClipPlay();
+    // The player's own song made again at the next difficulty (easy, normal, hard, easy...).
+    void OnClick_Difficulty();
     // Shows the preview as inactive.
     void TurnOffButton();
     // Plays the preview player when it holds a clip.
@@ -52,6 +57,7 @@ class SongShop_Button : public Component {
     const NewLevelData* Record() const;
     void PlayClick() const;
     void StartImageDownload();
+    void ShowDifficulty(const NewLevelData& record);
 
     std::string _imageLink;
     bool _imageStarted = false;

@@ -39,6 +39,7 @@ std::string SplashProgress::PreparationLabel(size_t prepared, size_t total) {
 }
 
 void SplashProgress::Update() {
+    // The splash also runs in a scene of the interface alone, with nothing loading.
     const SongLoadProgress progress =
         Loader::instance ? Loader::instance->songLoadProgress() : SongLoadProgress{};
     downloading = progress.downloading;

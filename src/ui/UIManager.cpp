@@ -47,9 +47,7 @@ void SetShown(const Component* element, bool shown) {
 }
 
 void PlaySound(int slot) {
-    if (AudioManager::instance) {
-        AudioManager::instance->Sound(slot);
-    }
+    AudioManager::instance->Sound(slot);
 }
 
 // Off and on again, so the element's appearance restarts.
@@ -69,9 +67,7 @@ void UIManager::Awake() {
 
 void UIManager::Start() {
     // No drag turns the ball before the first run starts.
-    if (Player::Instance) {
-        Player::Instance->SetEnabled(false);
-    }
+    Player::Instance->SetEnabled(false);
 }
 
 void UIManager::OnDestroy() {
@@ -92,9 +88,7 @@ void UIManager::OnPlay_Button() {
     const Run run(engine());
     ResetDebugTrace();
     Log::Info("Start Playing.");
-    if (LevelGenerator::Instance) {
-        LevelGenerator::Instance->ResetCurrentIndex();
-    }
+    LevelGenerator::Instance->ResetCurrentIndex();
     SongManager* song = SongManager::Instance;
     if (song) {
         for (Lane* lane : song->lanes) {
@@ -104,32 +98,24 @@ void UIManager::OnPlay_Button() {
         }
     }
     run.ShowBanner(true);
-    if (AnalyticsController::Instance) {
-        AnalyticsController::Instance->SendSongStartEvent();
-    }
-    if (Player::Instance) {
-        Player::Instance->ChangePlayerSkin();
-    }
+    AnalyticsController::Instance->SendSongStartEvent();
+    Player::Instance->ChangePlayerSkin();
     if (song) {
         song->StartSong();
     }
     run.ShowTrail(true);
-    if (Player::Instance) {
-        Player::Instance->SetEnabled(true);
-    }
+    Player::Instance->SetEnabled(true);
     run.SetPlatformRunning(true);
     run.Start();
     time().SetTimeScale(1.0f);
     ShowLevelBar(true);
     SetShown(Score_Text, true);
-    if (GameManager::instance) {
-        GameManager::instance->ResetHealth();
-        GameManager::instance->StartSongBestRun();
-    }
+    GameManager::instance->ResetHealth();
+    GameManager::instance->StartSongBestRun();
     SetShown(healthText, true);
     run.SetPipeMoving(true);
     run.SwitchScreen(Screen::GamePlayScreen);
-    if (Loader::instance && Loader::instance->audioSource_clip) {
+    if (Loader::instance->audioSource_clip) {
         Loader::instance->audioSource_clip->Stop();
     }
 }
@@ -137,11 +123,7 @@ void UIManager::OnPlay_Button() {
 void UIManager::OnFinishLevel() {
     ClearFinishedRun();
     AdvanceToNextSong();
-    if (Loader::instance) {
-        Loader::instance->LoadMusic();
-    } else {
-        Log::Error("UIManager: no loader in the scene; the next song cannot be loaded");
-    }
+    Loader::instance->LoadMusic();
     SetShown(healthText, false);
 }
 
@@ -187,16 +169,12 @@ void UIManager::CountReviewTime() {
     if (reviewTime % ReviewPromptEvery != 0) {
         return;
     }
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->HideBannerAd();
-    }
+    NetworkAdManager::Instance->HideBannerAd();
     ShowReviewPrompt();
 }
 
 void UIManager::ResetDebugTrace() {
-    if (DiskDebugTextController::Instance) {
-        DiskDebugTextController::Instance->ResetCurrentIndex();
-    }
+    DiskDebugTextController::Instance->ResetCurrentIndex();
 }
 
 void UIManager::ShowReviewPrompt() {
@@ -210,7 +188,7 @@ void UIManager::AdvanceToNextSong() {
         return;
     }
     const int32_t music = ReadPref(*prefs, PrefKeys::Music);
-    const int offered = SongsDataUpdater::Instance ? SongsDataUpdater::Instance->OfferedCount() : 0;
+    const int offered = SongsDataUpdater::Instance->OfferedCount();
     // Wraps after the last offered song; a stored index beyond the offered songs (a
     // catalogue that shrank) wraps too instead of walking further out of the list.
     const int32_t next = music + 1 >= offered ? 0 : music + 1;
@@ -234,11 +212,9 @@ void UIManager::OnGameOverButton() {
     run.ShowTrail(false);
     run.ResetBallAngle();
     ResetLevelbar();
-    if (Player::Instance) {
-        Player::Instance->SetEnabled(true);
-    }
+    Player::Instance->SetEnabled(true);
     run.SwitchScreen(Screen::SplashScreen);
-    if (Plateform::Instance && Plateform::Instance->primaryLane) {
+    if (Plateform::Instance->primaryLane) {
         Plateform::Instance->primaryLane->SetCurrentLevelTimeStamps();
     }
     SetShown(healthText, false);
@@ -247,10 +223,8 @@ void UIManager::OnGameOverButton() {
 void UIManager::OnRestart() {
     const Run run(engine());
     run.ShowBanner(false);
-    if (GameManager::instance) {
-        run.Lose();
-        run.StartCountdown(*this, RestartCountdownSeconds);
-    }
+    run.Lose();
+    run.StartCountdown(*this, RestartCountdownSeconds);
     HidePerfect();
     run.PauseSong();
     run.SetSteering(false);
@@ -260,21 +234,15 @@ void UIManager::OnRestart() {
 void UIManager::OnContinue() {
     PlayClick();
     ResetLevelbar();
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->ShowRewardedAd(0);
-    }
+    NetworkAdManager::Instance->ShowRewardedAd(0);
 }
 
 void UIManager::OnClick_DoubleButton() {
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->ShowRewardedAd(2);
-    }
+    NetworkAdManager::Instance->ShowRewardedAd(2);
 }
 
 void UIManager::OnFreeDiamonds() {
-    if (NetworkAdManager::Instance) {
-        NetworkAdManager::Instance->ShowRewardedAd(1);
-    }
+    NetworkAdManager::Instance->ShowRewardedAd(1);
     PlayClick();
 }
 
@@ -289,9 +257,7 @@ void UIManager::OnClick_MusicButton() {
 }
 
 void UIManager::OnClick_Back_MusicPanel() {
-    if (Loader::instance) {
-        Loader::instance->StopClipDownload();
-    }
+    Loader::instance->StopClipDownload();
     PlayClick();
     SetShown(Diamond_Text, false);
 }
@@ -302,9 +268,7 @@ void UIManager::OnShop() {
 }
 
 void UIManager::OnPlayPause() {
-    if (AudioManager::instance) {
-        AudioManager::instance->UnPause(AudioManager::ResumeSlot);
-    }
+    AudioManager::instance->UnPause(AudioManager::ResumeSlot);
     PlayClick();
     time().SetTimeScale(1.0f);
 }
@@ -493,8 +457,7 @@ Routine UIManager::RewardOfferCheck() {
     const int32_t count = ReadPref(*prefs, PrefKeys::FinishCount);
     // A run started within the wait has left the play screen: the offer would cover the
     // running game, so it waits for another turn.
-    const bool stillOnPlayScreen =
-        !ViewController::Instance || ViewController::Instance->IsShown(Screen::PlayScreen);
+    const bool stillOnPlayScreen = ViewController::Instance->IsShown(Screen::PlayScreen);
     if (stillOnPlayScreen &&
         ReadPref(*prefs, PrefKeys::FinishCountOfferTest) % RewardOfferEvery == 0) {
         if (RewardPanel* offer = gameObject().scene().FindObjectOfType<RewardPanel>()) {

@@ -216,11 +216,8 @@ void UiLayoutBuilder::RegisterFlowActions() {
         {"OnLeaderBoard_Back", &UIManager::OnLeaderBoard_Back},
     };
     for (const auto& [name, handler] : handlers) {
-        RegisterAction(std::string("UIManager.") + name, [handler = handler] {
-            if (UIManager::Instance) {
-                (UIManager::Instance->*handler)();
-            }
-        });
+        RegisterAction(std::string("UIManager.") + name,
+                       [handler = handler] { (UIManager::Instance->*handler)(); });
     }
     Scene* scene = &this->scene();
     RegisterAction("PausePanel.ChangeState", [scene] {
@@ -228,31 +225,12 @@ void UiLayoutBuilder::RegisterFlowActions() {
             pause->ChangeState();
         }
     });
-    RegisterAction("Loader.RetryLoadMusic", [] {
-        if (Loader::instance) {
-            Loader::instance->RetryLoadMusic();
-        }
-    });
-    RegisterAction("HidePopUps", [] {
-        if (ViewController::Instance) {
-            ViewController::Instance->TurnOffAllToggles();
-        }
-    });
-    RegisterAction("ViewController.BackKey", [] {
-        if (ViewController::Instance) {
-            ViewController::Instance->OnBackKey();
-        }
-    });
-    RegisterAction("Quit.Ask", [] {
-        if (ViewController::Instance) {
-            ViewController::Instance->AskToQuit();
-        }
-    });
-    RegisterAction("Quit.Stay", [] {
-        if (ViewController::Instance) {
-            ViewController::Instance->ShowPopUpOver(PopUp::QuitPopUp, false);
-        }
-    });
+    RegisterAction("Loader.RetryLoadMusic", [] { Loader::instance->RetryLoadMusic(); });
+    RegisterAction("HidePopUps", [] { ViewController::Instance->TurnOffAllToggles(); });
+    RegisterAction("ViewController.BackKey", [] { ViewController::Instance->OnBackKey(); });
+    RegisterAction("Quit.Ask", [] { ViewController::Instance->AskToQuit(); });
+    RegisterAction("Quit.Stay",
+                   [] { ViewController::Instance->ShowPopUpOver(PopUp::QuitPopUp, false); });
     RegisterAction("Quit.Confirm", [scene] {
         Log::Info("Quit by the player.");
         scene->engine().RequestQuit();
@@ -277,19 +255,11 @@ std::optional<UiLayoutBuilder::Action> UiLayoutBuilder::FindAction(const std::st
     const std::string tag = name.substr(colon + 1);
     if (verb == "SwitchPanel") {
         if (auto screen = ParseScreen(tag)) {
-            return Action([screen = *screen] {
-                if (ViewController::Instance) {
-                    ViewController::Instance->SwitchPanel(screen);
-                }
-            });
+            return Action([screen = *screen] { ViewController::Instance->SwitchPanel(screen); });
         }
     } else if (verb == "TogglePopUp") {
         if (auto popUp = ParsePopUp(tag)) {
-            return Action([popUp = *popUp] {
-                if (ViewController::Instance) {
-                    ViewController::Instance->TogglePopUp(popUp, true);
-                }
-            });
+            return Action([popUp = *popUp] { ViewController::Instance->TogglePopUp(popUp, true); });
         }
     }
     return std::nullopt;

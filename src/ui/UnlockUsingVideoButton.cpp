@@ -14,12 +14,7 @@ void UnlockUsingVideoButton::OnEnable() {
 
 void UnlockUsingVideoButton::OnClickEvent() {
     UIButton::OnClickEvent();
-    if (AudioManager::instance) {
-        AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
-    }
-    if (!NetworkAdManager::Instance) {
-        return;
-    }
+    AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
     BallShopScreenController* controller = ballShopScreenController;
     NetworkAdManager::Instance->ShowRewardedAd([controller] {
         if (controller) {

@@ -30,16 +30,12 @@ void UseButton::ToggleButton(bool status, int id) {
 // The key is stored even when it already holds 1.
 void UseButton::OnClickEvent() {
     UIButton::OnClickEvent();
-    if (AudioManager::instance) {
-        AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
-    }
+    AudioManager::instance->Sound(AudioManager::ButtonClickSlot);
     if (PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
         prefs->SetInt(PrefKeys::BallOwned(currentId), 1);
         WritePref(*prefs, PrefKeys::CurrentBall, currentId);
     }
-    if (ViewController::Instance) {
-        ViewController::Instance->SwitchPanel(Screen::PlayScreen);
-    }
+    ViewController::Instance->SwitchPanel(Screen::PlayScreen);
 }
 
 void UseButton::RemapReferences(const CloneMap& map) {

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/LoopbackHttpServer.h"
 #include "platform/Texture.h"
+#include "platform/media/AudioDecoder.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
@@ -170,6 +171,16 @@ TEST_F(LoaderTest, ASongDownloadShowsItsProgressOnTheSplashAndEndsOnThePlayScree
     EXPECT_EQ(f.game.levelGenerator->currentLevelData->Name, "Song 0");
     EXPECT_FALSE(f.Find("SplashScreen/Content/DownloadProgress")->activeSelf());
     EXPECT_EQ(requests.load(), 1);
+}
+
+// Songs are kept compressed: one longer than the engine's cap on decoded sound still plays.
+TEST_F(LoaderTest, ASongLongerThanTheDecodedSoundCapLoads) {
+    FlowScene& f = BuildWithLinks({"songs/song.mp3"});
+    DecodeLimits cap{1.0};
+    f.engine().Provide<DecodeLimits>(&cap);
+    ASSERT_TRUE(RunUntil([&] { return f.IsShown(Screen::PlayScreen); }));
+    ASSERT_NE(f.game.song->clip(), nullptr);
+    EXPECT_NEAR(f.game.song->clip()->length(), 2.0, 0.01);
 }
 
 TEST_F(LoaderTest, ASongThatCannotBeLoadedIsLoggedAndTheGameStaysOnTheSplash) {

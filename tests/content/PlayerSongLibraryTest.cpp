@@ -2,6 +2,7 @@
 #include "data/LevelAsset.h"
 #include "platform/Log.h"
 #include "platform/io/ContentUrl.h"
+#include "support/Id3TestTags.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 
 namespace {
 
@@ -21,6 +23,8 @@ using namespace orbitune;
 
 const fs::path Song =
     fs::path(ORBITUNE_SOURCE_DIR) / "assets" / "content" / "songs" / "slow-tide-tapes.mp3";
+const fs::path OtherSong =
+    fs::path(ORBITUNE_SOURCE_DIR) / "assets" / "content" / "songs" / "ion-drift.mp3";
 
 struct PlayerSongLibraryTest : ::testing::Test {
     // One folder per test: ctest runs the tests of this file at the same time.
@@ -48,14 +52,79 @@ TEST_F(PlayerSongLibraryTest, ASongIsMadeOnceAndKeptForTheNextLaunch) {
     EXPECT_EQ(kept.level->allDiskData, made.level->allDiskData);
     ASSERT_EQ(again.LoadAll().size(), 1u);
 
-    // Another difficulty is another level; a taken name gets a number.
+    // Another difficulty takes the song's place: one entry, its name unchanged.
     const auto hard = again.Add(Song, LevelDifficulty::Hard, {"slow-tide-tapes"});
     ASSERT_TRUE(hard.level);
-    EXPECT_EQ(hard.level->Name, "slow-tide-tapes (2)");
+    EXPECT_EQ(hard.level->Name, "slow-tide-tapes");
+    EXPECT_EQ(hard.replacedName, "slow-tide-tapes");
     EXPECT_GT(hard.level->allDiskData.size(), made.level->allDiskData.size());
-    const std::vector<NewLevelData> all = again.LoadAll();
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[1].Name, "slow-tide-tapes (2)");
+    std::vector<NewLevelData> all = again.LoadAll();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].allDiskData, hard.level->allDiskData);
+    // And back: the level kept at that difficulty, still one entry.
+    const auto normal = again.Add(Song, LevelDifficulty::Normal, {"slow-tide-tapes"});
+    ASSERT_TRUE(normal.level);
+    EXPECT_TRUE(normal.reused);
+    all = again.LoadAll();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].allDiskData, made.level->allDiskData);
+}
+
+// An older list naming the same song at two difficulties shows it once.
+TEST_F(PlayerSongLibraryTest, AnOldListWithASongTwiceShowsItOnce) {
+    PlayerSongLibrary library(dataDir);
+    ASSERT_TRUE(library.Add(Song, LevelDifficulty::Normal, {}).level);
+    ASSERT_TRUE(library.Add(Song, LevelDifficulty::Hard, {}).level);
+    std::vector<std::string> levels;
+    for (const auto& entry : fs::directory_iterator(library.folder())) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with("-normal.json") || name.ends_with("-hard.json")) {
+            levels.push_back(name);
+        }
+    }
+    ASSERT_EQ(levels.size(), 2u);
+    std::ofstream(library.folder() / "library.json", std::ios::trunc)
+        << "{\"songs\": [\"" << levels[0] << "\", \"" << levels[1] << "\"]}";
+    EXPECT_EQ(library.LoadAll().size(), 1u);
+}
+
+// Title, artist and cover come from the tags; a song without a title is named after its file.
+TEST_F(PlayerSongLibraryTest, ASongIsNamedAndPicturedByItsTags) {
+    std::ifstream in(Song, std::ios::binary);
+    const std::vector<std::uint8_t> audio(std::istreambuf_iterator<char>(in), {});
+    std::ifstream picture(
+        fs::path(ORBITUNE_SOURCE_DIR) / "assets" / "content" / "pictures" / "ring-runner.png",
+        std::ios::binary);
+    const std::vector<std::uint8_t> cover(std::istreambuf_iterator<char>(picture), {});
+    std::vector<std::uint8_t> tagged =
+        test::Id3v2Tag({{"TIT2", test::Id3Text("Harbour Lights", 3)},
+                        {"TPE1", test::Id3Text("Tide Tapes", 3)},
+                        {"APIC", test::Id3Picture("image/png", cover)}},
+                       3);
+    tagged.insert(tagged.end(), audio.begin(), audio.end());
+    fs::create_directories(dataDir);
+    const fs::path song = dataDir / "track01.mp3";
+    std::ofstream(song, std::ios::binary)
+        .write(reinterpret_cast<const char*>(tagged.data()),
+               static_cast<std::streamsize>(tagged.size()));
+
+    const auto added = PlayerSongLibrary(dataDir).Add(song, LevelDifficulty::Normal, {});
+    ASSERT_TRUE(added.level) << added.error;
+    EXPECT_EQ(added.level->Name, "Harbour Lights");
+    EXPECT_EQ(added.level->Artist_Name, "Tide Tapes");
+    ASSERT_EQ(added.level->Image_Link.rfind("file://", 0), 0u) << added.level->Image_Link;
+    const std::vector<NewLevelData> kept = PlayerSongLibrary(dataDir).LoadAll();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Image_Link, added.level->Image_Link);
+    const fs::path coverFile =
+        PlayerSongLibrary(dataDir).folder() / fs::path(added.level->Image_Link).filename();
+    EXPECT_EQ(fs::file_size(coverFile), cover.size());
+
+    const auto plain = PlayerSongLibrary(dataDir).Add(Song, LevelDifficulty::Normal, {});
+    ASSERT_TRUE(plain.level);
+    EXPECT_EQ(plain.level->Name, "slow-tide-tapes");
+    EXPECT_EQ(plain.level->Artist_Name, "Your music");
+    EXPECT_TRUE(plain.level->Image_Link.empty());
 }
 
 TEST_F(PlayerSongLibraryTest, ABadFileIsRefusedAndKeptSongsStay) {
@@ -181,11 +250,11 @@ TEST_F(PlayerSongLibraryTest, SongsFollowTheirDataFolderWhenItMoves) {
     const fs::path after = dataDir / "after";
     const auto made = PlayerSongLibrary(before).Add(Song, LevelDifficulty::Normal, {});
     ASSERT_TRUE(made.level) << made.error;
-    const auto old = PlayerSongLibrary(before).Add(Song, LevelDifficulty::Hard, {});
+    const auto old = PlayerSongLibrary(before).Add(OtherSong, LevelDifficulty::Hard, {});
     ASSERT_TRUE(old.level) << old.error;
     // As an earlier version kept it: the address of the MP3 where it was then.
     const fs::path oldLevel =
-        before / "songs" / (fs::path(old.level->Audio_Link).stem().string() + ".json");
+        before / "songs" / (fs::path(old.level->Audio_Link).stem().string() + "-hard.json");
     ASSERT_TRUE(fs::exists(oldLevel));
     NewLevelData earlier = *old.level;
     std::ofstream(oldLevel, std::ios::trunc) << LevelAsset::Write(earlier);

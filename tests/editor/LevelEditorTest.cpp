@@ -1,8 +1,6 @@
-#include "app/PlatformServices.h"
 #include "content/SongsDataUpdater.h"
 #include "data/DiskDebugTextController.h"
 #include "data/LevelAsset.h"
-#include "data/SettingKeys.h"
 #include "data/SongRecorder.h"
 #include "editor/EditorScene.h"
 #include "editor/LevelEditor.h"
@@ -14,10 +12,8 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/Settings.h"
 #include "platform/Time.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "scene/GameScene.h"
+#include "support/LaunchedGame.h"
 #include "ui/ViewController.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +23,11 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <thread>
 
 namespace orbitune::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string& Assets() {
-    static const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-    return assets;
-}
 
 // The panel as a script sees it: every section open, every table row described, and the
 // controls named in the script pressed or set in the next frame they are drawn.
@@ -127,39 +117,27 @@ class ScriptedEditorUi : public EditorUi {
 };
 
 // The real game scene, headless, with the editor in it and the script as its panel.
-class EditorGame {
+class EditorGame : public LaunchedGame {
   public:
-    explicit EditorGame(const fs::path& dataDir) : dataDir(dataDir) {
-        SettingKeys::LoadBundled(settings, Assets());
-        settings.Set(SettingKeys::Reachability, "online");
-        services = std::make_unique<PlatformServices>(
-            engine, settings, PlatformServices::Options{dataDir.string(), false, true});
-        scene = std::make_unique<GameScene>(engine, Assets());
-        scene->Build();
-        editor = EditorScene::Add(engine, *scene, dataDir);
-        engine.Provide<EditorUi>(&ui);
-        backend = std::make_unique<HeadlessBackend>(engine);
-        services->AttachTo(*backend);
+    // Over the store of `dir` as an earlier session left it.
+    explicit EditorGame(const fs::path& dir) {
+        dataDir = dir;
+        overrides = {"network.reachability=online"};
+        manualAdClock = true;
+        Launch(false);
     }
-    ~EditorGame() {
-        engine.Shutdown();
-        engine.Provide<EditorUi>(nullptr);
+    ~EditorGame() override {
+        if (engine) {
+            engine->Shutdown();
+            engine->Provide<EditorUi>(nullptr);
+        }
+        Shutdown();
     }
 
-    // Frames until `done`; the song decodes on its own thread, so this waits in real time.
-    bool RunUntil(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            backend->RunFrame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
+    // Frames until `screen` shows; the song decodes on its own thread, so this waits in
+    // real time.
     bool RunUntilShown(Screen screen) {
-        return RunUntil([&] { return scene->view->IsShown(screen); });
+        return RunUntil([&] { return Shown(screen); }, std::chrono::minutes(3));
     }
     // One frame after which the script has been used up.
     void RunScript() {
@@ -167,14 +145,14 @@ class EditorGame {
         EXPECT_TRUE(ui.scriptDone()) << "a scripted control was not drawn";
     }
 
-    fs::path dataDir;
-    Engine engine;
-    Settings settings;
-    std::unique_ptr<PlatformServices> services;
-    std::unique_ptr<GameScene> scene;
-    std::unique_ptr<HeadlessBackend> backend;
     ScriptedEditorUi ui;
     LevelEditor* editor = nullptr;
+
+  protected:
+    void AfterBuild() override {
+        editor = EditorScene::Add(*engine, *scene, dataDir);
+        engine->Provide<EditorUi>(&ui);
+    }
 };
 
 fs::path FreshDir(const std::string& name) {
@@ -252,7 +230,7 @@ TEST(LevelEditorPanel, TheControlsDriveTheSongAndTheAuthoringComponents) {
     LevelGenerator& generator = *game.scene->levelGenerator;
     AudioSource& song = *game.scene->song;
     Lane& lane = *game.scene->lane;
-    Time& time = game.engine.time();
+    Time& time = game.engine->time();
 
     game.ui.Press("Play");
     game.RunScript();

@@ -1,3 +1,4 @@
+#include "gameplay/AudioManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerCollider.h"
@@ -242,6 +243,7 @@ TEST(PlayerSteering, TurnsAboutTheWorldPipeAxisFromTheResetAngle) {
 
 TEST(PlayerSteering, NoReadingOrTurningWhileNoRunIsInProgress) {
     BallScene s;
+    s.engine.scene().CreateObject("AudioManager")->AddComponent<AudioManager>();
     auto* state = s.engine.scene().CreateObject("Run")->AddComponent<GameManager>();
     const orbitune::Run run(s.engine);
     s.backend.RunFrame();
@@ -337,6 +339,7 @@ TEST(PlayerCollider, PaintsTheBallInTheGivenOrCurrentColour) {
 
 TEST(PlayerCollider, TintsTheTrailOfTheRun) {
     BallScene s;
+    s.engine.scene().CreateObject("AudioManager")->AddComponent<AudioManager>();
     auto* run = s.engine.scene().CreateObject("Run")->AddComponent<GameManager>();
     run->Player_trail = s.engine.scene().CreateObject("Trail")->AddComponent<ParticleSystem>();
     s.skins[0]->CreatePlayerColor(3);

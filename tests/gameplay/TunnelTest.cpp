@@ -1,4 +1,5 @@
 #include "gameplay/ArcCreator.h"
+#include "gameplay/AudioManager.h"
 #include "gameplay/Diamond.h"
 #include "gameplay/DiskRotator.h"
 #include "gameplay/GameManager.h"
@@ -191,6 +192,7 @@ TEST(Decorations, TurnAtTheirRates) {
 
 TEST(Diamond, SpinsAndDriftsDownThePipeDuringARun) {
     TunnelScene s({{0, 0, 0, 1, -1}});
+    s.engine.scene().CreateObject("AudioManager")->AddComponent<AudioManager>();
     s.engine.scene().CreateObject("Run")->AddComponent<GameManager>();
     const orbitune::Run run(s.engine);
     GameObject* object = s.engine.scene().CreateObject("Diamond");

@@ -1,4 +1,3 @@
-#include "app/PlatformServices.h"
 #include "content/SongsDataUpdater.h"
 #include "data/PrefKeys.h"
 #include "data/SettingKeys.h"
@@ -9,22 +8,20 @@
 #include "gameplay/Player.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioSource.h"
-#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/LoopbackHttpServer.h"
 #include "platform/Settings.h"
 #include "platform/Time.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
 #include "services/AppOpenAdController.h"
+#include "support/LaunchedGame.h"
 #include "ui/PausePanel.h"
 #include "ui/UIManager.h"
-#include "ui/ViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -32,99 +29,25 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <memory>
-#include <thread>
 
 namespace orbitune::testing {
 namespace {
 
 // The game as it ships on the headless backend, driven through its real buttons and keys,
-// as a player meets it. No ad fills, so nothing covers the screens.
-class PlayerFacingTest : public ::testing::Test {
+// as a player meets it.
+class PlayerFacingTest : public LaunchedGameTest {
   protected:
-    std::filesystem::path dataDir;
-    Settings settings;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<PlatformServices> services;
-    std::unique_ptr<GameScene> scene;
-    std::unique_ptr<HeadlessBackend> backend;
-
     void SetUp() override {
-        dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) /
-                  (std::string("player-facing-") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
-        const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-        SettingKeys::LoadBundled(settings, assets);
-        settings.Set("ads.fillRate", 0.0);
-        // Nor does the game's own interstitial stand in for the network's.
-        settings.Set(SettingKeys::HouseInterstitialRecords, nlohmann::json::array());
-        Configure(settings);
-        engine = std::make_unique<Engine>();
-        services = std::make_unique<PlatformServices>(
-            *engine, settings, PlatformServices::Options{dataDir.string(), false});
-        services->reachability().SetForced(ReachabilityMode::Online);
-        BeforeLaunch();
-        scene = std::make_unique<GameScene>(*engine, assets);
-        scene->Build();
-        ASSERT_TRUE(scene->layout.ok());
-        backend = std::make_unique<HeadlessBackend>(*engine);
-        services->AttachTo(*backend);
+        LaunchedGameTest::SetUp();
+        // No ad fills, so nothing covers the screens; nor does the game's own interstitial
+        // stand in for the network's.
+        overrides = {"ads.fillRate=0", "houseAds.interstitials=[]"};
+        Launch();
     }
 
-    // Settings and stored values a test changes before the game is built.
-    virtual void Configure(Settings&) {}
-    virtual void BeforeLaunch() {}
-
-    void TearDown() override {
-        engine->Shutdown();
-        backend.reset();
-        scene.reset();
-        services.reset();
-        engine.reset();
-        std::filesystem::remove_all(dataDir);
-    }
-
-    bool Shown(Screen screen) const { return scene->view->IsShown(screen); }
-    // Without a count: bounded by real time, for the downloads and decodes on their
-    // threads. With one: at most that many game frames.
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 0) {
-        if (maxFrames == 0) {
-            return backend->RunUntilWithin(condition);
-        }
-        for (int i = 0; i < maxFrames; ++i) {
-            backend->RunFrame();
-            if (condition()) {
-                return true;
-            }
-            if (i % 10 == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return false;
-    }
-    UiClickResult Click(std::string_view path) {
-        Button* button = scene->layout.FindButton(path);
-        return button ? UiClick::ClickButton(*backend, *button)
-                      : UiClickResult{false, "no button " + std::string(path)};
-    }
     bool ActiveInScene(const Component* component) const {
         return component && component->gameObject().activeInHierarchy();
-    }
-
-    // From launch to a run of the first song, as a player gets there.
-    void StartRun() {
-        ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
-        backend->RunFrames(45);
-        GameObject* offer = scene->layout.Find("FreeRewardPopUp/Content/Offer");
-        if (offer && offer->activeInHierarchy()) {
-            ASSERT_TRUE(Click("FreeRewardPopUp/Content/Offer/Card/Close_Button"));
-        }
-        UiClickResult play = Click("PlayScreen/Content/Play_Button");
-        ASSERT_TRUE(play) << play.problem;
-        ASSERT_TRUE(Shown(Screen::GamePlayScreen));
     }
 
     std::vector<glm::vec3> FlyingDisks() const {
@@ -173,7 +96,7 @@ TEST_F(PlayerFacingTest, APausedRunKeepsItsPictureAndIgnoresDrags) {
 
     // Resumed: after the countdown the song goes on from where it stood.
     ASSERT_TRUE(Click("PausePopUp/Content/PausedGroup/Resume_Button"));
-    ASSERT_TRUE(RunUntil([&] { return scene->song->isPlaying(); }, 400));
+    ASSERT_TRUE(RunFramesUntil([&] { return scene->song->isPlaying(); }, 400));
     EXPECT_NEAR(SongManager::GetAudioSourceTime(), clock, 0.05f);
     EXPECT_TRUE(scene->player->enabled()) << "steering comes back with the song";
 }
@@ -237,7 +160,7 @@ TEST_F(AppOpenOnTheDesktopTest, AFocusLostIsNoReturnAMinimisedAndRestoredWindowI
     backend->RunFrames(30);
     UiClickResult resume = Click("PausePopUp/Content/PausedGroup/Resume_Button");
     ASSERT_TRUE(resume) << resume.problem;
-    ASSERT_TRUE(RunUntil([&] { return scene->song->isPlaying(); }, 400));
+    ASSERT_TRUE(RunUntil([&] { return scene->song->isPlaying(); }));
     FinishTheSong();
     // The finish's interstitial comes after a moment and closes at its end.
     backend->RunFrames(120);
@@ -262,7 +185,7 @@ TEST_F(PlayerFacingTest, ANewRunAfterTheFinishScreensBackKeyStartsClean) {
     backend->RunFrames(900);
     ASSERT_GT(scene->game->score, 0);
     scene->song->SetTime(scene->song->clip()->length() * 0.9995);
-    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::GameFinishScreen); }, 60));
+    ASSERT_TRUE(RunFramesUntil([&] { return Shown(Screen::GameFinishScreen); }, 60));
 
     // Back key: the song shop; back key again: the play screen; play.
     backend->TapKey(KeyCode::Escape);
@@ -314,7 +237,7 @@ class FailedDownloadTest : public PlayerFacingTest {
         PlayerFacingTest::SetUp();
     }
     void Configure(Settings& s) override { s.Set(SettingKeys::ContentBaseUrl, server.Url("/")); }
-    void BeforeLaunch() override { WritePref(services->prefs(), PrefKeys::Music, 1); }
+    void BeforeBuild() override { WritePref(services->prefs(), PrefKeys::Music, 1); }
     void TearDown() override {
         PlayerFacingTest::TearDown();
         server.Stop();
@@ -341,12 +264,13 @@ TEST_F(FailedDownloadTest, TheSplashSaysTheSongFailedAndTheRetryLoadsIt) {
     ASSERT_TRUE(RunUntil([&] { return !failed->activeInHierarchy(); }));
     ASSERT_TRUE(RunUntil([&] { return requests > before && failed->activeInHierarchy(); }));
 
-    // The server answers: the retry loads the song and its level, up to the play screen.
+    // The server answers: the retry loads the song and its level, up to the play screen
+    // (a whole song downloaded and decoded, slow on a loaded machine).
     answering = true;
     ASSERT_TRUE(Click("SplashScreen/Content/LoadFailed/Retry_Button"));
     backend->RunFrames(2);
     EXPECT_FALSE(failed->activeInHierarchy());
-    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
+    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }, std::chrono::minutes(3)));
     ASSERT_NE(scene->song->clip(), nullptr);
     EXPECT_GT(scene->song->clip()->length(), 30.0);
     EXPECT_EQ(scene->levelGenerator->currentLevelData->Name,

@@ -37,6 +37,11 @@ class OneMegabyteDisk {
 // 150 runs from launch on a data folder of 1 MB: every diamond the game printed is stored.
 // The store's logs are checkpointed and cut back, so they never fill the disk.
 TEST(SmallDataDisk, A150RunSessionOnOneMegabyteKeepsEveryDiamond) {
+#if defined(__SANITIZE_THREAD__)
+    // 150 launches of the ThreadSanitizer game outlast the test's time limit; the store
+    // thread's own tests run under it, and this one runs in every other build.
+    GTEST_SKIP() << "too slow under ThreadSanitizer";
+#endif
     const fs::path at = fs::path(ORBITUNE_TEST_BINARY_DIR) / "small-data-disk";
     OneMegabyteDisk disk(at);
     if (!disk.mounted()) {

@@ -750,9 +750,9 @@ TEST(WindowTest, ALayoutThatCannotBeBuiltFillsTheWindowWithTheReason) {
     const fs::path shot = dir / "problem.png";
     const std::string command =
         "SDL_AUDIODRIVER=dummy timeout 240 xvfb-run -a -s '-screen 0 1080x1920x24' '" +
-        std::string(ORBITUNE_EXE) + "' --assets-dir '" + assets.string() + "' --data-dir '" +
-        (dir / "data").string() + "' --frames 60 --screenshot '" + shot.string() + "' >'" +
-        (dir / "game.out").string() + "' 2>&1";
+        std::string(ORBITUNE_EXE) + "' --verbose --assets-dir '" + assets.string() +
+        "' --data-dir '" + (dir / "data").string() + "' --frames 60 --screenshot '" +
+        shot.string() + "' >'" + (dir / "game.out").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     const std::string out = ReadFile(dir / "game.out");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;

@@ -12,33 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 namespace orbitune::testing {
 namespace {
 
 // The shipped game with an ad network that fills nothing: the house ads stand in.
-class HouseAdFallbackTest : public ShopScene {
-  protected:
-    UiClickResult Press(GameObject* button) {
-        return UiClick::ClickButton(*backend, *button->GetComponent<Button>());
-    }
-    // Frames with a little real time each, for what the video's decoder thread does: a
-    // frame count alone runs out early when that thread is slow.
-    bool RunUntilInRealTime(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            backend->RunFrame();
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-};
+class HouseAdFallbackTest : public ShopScene {};
 
 TEST_F(HouseAdFallbackTest, WithoutNetworkAdsTheHouseAdsCarryARunFromStartToFinish) {
     overrides = {"ads.fillRate=0"};
@@ -50,7 +28,7 @@ TEST_F(HouseAdFallbackTest, WithoutNetworkAdsTheHouseAdsCarryARunFromStartToFini
 
     // The house interstitial turns ready 20 s after its first load.
     InterstitialAd& ad = *house.interstitial;
-    ASSERT_TRUE(RunUntil([&] { return ad.GetAdStatus(); }, 2400));
+    ASSERT_TRUE(RunFramesUntil([&] { return ad.GetAdStatus(); }, 2400));
     const std::string firstVideo = ad.videoPlayer->url;
 
     ASSERT_TRUE(Click("PlayScreen/Content/Play_Button"));
@@ -59,30 +37,30 @@ TEST_F(HouseAdFallbackTest, WithoutNetworkAdsTheHouseAdsCarryARunFromStartToFini
     LogCapture log;
     // To the song's end: the clock moved close to it.
     scene->song->SetTime(scene->song->clip()->length() * 0.9995);
-    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::GameFinishScreen); }, 30));
+    ASSERT_TRUE(RunFramesUntil([&] { return Shown(Screen::GameFinishScreen); }, 30));
 
     // The network has no interstitial, so the house one comes up: part one, its video
     // playing.
     ASSERT_TRUE(RunUntil([&] { return ad.isShown(); }));
     EXPECT_TRUE(log.Contains("Interstitial ad is not ready yet."));
     EXPECT_EQ(ad.shownPhase(), 0);
-    ASSERT_TRUE(RunUntilInRealTime([&] { return ad.videoPlayer->framesShown() > 10; }))
+    ASSERT_TRUE(RunUntil([&] { return ad.videoPlayer->framesShown() > 10; }))
         << ad.videoPlayer->framesShown() << " frames shown";
 
     // Under it, the finish screen carries the feed's video view, playing without sound.
     InAppAdsLoader& feed = *house.feedView;
     EXPECT_TRUE(feed.gameObject().activeInHierarchy());
-    ASSERT_TRUE(RunUntilInRealTime([&] { return feed.videoPlayer->isPlaying(); }));
+    ASSERT_TRUE(RunUntil([&] { return feed.videoPlayer->isPlaying(); }));
     EXPECT_TRUE(feed.videoPlayer->muted);
     EXPECT_EQ(feed.adNameText->text.front(), '"') << "the name is shown as the feed writes it";
 
     // Skip leads to the end card, close hides it and prepares the next record.
     ASSERT_TRUE(RunUntil([&] { return ad.skipButton->activeInHierarchy(); }));
-    ASSERT_TRUE(Press(ad.skipButton));
+    ASSERT_TRUE(Click(ad.skipButton));
     EXPECT_EQ(ad.shownPhase(), 1);
     EXPECT_TRUE(ad.interstitialAdPartTwo->activeInHierarchy());
     ASSERT_TRUE(RunUntil([&] { return ad.closeButton->activeInHierarchy(); }));
-    ASSERT_TRUE(Press(ad.closeButton));
+    ASSERT_TRUE(Click(ad.closeButton));
     EXPECT_FALSE(ad.isShown());
     EXPECT_FALSE(ad.GetAdStatus()) << "the next record is loading";
     EXPECT_NE(ad.videoPlayer->url, firstVideo);

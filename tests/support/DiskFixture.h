@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/SongsDataUpdater.h"
 #include "gameplay/Disk.h"
 #include "gameplay/DiskCollisionControl.h"
 #include "gameplay/Note.h"
@@ -20,6 +21,10 @@ class DiskFixture : public ThemesFixture {
     std::shared_ptr<Material> ringMaterial = std::make_shared<Material>("Orbitune/Ring", "Ring");
 
     Disk* MakeDisk(const std::string& name, int slots = 72) {
+        // A disk reads the current song's overrides from the catalogue.
+        if (!SongsDataUpdater::Instance) {
+            engine.scene().CreateObject("SongsDataUpdater")->AddComponent<SongsDataUpdater>();
+        }
         GameObject* object = engine.scene().CreateObject(name);
         object->SetActive(false);
         Renderer* ring = object->AddComponent<Renderer>(ringMaterial, "ring");

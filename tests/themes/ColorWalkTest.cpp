@@ -1,9 +1,15 @@
 #include "support/DiskFixture.h"
 
+#include "content/SongParticleLoader.h"
 #include "content/SongsDataUpdater.h"
+#include "data/DiskDebugTextController.h"
 #include "data/NewLevelData.h"
+#include "gameplay/AudioManager.h"
+#include "gameplay/GameManager.h"
 #include "gameplay/Lane.h"
 #include "gameplay/LevelGenerator.h"
+#include "gameplay/ParticleManager.h"
+#include "gameplay/Player.h"
 #include "gameplay/SongManager.h"
 #include "platform/Log.h"
 
@@ -37,7 +43,15 @@ class ColorWalkTest : public DiskFixture {
         }
         songs->allLevelData.push_back(level);
 
+        // The rest of a run's managers, which the preparation and the releases reach.
         engine.scene().CreateObject("SongManager")->AddComponent<SongManager>();
+        engine.scene().CreateObject("ParticleManager")->AddComponent<ParticleManager>();
+        engine.scene().CreateObject("SongParticleLoader")->AddComponent<SongParticleLoader>();
+        engine.scene().CreateObject("DiskDebugText")->AddComponent<DiskDebugTextController>();
+        engine.scene().CreateObject("AudioManager")->AddComponent<AudioManager>();
+        engine.scene().CreateObject("GameManager")->AddComponent<GameManager>();
+        // Released disks fly to the ball and are judged there.
+        engine.scene().CreateObject("Player")->AddComponent<Player>();
         auto* generator =
             engine.scene().CreateObject("LevelGenerator")->AddComponent<LevelGenerator>();
         generator->currentLevelData = &songs->allLevelData[0];

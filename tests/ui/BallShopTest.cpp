@@ -53,7 +53,6 @@ class BallShopTest : public ShopScene {
         }
         return selected;
     }
-    int Diamonds() const { return ReadPref(services->prefs(), PrefKeys::Diamond); }
     int ActiveSkin() const {
         const Transform& ball = scene->ball->transform();
         for (int k = 0; k < ball.childCount() - 1; ++k) {

@@ -1,96 +1,38 @@
-#include "app/PlatformServices.h"
 #include "content/Loader.h"
 #include "content/SongsDataUpdater.h"
 #include "data/PrefKeys.h"
-#include "data/SettingKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelGenerator.h"
 #include "gameplay/SongManager.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/Settings.h"
 #include "platform/ads/AdNetwork.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiClick.h"
-#include "scene/GameScene.h"
 #include "services/InterstitialAd.h"
+#include "support/LaunchedGame.h"
 #include "ui/UIManager.h"
 #include "ui/UiLayoutBuilder.h"
-#include "ui/ViewController.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <thread>
 
 namespace orbitune::testing {
 namespace {
 
 // The game as it ships, on the headless backend: the bundled assets and content, the
 // platform services, the assembled scene, the loader and the interface from its layout.
-class SceneFlowTest : public ::testing::Test {
+class SceneFlowTest : public LaunchedGameTest {
   protected:
-    std::filesystem::path dataDir =
-        std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "scene-flow-data";
-    Settings settings;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<PlatformServices> services;
-    std::unique_ptr<GameScene> scene;
-    std::unique_ptr<HeadlessBackend> backend;
-    Loader* loader = nullptr;
-    UiLayout layout;
-
     void SetUp() override {
-        std::filesystem::remove_all(dataDir);
-        const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-        SettingKeys::LoadBundled(settings, assets);
-        engine = std::make_unique<Engine>();
+        LaunchedGameTest::SetUp();
         // Ads load on the network's own clock in real time: on a loaded machine one would
         // come up over the buttons at a different moment each run. Here none loads.
-        services = std::make_unique<PlatformServices>(
-            *engine, settings, PlatformServices::Options{dataDir.string(), false, true});
-        services->reachability().SetForced(ReachabilityMode::Offline);
-        scene = std::make_unique<GameScene>(*engine, assets);
-        scene->Build();
-        loader = scene->loader;
-        layout = scene->layout;
-        ASSERT_TRUE(layout.ok());
-        backend = std::make_unique<HeadlessBackend>(*engine);
-        services->AttachTo(*backend);
+        manualAdClock = true;
+        reachability = ReachabilityMode::Offline;
+        Launch();
     }
 
-    void TearDown() override {
-        engine->Shutdown();
-        backend.reset();
-        scene.reset();
-        services.reset();
-        engine.reset();
-        std::filesystem::remove_all(dataDir);
-    }
-
-    bool Shown(Screen screen) const { return scene->view->IsShown(screen); }
-    // Frames with a little real time each, for downloads and decodes on their threads:
-    // up to `maxFrames`, or without a count until a minute of real time has passed.
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 0) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (int i = 0; maxFrames == 0 || i < maxFrames; ++i) {
-            backend->RunFrame();
-            if (condition()) {
-                return true;
-            }
-            if (maxFrames == 0 && std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
     // A house interstitial may come up where the network has none: skip it and close it
     // through its own buttons.
     void DismissHouseAd() {
@@ -101,16 +43,16 @@ class SceneFlowTest : public ::testing::Test {
             return;
         }
         if (house->shownPhase() == 0) {
-            ASSERT_TRUE(RunUntil([&] { return house->skipButton->activeInHierarchy(); }, 600));
+            ASSERT_TRUE(
+                RunFramesUntil([&] { return house->skipButton->activeInHierarchy(); }, 600));
             ASSERT_TRUE(UiClick::ClickButton(*backend, *house->skipButton->GetComponent<Button>()));
         }
         ASSERT_TRUE(UiClick::ClickButton(*backend, *house->closeButton->GetComponent<Button>()));
         EXPECT_FALSE(house->isShown());
     }
     UiClickResult Click(std::string_view path) {
-        Button* button = layout.FindButton(path);
-        if (!button) {
-            return UiClickResult{false, "no button " + std::string(path)};
+        if (!scene->layout.FindButton(path)) {
+            return LaunchedGame::Click(path);
         }
         // An interstitial's load runs in real time: on a busy machine it may come up over
         // the screen at any frame, the press included. A player waits for it to close and
@@ -118,7 +60,7 @@ class SceneFlowTest : public ::testing::Test {
         UiClickResult result;
         for (int attempt = 0; attempt < 3 && !result; ++attempt) {
             DismissHouseAd();
-            result = UiClick::ClickButton(*backend, *button);
+            result = LaunchedGame::Click(path);
             if (!services->adNetwork().shownAd()) {
                 break;
             }
@@ -131,7 +73,7 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
     // Offline: the notice holds the game on the splash screen.
     backend->RunFrames(10);
     EXPECT_TRUE(Shown(Screen::SplashScreen));
-    EXPECT_TRUE(layout.Find("CheckConnectionPopUp/Content")->activeSelf());
+    EXPECT_TRUE(Find("CheckConnectionPopUp/Content")->activeSelf());
     EXPECT_EQ(scene->song->clip(), nullptr);
 
     // Online: the first song (packed with the game) and its level, then the play screen
@@ -143,7 +85,7 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
     EXPECT_EQ(scene->catalogue->allLevelData[0].audioClip, nullptr)
         << "decoded for the song player when needed, not kept by the catalogue";
     backend->RunFrames(40);
-    ASSERT_TRUE(layout.Find("FreeRewardPopUp/Content/Offer")->activeSelf());
+    ASSERT_TRUE(Find("FreeRewardPopUp/Content/Offer")->activeSelf());
     EXPECT_FALSE(Click("PlayScreen/Content/Play_Button")) << "the offer covers the screen";
     ASSERT_TRUE(Click("FreeRewardPopUp/Content/Offer/Card/Close_Button"));
 
@@ -168,10 +110,9 @@ TEST_F(SceneFlowTest, LaunchOfflineGoOnlinePlayLoseFinishAndMoveOn) {
     ASSERT_TRUE(Click("PlayScreen/Content/Play_Button"));
     backend->RunFrames(30);
     scene->song->SetTime(scene->song->clip()->length() * 0.9995);
-    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::GameFinishScreen); }, 30));
+    ASSERT_TRUE(RunFramesUntil([&] { return Shown(Screen::GameFinishScreen); }, 30));
     EXPECT_EQ(scene->ui->gameFinishScreenDiamonds->text, "+100");
-    EXPECT_EQ(layout.Find("PlayScreen/Content/TopBar/Diamonds/Count")->GetComponent<Text>()->text,
-              "100");
+    EXPECT_EQ(Find("PlayScreen/Content/TopBar/Diamonds/Count")->GetComponent<Text>()->text, "100");
     ASSERT_TRUE(Click("GameFinishScreen/Content/Next_Button"));
     EXPECT_TRUE(Shown(Screen::SplashScreen));
     ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));

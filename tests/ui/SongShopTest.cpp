@@ -65,7 +65,6 @@ class SongShopTest : public ShopScene {
     const NewLevelData& Record(int i) const {
         return scene->catalogue->allLevelData[static_cast<size_t>(i)];
     }
-    int Diamonds() const { return ReadPref(services->prefs(), PrefKeys::Diamond); }
     // After a purchase or a play: the song's own level is up on the play screen.
     void ExpectSongLoaded(int i) {
         ASSERT_TRUE(RunUntil([&] {

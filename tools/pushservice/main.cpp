@@ -98,7 +98,12 @@ int Serve(const Arguments& args) {
     PushService service(key);
     httplib::Server server;
     service.Mount(server);
-    // Only this machine can reach it.
+    // Only this machine can reach it, and only one service a port: httplib's default
+    // SO_REUSEPORT would let a second one share it silently.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     const int port = wanted == 0 ? server.bind_to_any_port("127.0.0.1")
                                  : (server.bind_to_port("127.0.0.1", wanted) ? wanted : -1);
     if (port <= 0) {

@@ -1,7 +1,9 @@
 // spritegen: draws every sprite the interface layout names.
 //
 //   spritegen --layout assets/ui/layout.json --out assets/sprites
+//   spritegen --app-icons <icon theme dir>   (the game's icon in every hicolor size)
 
+#include "AppIcon.h"
 #include "SpriteRenderer.h"
 #include "SpriteSheet.h"
 
@@ -17,7 +19,8 @@ using namespace orbitune::sprites;
 namespace {
 
 int Usage() {
-    std::cerr << "usage: spritegen --layout <layout.json> --out <sprites dir>\n";
+    std::cerr << "usage: spritegen --layout <layout.json> --out <sprites dir>\n"
+                 "       spritegen --app-icons <icon theme dir>\n";
     return 2;
 }
 
@@ -26,6 +29,15 @@ int Usage() {
 int main(int argc, char** argv) {
     std::string layoutPath;
     std::string outDir;
+    if (argc == 3 && std::string(argv[1]) == "--app-icons") {
+        std::vector<std::string> errors;
+        const int written = WriteAppIcons(argv[2], "orbitune", errors);
+        for (const std::string& error : errors) {
+            std::cerr << "spritegen: " << error << "\n";
+        }
+        std::cout << written << " icons written to " << argv[2] << "\n";
+        return errors.empty() ? 0 : 1;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--layout" && i + 1 < argc) {

@@ -1,9 +1,6 @@
-#include "app/PlatformServices.h"
 #include "autoplay/AutoplayBot.h"
 #include "data/PrefKeys.h"
-#include "data/SettingKeys.h"
 #include "platform/Camera.h"
-#include "platform/DataPaths.h"
 #include "platform/Display.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -21,6 +18,7 @@
 #include "platform/ui/UiClick.h"
 #include "platform/ui/UiInput.h"
 #include "scene/GameScene.h"
+#include "support/LaunchedGame.h"
 #include "themes/ColorSetData.h"
 #include "themes/ThemeAssets.h"
 #include "ui/ViewController.h"
@@ -215,43 +213,32 @@ Measure MeasureElement(const GameObject& element, const Moment& moment) {
 
 // The game as it ships, headless, drawn off-screen at the window's size: a first launch
 // whose run starts on one colour set, played by the bot through the real input path.
-class HudContrastTest : public ::testing::TestWithParam<int> {
+class HudContrastTest : public LaunchedGameTest, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
-        dataDir = fs::path(ORBITUNE_TEST_BINARY_DIR) / fmt::format("hud-contrast-{}", GetParam());
-        fs::remove_all(dataDir);
+        LaunchedGameTest::SetUp();
         for (const auto& entry : fs::directory_iterator(ORBITUNE_TEST_BINARY_DIR)) {
             if (entry.path().filename().string().starts_with(PicturePrefix())) {
                 fs::remove(entry.path());
             }
         }
-        const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
-        {
-            // The platform takes the next set of the list when the level is set up.
-            PlayerPrefs prefs(DataPaths::PrefsFilePath(dataDir.string()));
-            prefs.SetInt(PrefKeys::ColorSetIndex, GetParam() - 1);
-            prefs.Close();
-        }
-        SettingKeys::LoadBundled(settings, assets);
-        settings.Set("ads.fillRate", 0.0);
-        settings.Set(SettingKeys::HouseInterstitialRecords, nlohmann::json::array());
-        engine = std::make_unique<Engine>();
-        services = std::make_unique<PlatformServices>(
-            *engine, settings, PlatformServices::Options{dataDir.string(), false});
-        services->reachability().SetForced(ReachabilityMode::Online);
+        overrides = {"ads.fillRate=0", "houseAds.interstitials=[]"};
+        Launch();
+    }
+
+    void BeforeBuild() override {
+        // The platform takes the next set of the list when the level is set up.
+        services->prefs().SetInt(PrefKeys::ColorSetIndex, GetParam() - 1);
         std::string error;
-        renderer = OffscreenRenderer::Create(*engine, Width, Height, assets, error, -1);
+        renderer =
+            OffscreenRenderer::Create(*engine, Width, Height, settings.assetsDir(), error, -1);
         if (!renderer) {
             GTEST_SKIP() << "No EGL device: " << error;
         }
         engine->Provide<Display>(renderer.get());
-        scene = std::make_unique<GameScene>(*engine, assets);
-        scene->Build();
-        ASSERT_TRUE(scene->layout.ok());
-        backend = std::make_unique<HeadlessBackend>(*engine);
-        services->AttachTo(*backend);
     }
 
+    // The renderer goes after the scene it draws and before the services.
     void TearDown() override {
         if (engine) {
             engine->Shutdown();
@@ -259,21 +246,7 @@ class HudContrastTest : public ::testing::TestWithParam<int> {
         backend.reset();
         scene.reset();
         renderer.reset();
-        services.reset();
-        engine.reset();
-        fs::remove_all(dataDir);
-    }
-
-    // The song decodes on a worker thread: frames run with a little real time between them.
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            backend->RunFrame();
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        LaunchedGameTest::TearDown();
     }
 
     Picture Render() {
@@ -381,13 +354,7 @@ class HudContrastTest : public ::testing::TestWithParam<int> {
     // The pictures of the worst moments are kept in the build folder under this prefix.
     std::string PicturePrefix() const { return fmt::format("hud-contrast-{}-", GetParam()); }
 
-    fs::path dataDir;
-    Settings settings;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<PlatformServices> services;
     std::unique_ptr<OffscreenRenderer> renderer;
-    std::unique_ptr<GameScene> scene;
-    std::unique_ptr<HeadlessBackend> backend;
     std::map<std::string, Worst> worsts;
     std::map<std::string, Picture> worstPictures;
 };
@@ -395,13 +362,11 @@ class HudContrastTest : public ::testing::TestWithParam<int> {
 // The play screen with its song title, then a run until its first rings have flown past
 // the HUD: every label and icon keeps its contrast against what is behind it.
 TEST_P(HudContrastTest, HudLabelsAndIconsKeepTheirContrastOverTheScene) {
-    ASSERT_TRUE(RunUntil([&] { return scene->view->IsShown(Screen::PlayScreen); }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
     backend->RunFrames(45);
     if (GameObject* offer = scene->layout.Find("FreeRewardPopUp/Content/Offer");
         offer && offer->activeInHierarchy()) {
-        Button* close = scene->layout.FindButton("FreeRewardPopUp/Content/Offer/Card/Close_Button");
-        ASSERT_NE(close, nullptr);
-        ASSERT_TRUE(UiClick::ClickButton(*backend, *close));
+        ASSERT_TRUE(Click("FreeRewardPopUp/Content/Offer/Card/Close_Button"));
         backend->RunFrames(30);
     }
     for (int i = 0; i < 6; ++i) {
