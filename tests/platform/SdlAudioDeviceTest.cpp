@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -24,6 +26,31 @@ std::shared_ptr<AudioClip> ConstantClip(double seconds, float value, int rate = 
 
 void SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The device's thread runs on the wall clock: on a loaded machine it may fall behind, so
+// every wait for what it has played is bounded by this much real time, not by a count of
+// steps.
+constexpr auto DeviceLimit = std::chrono::seconds(20);
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What the disk driver writes of 64 buffers: past those mixed before every voice started.
+constexpr std::uintmax_t MixedBytes = 64 * 512 * 2 * sizeof(float);
+
+// Waits for the disk driver to have written `bytes` to `file`.
+bool WaitForFileSize(const std::string& file, std::uintmax_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + DeviceLimit;
+    std::error_code error;
+    while (std::filesystem::file_size(file, error) < bytes || error) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        SleepMs(10);
+    }
+    return true;
 }
 
 // ---- the clock on its own, fed with made-up callbacks ----
@@ -84,10 +111,13 @@ class SdlAudioDeviceTest : public ::testing::Test {
         voice = device->CreateVoice();
     }
 
-    // Advances like a frame loop for `ms` milliseconds, checking the clock never goes back.
-    int64_t RunFrames(int ms, int64_t floor = 0) {
+    // Advances like a frame loop for `ms` milliseconds and then until `atLeast` frames are
+    // heard (within DeviceLimit), checking the clock never goes back.
+    int64_t RunFrames(int ms, int64_t floor = 0, int64_t atLeast = 0) {
         int64_t last = floor;
-        for (int t = 0; t < ms; t += 4) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int t = 0; t < ms || (last < atLeast && SecondsSince(start) < DeviceLimit.count());
+             t += 4) {
             SleepMs(4);
             device->Advance(0.004);
             const int64_t now = device->PlaybackFrame(voice);
@@ -106,7 +136,7 @@ TEST_F(SdlAudioDeviceTest, PlayingClockIsMonotonicAndFollowsThePlayedSamples) {
     device->Play(voice);
     EXPECT_EQ(device->PlaybackFrame(voice), 0) << "exact on play";
     const int64_t start = device->outputFrames();
-    const int64_t heard = RunFrames(600);
+    const int64_t heard = RunFrames(600, 0, 44100 / 3);
     EXPECT_EQ(device->State(voice), VoiceState::Playing);
     // Everything handed to the device since Play, less the buffer still in front of the
     // listener, give or take a buffer of callback timing.
@@ -124,10 +154,11 @@ TEST_F(SdlAudioDeviceTest, SeekStopAndPauseAreExact) {
 
     device->Seek(voice, 3 * 44100);
     EXPECT_EQ(device->PlaybackFrame(voice), 3 * 44100) << "exact on seek";
-    const int64_t afterSeek = RunFrames(200, 3 * 44100);
+    const auto seeked = std::chrono::steady_clock::now();
+    const int64_t afterSeek = RunFrames(200, 3 * 44100, 3 * 44100 + 1);
     EXPECT_GT(afterSeek, 3 * 44100);
-    // The frames run on the wall clock: a loaded machine may take a while over them.
-    EXPECT_LT(afterSeek, 3 * 44100 + 44100);
+    // On from the cue at the device's pace: no further than the wall clock went since.
+    EXPECT_LT(afterSeek, 3 * 44100 + SecondsSince(seeked) * 44100 + 2 * device->bufferFrames());
 
     device->Pause(voice);
     const int64_t paused = device->PlaybackFrame(voice);
@@ -135,7 +166,7 @@ TEST_F(SdlAudioDeviceTest, SeekStopAndPauseAreExact) {
     RunFrames(100, paused);
     EXPECT_EQ(device->PlaybackFrame(voice), paused) << "a pause holds the position";
     device->Resume(voice);
-    EXPECT_GE(RunFrames(200, paused), paused + 44100 / 20);
+    EXPECT_GE(RunFrames(200, paused, paused + 44100 / 20), paused + 44100 / 20);
 
     device->Stop(voice);
     EXPECT_EQ(device->PlaybackFrame(voice), 0) << "exact on stop";
@@ -152,7 +183,9 @@ TEST_F(SdlAudioDeviceTest, ClipEndsOnceHeardAndLoopsWrap) {
     device->SetClip(voice, ConstantClip(0.2, 0.1f));
     device->Play(voice);
     int64_t highest = 0;
-    for (int t = 0; t < 800 && device->State(voice) == VoiceState::Playing; t += 4) {
+    const auto start = std::chrono::steady_clock::now();
+    while (device->State(voice) == VoiceState::Playing &&
+           SecondsSince(start) < DeviceLimit.count()) {
         SleepMs(4);
         device->Advance(0.004);
         highest = std::max(highest, device->PlaybackFrame(voice));
@@ -167,7 +200,8 @@ TEST_F(SdlAudioDeviceTest, ClipEndsOnceHeardAndLoopsWrap) {
     device->Play(loop);
     bool wrapped = false;
     int64_t last = 0;
-    for (int t = 0; t < 500; t += 4) {
+    const auto looped = std::chrono::steady_clock::now();
+    for (int t = 0; t < 500 || (!wrapped && SecondsSince(looped) < DeviceLimit.count()); t += 4) {
         SleepMs(4);
         device->Advance(0.004);
         const int64_t now = device->PlaybackFrame(loop);
@@ -201,7 +235,7 @@ TEST(SdlAudioDeviceMixTest, MixesEveryPlayingVoice) {
         device->Play(song);
         device->Play(effect);
         device->Play(muted);
-        SleepMs(150);
+        ASSERT_TRUE(WaitForFileSize(file, MixedBytes));
     }
     std::ifstream in(file, std::ios::binary);
     std::vector<float> samples;
@@ -236,7 +270,7 @@ TEST(SdlAudioDeviceMixTest, BusVolumesScaleTheVoicesOnThem) {
         device->SetBusVolume(AudioBus::Effects, 0.6f);
         device->Play(song);
         device->Play(effect);
-        SleepMs(150);
+        ASSERT_TRUE(WaitForFileSize(file, MixedBytes));
     }
     std::ifstream in(file, std::ios::binary);
     std::vector<float> samples;

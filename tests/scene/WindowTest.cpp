@@ -115,6 +115,12 @@ void SeedStore(const fs::path& dataDir, const std::vector<std::pair<std::string,
 // busy machine makes it slower, never wrong.
 std::string ScriptHelpers() {
     std::string helpers = R"SH(set -u
+# Every bound below is seconds of real time, generous for a loaded machine: a wait ends as
+# soon as what it waits for shows, so an idle machine never pays for the bound.
+now_ms() { local t=${EPOCHREALTIME//[!0-9]/}; echo $((t / 1000)); }
+# deadline SECONDS: sets END, the moment a wait starting now gives up.
+deadline() { END=$(( $(now_ms) + $1 * 1000 )); }
+before_end() { [ "$(now_ms)" -lt "$END" ]; }
 # launch LOG ARGS...: start the game, set GAME and WIN (its window). A game that shows no
 # window leaves its threads' stacks in LOG.stacks. One that is still running without a
 # single log line has hung before its first step: that is kept and told, and the launch is
@@ -123,10 +129,12 @@ launch() {
   LOG=$1; shift
   for attempt in 1 2; do
     start_game "$@"
-    for i in $(seq 1 600); do
+    deadline 120
+    while :; do
       WIN=$(xdotool search --name '^Orbitune$' 2>/dev/null | head -1)
       [ -n "$WIN" ] && return 0
       kill -0 $GAME 2>/dev/null || break
+      before_end || break
       sleep 0.1
     done
     echo "no window (attempt $attempt; $(wc -l <"$LOG") log lines)"
@@ -151,13 +159,29 @@ start_game() {
   WIN=
 }
 stop() { kill $GAME 2>/dev/null; wait $GAME 2>/dev/null; }
-# wait_lines TEXT N TENTHS: until the log holds TEXT N times.
+# has_lines TEXT N: the log holds TEXT N times.
+has_lines() { [ "$(grep -c "$1" "$LOG")" -ge "$2" ]; }
+# wait_lines TEXT N SECONDS: until the log holds TEXT N times.
 wait_lines() {
-  for i in $(seq 1 $3); do
-    [ "$(grep -c "$1" "$LOG")" -ge "$2" ] && return 0
+  deadline $3
+  until has_lines "$1" "$2"; do
+    before_end || { echo "waited $3 s in vain for $2 x '$1'"; return 1; }
     sleep 0.1
   done
-  echo "waited in vain for $2 x '$1'"; return 1
+}
+# click_until TEXT SECONDS X Y: clicks at X Y until the log holds TEXT; a click lost to a
+# busy start is clicked again every few seconds.
+click_until() {
+  local text=$1 limit=$2 x=$3 y=$4 next=0
+  deadline $limit
+  until has_lines "$text" 1; do
+    before_end || { echo "clicked $limit s in vain for '$text'"; return 1; }
+    if [ "$(now_ms)" -ge $next ]; then
+      xdotool mousemove --window $WIN $x $y click 1
+      next=$(( $(now_ms) + 4000 ))
+    fi
+    sleep 0.1
+  done
 }
 # size_is W H: the X server's size of the window.
 size_is() { xdotool getwindowgeometry $WIN 2>/dev/null | grep -q "Geometry: $1x$2\$"; }
@@ -169,21 +193,38 @@ colour_at() {
   [ $d -lt 3600 ]
 }
 not_colour_at() { ! colour_at "$@"; }
-# until_shown TENTHS FILE CHECK...: screenshots of the window until CHECK (a command that
+# until_shown SECONDS FILE CHECK...: screenshots of the window until CHECK (a command that
 # reads FILE) holds; the last one stays in FILE.
 until_shown() {
-  n=$1; file=$2; shift 2
-  for i in $(seq 1 $n); do
-    import -window "$WIN" "$file" 2>/dev/null && "$@" && return 0
+  local limit=$1 file=$2; shift 2
+  deadline $limit
+  until import -window "$WIN" "$file" 2>/dev/null && "$@"; do
+    before_end || { echo "the picture never showed in $limit s: $*"; return 1; }
     sleep 0.1
   done
-  echo "the picture never showed: $*"; return 1
 }
-# until_true TENTHS CHECK...
+# click_off SECONDS FILE X Y R G B: clicks at X Y while the window shows that colour there
+# (a button), until it no longer does; a click the game was not ready for is made again.
+click_off() {
+  local limit=$1 file=$2 x=$3 y=$4 next=0; shift 2
+  deadline $limit
+  until import -window "$WIN" "$file" 2>/dev/null && not_colour_at "$file" "$@"; do
+    before_end || { echo "clicked $limit s in vain: $*"; return 1; }
+    if [ "$(now_ms)" -ge $next ]; then
+      xdotool mousemove --window $WIN $x $y click 1
+      next=$(( $(now_ms) + 2000 ))
+    fi
+    sleep 0.1
+  done
+}
+# until_true SECONDS CHECK...
 until_true() {
-  n=$1; shift
-  for i in $(seq 1 $n); do "$@" && return 0; sleep 0.1; done
-  echo "never true: $*"; return 1
+  local limit=$1; shift
+  deadline $limit
+  until "$@"; do
+    before_end || { echo "never true in $limit s: $*"; return 1; }
+    sleep 0.1
+  done
 }
 )SH");
     return helpers;
@@ -273,20 +314,15 @@ TEST(WindowTest, TheGameOpensAWindowTakesRealClicksAndStartsARun) {
     script << "launch '" << log.string() << "' --data-dir '" << (dir / "data").string()
            << "' --online || exit 3\n"
            // The play screen is up once the song's level is prepared.
-           << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 4; }\n"
+           << "wait_lines 'Current Color Value is' 1 240 || { stop; exit 4; }\n"
            // The free-ball offer comes a moment later on a first launch: once its close
            // button shows, close it.
-           << "until_shown 600 '" << offer << "' colour_at '" << offer << "' " << closeOffer.x
+           << "until_shown 120 '" << offer << "' colour_at '" << offer << "' " << closeOffer.x
            << " " << closeOffer.y << " 255 255 255 || { stop; exit 6; }\n"
-           << "xdotool mousemove --window $WIN " << closeOffer.x << " " << closeOffer.y
-           << " click 1\n"
-           << "until_shown 300 '" << offer << "' not_colour_at '" << offer << "' " << closeOffer.x
-           << " " << closeOffer.y << " 255 255 255 || { stop; exit 7; }\n"
-           << "for try in $(seq 1 20); do\n"
-           << "  xdotool mousemove --window $WIN " << play.x << " " << play.y << " click 1\n"
-           << "  wait_lines 'Sending Song Start Event' 1 30 && break\n"
-           << "done\n"
-           << "wait_lines 'Sending Song Start Event' 1 1 || { stop; exit 5; }\n"
+           << "click_off 60 '" << offer << "' " << closeOffer.x << " " << closeOffer.y
+           << " 255 255 255 || { stop; exit 7; }\n"
+           << "click_until 'Sending Song Start Event' 120 " << play.x << " " << play.y
+           << " || { stop; exit 5; }\n"
            // Steer: press, slide right in steps as a finger does, release.
            << "xdotool mousemove --window $WIN 270 700 mousedown 1\n"
            << "for k in $(seq 1 12); do xdotool mousemove --window $WIN $((270 + k * 12)) 700; "
@@ -315,43 +351,28 @@ TEST(WindowTest, OnlyAWindowHiddenAndShownAgainShowsTheAppOpenAdLoadedAtStart) {
     }
     const fs::path dir = FreshTestDir("window-app-open-test");
     const fs::path log = dir / "game.log";
-    std::ofstream script(dir / "steps.sh");
-    script << "set -u\n"
-           << "'" << ORBITUNE_EXE << "' --verbose --data-dir '" << (dir / "data").string()
-           << "' --online --set ads.loadDelaySeconds=0.2 >/dev/null 2>'" << log.string() << "' &\n"
-           << "GAME=$!\n"
-           << "wait_for() { for i in $(seq 1 $2); do grep -q \"$1\" '" << log.string()
-           << "' && return 0; sleep 0.1; done; return 1; }\n"
-           << "WIN=\n"
-           << "for i in $(seq 1 100); do WIN=$(xdotool search --name '^Orbitune$' | head -1); "
-              "[ -n \"$WIN\" ] && break; sleep 0.1; done\n"
-           << "[ -n \"$WIN\" ] || { echo 'no window'; kill $GAME; exit 3; }\n"
-           << "ROOT=$(xdotool search --maxdepth 0 --name '' | head -1)\n"
-           << "xdotool windowfocus --sync $WIN\n"
-           << "wait_for 'Current Color Value is' 900 || { echo 'no play screen'; kill $GAME; "
-              "exit 4; }\n"
-           // The first app-open ad loads a moment after the network is up.
-           << "sleep 3\n"
-           << "xdotool windowfocus --sync $ROOT\n"
-           << "sleep 1\n"
-           << "xdotool windowfocus --sync $WIN\n"
-           << "sleep 2\n"
-           << "grep -q 'App State is' '" << log.string()
-           << "' && { echo 'a lost focus counted as the background'; kill $GAME; exit 5; }\n"
-           << "xdotool windowunmap --sync $WIN\n"
-           << "wait_for 'App State is Background' 100 || { echo 'no background'; kill $GAME; "
-              "exit 6; }\n"
-           << "xdotool windowmap --sync $WIN\n"
-           << "xdotool windowfocus --sync $WIN\n"
-           << "wait_for 'App-open ad opened.' 100 || { echo 'no app-open ad'; kill $GAME; "
-              "exit 7; }\n"
-           << "kill $GAME; wait $GAME\n"
-           << "exit 0\n";
-    script.close();
-    const std::string command = "timeout 240 xvfb-run -a -s '-screen 0 1080x1920x24' bash '" +
-                                (dir / "steps.sh").string() + "' >'" +
-                                (dir / "steps.out").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
+    std::ostringstream steps;
+    steps << "launch '" << log.string() << "' --data-dir '" << (dir / "data").string()
+          << "' --online --set ads.loadDelaySeconds=0.2 || exit 3\n"
+          << "ROOT=$(xdotool search --maxdepth 0 --name '' | head -1)\n"
+          << "xdotool windowfocus --sync $WIN\n"
+          << "wait_lines 'Current Color Value is' 1 240 || { stop; exit 4; }\n"
+          // The first app-open ad loads a moment after the network is up.
+          << "wait_lines 'Initialization complete.' 1 60 || { stop; exit 4; }\n"
+          << "sleep 3\n"
+          << "xdotool windowfocus --sync $ROOT\n"
+          << "sleep 1\n"
+          << "xdotool windowfocus --sync $WIN\n"
+          << "sleep 2\n"
+          << "has_lines 'App State is' 1 && { echo 'a lost focus counted as the background'; "
+             "stop; exit 5; }\n"
+          << "xdotool windowunmap --sync $WIN\n"
+          << "wait_lines 'App State is Background' 1 60 || { stop; exit 6; }\n"
+          << "xdotool windowmap --sync $WIN\n"
+          << "xdotool windowfocus --sync $WIN\n"
+          << "wait_lines 'App-open ad opened.' 1 60 || { stop; exit 7; }\n"
+          << "stop\nexit 0\n";
+    const int status = RunInXServer(dir, steps.str());
     const std::string game = ReadFile(log);
     ASSERT_EQ(status, 0) << ReadFile(dir / "steps.out") << "\n--- game log ---\n" << game;
     const size_t background = game.find("App State is Background");
@@ -390,16 +411,13 @@ TEST(WindowTest, EachBallSkinShowsInARunAndTheSplashSaysADownloadFailed) {
         const std::string shot = (dir / fmt::format("skin-{}.png", k)).string();
         steps << "launch '" << (dir / fmt::format("game-{}.log", k)).string() << "' --data-dir '"
               << data.string() << "' --online || exit 3\n"
-              << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 4; }\n"
+              << "wait_lines 'Current Color Value is' 1 240 || { stop; exit 4; }\n"
               // The play screen takes clicks once it is up; a click lost to a busy start is
               // clicked again.
-              << "for try in $(seq 1 20); do\n"
-              << "  xdotool mousemove --window $WIN " << play.x << " " << play.y << " click 1\n"
-              << "  wait_lines 'Sending Song Start Event' 1 30 && break\n"
-              << "done\n"
-              << "wait_lines 'Sending Song Start Event' 1 1 || { stop; exit 5; }\n"
+              << "click_until 'Sending Song Start Event' 120 " << play.x << " " << play.y
+              << " || { stop; exit 5; }\n"
               // The run is up once its HUD shows: the heart of the health label.
-              << "until_shown 300 '" << shot << "' colour_at '" << shot << "' " << heart.x << " "
+              << "until_shown 60 '" << shot << "' colour_at '" << shot << "' " << heart.x << " "
               << heart.y << " 255 79 154 || { stop; exit 6; }\n"
               << "stop\n";
     }
@@ -408,8 +426,8 @@ TEST(WindowTest, EachBallSkinShowsInARunAndTheSplashSaysADownloadFailed) {
     SeedStore(failedData, {{PrefKeys::Music.name, 1}, {PrefKeys::FinishCount.name, 1}});
     steps << "launch '" << (dir / "game-failed.log").string() << "' --data-dir '"
           << failedData.string() << "' --online --content-base http://127.0.0.1:9/ || exit 3\n"
-          << "wait_lines 'Error in Song loading ' 1 1200 || { stop; exit 7; }\n"
-          << "until_shown 300 '" << (dir / "download-failed.png").string() << "' colour_at '"
+          << "wait_lines 'Error in Song loading ' 1 240 || { stop; exit 7; }\n"
+          << "until_shown 60 '" << (dir / "download-failed.png").string() << "' colour_at '"
           << (dir / "download-failed.png").string() << "' " << retry.x << " " << retry.y
           << " 63 224 255 || { stop; exit 8; }\n"
           << "stop\nexit 0\n";
@@ -459,8 +477,8 @@ TEST(WindowTest, F11AndAltEnterTakeTheWindowFullScreenAndTheLayoutFollows) {
             CentreInWindow("PlayScreen/Content/Skins_Button", {0.0f, 85.0f}, width, height);
         const std::string file = (dir / (name + ".png")).string();
         std::ostringstream text;
-        text << "until_true 600 size_is " << width << " " << height << " || { stop; exit 11; }\n"
-             << "until_shown 600 '" << file << "' laid_out '" << file << "' " << playAt.x << " "
+        text << "until_true 120 size_is " << width << " " << height << " || { stop; exit 11; }\n"
+             << "until_shown 120 '" << file << "' laid_out '" << file << "' " << playAt.x << " "
              << playAt.y << " " << skinsAt.x << " " << skinsAt.y << " || { stop; exit 12; }\n"
              << "[ \"$(identify -format %wx%h '" << file << "')\" = '" << width << "x" << height
              << "' ] || { echo 'the picture is not the window size'; stop; exit 13; }\n";
@@ -475,23 +493,23 @@ TEST(WindowTest, F11AndAltEnterTakeTheWindowFullScreenAndTheLayoutFollows) {
              "}\n"
           << "launch '" << (dir / "game.log").string() << "' --data-dir '" << windowed.string()
           << "' --online || exit 3\n"
-          << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 4; }\n"
+          << "wait_lines 'Current Color Value is' 1 240 || { stop; exit 4; }\n"
           << shown("windowed", WindowWidth, WindowHeight) << "xdotool windowfocus --sync $WIN\n"
           << "xdotool key F11\n"
-          << "wait_lines 'Full screen on' 1 600 || { stop; exit 5; }\n"
+          << "wait_lines 'Full screen on' 1 120 || { stop; exit 5; }\n"
           << shown("f11-on", ScreenWidth, ScreenHeight) << "xdotool windowfocus --sync $WIN\n"
           << "xdotool key F11\n"
-          << "wait_lines 'Full screen off' 1 600 || { stop; exit 6; }\n"
+          << "wait_lines 'Full screen off' 1 120 || { stop; exit 6; }\n"
           << shown("f11-off", WindowWidth, WindowHeight) << "xdotool windowfocus --sync $WIN\n"
           << "xdotool key alt+Return\n"
-          << "wait_lines 'Full screen on' 2 600 || { stop; exit 7; }\n"
+          << "wait_lines 'Full screen on' 2 120 || { stop; exit 7; }\n"
           << shown("alt-enter-on", ScreenWidth, ScreenHeight) << "xdotool windowfocus --sync $WIN\n"
           << "xdotool key alt+Return\n"
-          << "wait_lines 'Full screen off' 2 600 || { stop; exit 8; }\n"
+          << "wait_lines 'Full screen off' 2 120 || { stop; exit 8; }\n"
           << shown("alt-enter-off", WindowWidth, WindowHeight) << "stop\n"
           << "launch '" << (dir / "game-fullscreen.log").string() << "' --data-dir '"
           << full.string() << "' --online --fullscreen || exit 3\n"
-          << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 9; }\n"
+          << "wait_lines 'Current Color Value is' 1 240 || { stop; exit 9; }\n"
           << shown("launched-fullscreen", ScreenWidth, ScreenHeight) << "stop\nexit 0\n";
     const int status = RunInXServer(dir, steps.str());
     ASSERT_EQ(status, 0) << ReadFile(dir / "steps.out") << "\n--- game log ---\n"
@@ -546,7 +564,8 @@ WatchedRun WatchShortSong(const fs::path& dir, const std::string& duringRun) {
           << "GAME=$!\n"
           // The bot plays in a window of the game's own, not off-screen.
           << "WIN=\n"
-          << "for i in $(seq 1 1200); do\n"
+          << "deadline 240\n"
+          << "while before_end; do\n"
           << "  WIN=$(xdotool search --name '^Orbitune$' 2>/dev/null | head -1)\n"
           << "  [ -n \"$WIN\" ] && break\n"
           << "  kill -0 $GAME 2>/dev/null || break\n"
@@ -555,7 +574,7 @@ WatchedRun WatchShortSong(const fs::path& dir, const std::string& duringRun) {
           << "[ -n \"$WIN\" ] || { echo 'no window'; stop; exit 3; }\n"
           << "xdotool getwindowgeometry $WIN\n"
           // The run is up once its HUD shows: the heart of the health label.
-          << "until_shown 1200 '" << shot << "' colour_at '" << shot << "' " << heart.x << " "
+          << "until_shown 240 '" << shot << "' colour_at '" << shot << "' " << heart.x << " "
           << heart.y << " 255 79 154 || { stop; exit 4; }\n"
           << duringRun << "wait $GAME\n"
           << "echo \"exit status $?\"\n";
@@ -613,7 +632,7 @@ TEST(WindowTest, TheWatchedBotResumesARunPausedByLeavingTheWindow) {
           << "xdotool windowfocus --sync $WIN\n"
           << "sleep 2\n"
           << "xdotool windowfocus --sync $ROOT\n"
-          << "until_shown 300 '" << paused << "' colour_at '" << paused << "' " << resume.x << " "
+          << "until_shown 60 '" << paused << "' colour_at '" << paused << "' " << resume.x << " "
           << resume.y << " 63 224 255 || { stop; exit 5; }\n"
           << "xdotool windowfocus --sync $WIN\n";
     const WatchedRun run = WatchShortSong(dir, leave.str());
@@ -699,11 +718,11 @@ TEST(WindowTest, RealKeysMoveTheFocusFrameAcrossTheScreensAndPopUps) {
     std::ostringstream steps;
     steps << "launch '" << (dir / "game.log").string() << "' --data-dir '" << data.string()
           << "' --online || exit 3\n"
-          << "wait_lines 'Current Color Value is' 1 1200 || { stop; exit 4; }\n"
+          << "wait_lines 'Current Color Value is' 1 240 || { stop; exit 4; }\n"
           << "xdotool windowfocus --sync $WIN\n"
           << "sleep 1\n"
           << "xdotool key --window $WIN Down\n"
-          << "until_shown 100 '" << playShot << "' colour_at '" << playShot << "' " << play.x << " "
+          << "until_shown 30 '" << playShot << "' colour_at '" << playShot << "' " << play.x << " "
           << play.y
           << " 255 255 255 || { stop; exit 5; }\n"
           // Down to the settings button, left to the music button, into the song shop.
@@ -716,7 +735,7 @@ TEST(WindowTest, RealKeysMoveTheFocusFrameAcrossTheScreensAndPopUps) {
           << "import -window \"$WIN\" '" << shopShot << "'\n"
           << "xdotool key --window $WIN Escape; sleep 1\n"
           << "xdotool key --window $WIN Escape\n"
-          << "until_shown 100 '" << quitShot << "' colour_at '" << quitShot << "' " << stay.x << " "
+          << "until_shown 30 '" << quitShot << "' colour_at '" << quitShot << "' " << stay.x << " "
           << stay.y << " 255 255 255 || { stop; exit 6; }\n"
           << "xdotool key --window $WIN Return; sleep 1\n"
           << "grep -q 'Quit by the player.' '" << (dir / "game.log").string()

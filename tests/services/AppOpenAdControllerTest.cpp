@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,8 +52,9 @@ class AppOpenAdControllerTest : public ::testing::Test {
     }
     ~AppOpenAdControllerTest() override { engine.Shutdown(); }
 
+    // The network answers on its own thread: waits are bounded by real time.
     bool RunUntil(const std::function<bool()>& condition) {
-        return backend.RunUntil(condition, 600);
+        return backend.RunUntilWithin(condition, std::chrono::seconds(30));
     }
     // The ad the controller asks for once the network is up.
     void LoadAd() {

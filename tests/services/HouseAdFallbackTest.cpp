@@ -26,9 +26,10 @@ TEST_F(HouseAdFallbackTest, WithoutNetworkAdsTheHouseAdsCarryARunFromStartToFini
     // The network's banner failed at start: the house banner rotates in its place.
     ASSERT_TRUE(RunUntil([&] { return house.banner->adsObject->activeInHierarchy(); }));
 
-    // The house interstitial turns ready 20 s after its first load.
+    // The house interstitial turns ready 20 s after its first load, which downloads its
+    // record and video.
     InterstitialAd& ad = *house.interstitial;
-    ASSERT_TRUE(RunFramesUntil([&] { return ad.GetAdStatus(); }, 2400));
+    ASSERT_TRUE(RunUntil([&] { return ad.GetAdStatus(); }));
     const std::string firstVideo = ad.videoPlayer->url;
 
     ASSERT_TRUE(Click("PlayScreen/Content/Play_Button"));

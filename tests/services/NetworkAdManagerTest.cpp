@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,8 +59,9 @@ class NetworkAdManagerTest : public GameplayFixture {
 
     NetworkAdManager& manager() { return *scene->ads; }
     ads::AdNetwork& network() { return scene->adNetwork; }
-    bool RunUntil(const std::function<bool()>& condition, int frames = 600) {
-        return scene->backend.RunUntil(condition, frames);
+    // The network answers on its own thread: waits are bounded by real time.
+    bool RunUntil(const std::function<bool()>& condition) {
+        return scene->backend.RunUntilWithin(condition, std::chrono::seconds(30));
     }
     void RunSeconds(double seconds) {
         scene->RunFrames(static_cast<int>(seconds / scene->backend.frameSeconds() + 0.5));
@@ -300,7 +302,7 @@ TEST_F(NetworkAdManagerTest, FailedInterstitialLoadsSpendTheBudgetThenWaitForThe
     manager().ShowInterstitialAd();
     EXPECT_EQ(LoadTimes(AdFormat::Interstitial).size(), 6u);
 
-    ASSERT_TRUE(RunUntil([&] { return log.Contains("Resetting Try Index."); }, 1200));
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Resetting Try Index."); }));
     EXPECT_NEAR(GameTime(), 150.0, 0.051);
     EXPECT_EQ(manager().tryAmount(), 0);
     const double asked = GameTime();

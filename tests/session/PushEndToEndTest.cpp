@@ -61,10 +61,11 @@ TEST(PushEndToEndTest, AMessageToTheTopicReachesTheDesktopAboutASecondLater) {
     fs::remove(daemonLog);
     test::ChildProcess daemon({SystemPython, "-m", "dbusmock", "--template", "notification_daemon",
                                "-l", daemonLog.string()});
-    bool ready = false;
-    for (int i = 0; i < 200 && !ready; ++i) {
-        ready = NotificationServiceOnBus();
+    bool ready = NotificationServiceOnBus();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ready = NotificationServiceOnBus();
     }
     ASSERT_TRUE(ready) << "the mock notification service did not come up";
 

@@ -152,15 +152,13 @@ TEST_F(SongBestTest, AContinuedRunIsOneRun) {
     ASSERT_EQ(PlayRun(3), Screen::GameOverScreen);
     EXPECT_TRUE(Shown("GameOverScreen/Content/NewBest"));
     EXPECT_EQ(StoredBest("Song 0"), 3);
-    ASSERT_TRUE(f.backend().RunUntil(
-        [&] {
-            return !network->shownAd() && f.game.ads->rewardedAd &&
-                   f.game.ads->rewardedAd->CanShowAd();
-        },
-        3 * FramesPerSecond));
+    // The ad network answers on its own thread.
+    ASSERT_TRUE(f.RunUntilDone([&] {
+        return !network->shownAd() && f.game.ads->rewardedAd && f.game.ads->rewardedAd->CanShowAd();
+    }));
     network->ScriptShow(ads::AdFormat::Rewarded, ads::ShowOutcome::WatchToEnd());
     ASSERT_TRUE(f.Click("GameOverScreen/Content/Continue_Button"));
-    ASSERT_TRUE(f.RunUntilShown(Screen::GamePlayScreen, 10 * FramesPerSecond));
+    ASSERT_TRUE(f.RunUntilDone([&] { return f.IsShown(Screen::GamePlayScreen); }));
     // The last two disks meet obstacles too.
     ASSERT_TRUE(f.RunUntilShown(Screen::GameFinishScreen, 10 * FramesPerSecond));
     f.RunFrames(1);

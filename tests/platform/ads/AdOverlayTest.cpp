@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace orbitune::testing {
@@ -46,8 +47,9 @@ class AdOverlayTest : public FlowFixture {
         return f;
     }
     ads::AdNetwork& network() { return flow->game.adNetwork; }
-    bool RunUntil(const std::function<bool()>& condition, int frames = 10 * FramesPerSecond) {
-        return flow->backend().RunUntil(condition, frames);
+    // The network answers on its own thread: waits are bounded by real time.
+    bool RunUntil(const std::function<bool()>& condition) {
+        return flow->backend().RunUntilWithin(condition, std::chrono::seconds(30));
     }
     long GameOverButtonCalls() const { return overlayLog.Count("gameOver Button."); }
     // A press the moment an ad comes up is not taken: the player's close waits that out.
@@ -86,7 +88,7 @@ TEST_F(AdOverlayTest, ARewardedVideoHoldsTheGameOverCountdownAndItsContinueLands
     network().ScriptShow(ads::AdFormat::Rewarded, ads::ShowOutcome::WaitForClose());
     UiClickResult pressed = f.Click("GameOverScreen/Content/Continue_Button");
     ASSERT_TRUE(pressed) << pressed.problem;
-    ASSERT_TRUE(RunUntil([&] { return network().shownAd().has_value(); }, 10));
+    ASSERT_TRUE(RunUntil([&] { return network().shownAd().has_value(); }));
     f.RunFrames(1);
     ASSERT_TRUE(overlay->fullScreen()->activeSelf());
     EXPECT_EQ(overlay->formatText()->text, "Rewarded video");
@@ -172,7 +174,7 @@ TEST_F(AdOverlayTest, AFreshAdTakesNoPressAndTheBackKeyClosesIt) {
     f.backend().RunFrames(2);
     EXPECT_TRUE(network().shownAd()) << "Return or A gave up the reward";
     f.backend().TapPadButton(PadButton::B);
-    ASSERT_TRUE(RunUntil([&] { return !network().shownAd(); }, 10));
+    ASSERT_TRUE(RunUntil([&] { return !network().shownAd(); }));
     f.RunFrames(1);
     EXPECT_FALSE(overlay->holdingGame());
 }

@@ -362,13 +362,8 @@ class HudContrastTest : public LaunchedGameTest, public ::testing::WithParamInte
 // The play screen with its song title, then a run until its first rings have flown past
 // the HUD: every label and icon keeps its contrast against what is behind it.
 TEST_P(HudContrastTest, HudLabelsAndIconsKeepTheirContrastOverTheScene) {
-    ASSERT_TRUE(RunUntil([&] { return Shown(Screen::PlayScreen); }));
-    backend->RunFrames(45);
-    if (GameObject* offer = scene->layout.Find("FreeRewardPopUp/Content/Offer");
-        offer && offer->activeInHierarchy()) {
-        ASSERT_TRUE(Click("FreeRewardPopUp/Content/Offer/Card/Close_Button"));
-        backend->RunFrames(30);
-    }
+    ASSERT_NO_FATAL_FAILURE(ReachPlayScreen());
+    backend->RunFrames(30);
     for (int i = 0; i < 6; ++i) {
         backend->RunFrames(10);
         Look(Screen::PlayScreen);
