@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace orbitune {
@@ -49,6 +50,17 @@ constexpr double LongestPulse = 2.0;
 // Without enough onsets the pulse is the beat, folded by octaves into this range.
 constexpr double SlowestBeat = 1.0;
 constexpr double FastestBeat = 0.5;
+// A beat tracker's usual mistakes, as its beat over the music's: half or double the tempo,
+// and four beats heard where three are played or three where four are.
+constexpr double TempoMistakes[] = {0.5, 2.0 / 3.0, 0.75, 4.0 / 3.0, 1.5, 2.0};
+// The beats the loudness may correct the tracker to.
+constexpr double ShortestMusicBeat = 0.3;
+constexpr double LongestMusicBeat = 1.5;
+// How much better the loudness must repeat at another beat to overrule the tracker; beats
+// within the last share of the best are a tie, which the quicker one wins.
+constexpr double OverruleMargin = 1.25;
+constexpr double OverruleFloor = 0.05;
+constexpr double TieShare = 0.85;
 
 double Normalise(double angle) {
     angle = std::fmod(angle, 360.0);
@@ -131,7 +143,8 @@ class Designer {
         // Both relative to the song itself: a quiet master is read as a loud one.
         _loudnessScale = std::max(1e-12, Percentile(_a.energy, 0.95));
         _strengthScale = std::max(1e-12, Percentile(_a.onsetStrength, 0.9));
-        _beatSeconds = FoldedBeat();
+        _rise = LoudnessRise();
+        _beatSeconds = MusicBeat();
         _pulseSeconds = Pulse();
     }
 
@@ -182,6 +195,110 @@ class Designer {
             beat *= 2.0;
         }
         return beat;
+    }
+
+    // The loudness's rise at each hop, less its mean: where the music swells, and so
+    // where its beat falls when it has no attacks.
+    std::vector<float> LoudnessRise() const {
+        std::vector<float> rise;
+        if (_a.energy.size() < 2 || _a.hopSeconds <= 0.0) {
+            return rise;
+        }
+        double sum = 0.0;
+        for (size_t i = 1; i < _a.energy.size(); ++i) {
+            rise.push_back(std::max(0.0f, _a.energy[i] - _a.energy[i - 1]));
+            sum += rise.back();
+        }
+        const auto mean = static_cast<float>(sum / static_cast<double>(rise.size()));
+        for (float& r : rise) {
+            r -= mean;
+        }
+        return rise;
+    }
+
+    // How strongly the loudness's rises come again after `lag` seconds (the normalised
+    // autocorrelation of the rise, a hop either way for the rounding): near 1 at the
+    // music's beat and its multiples, near 0 or below between them.
+    double Recurrence(double lag) const {
+        const auto step = static_cast<size_t>(std::lround(lag / _a.hopSeconds));
+        double power = 0.0;
+        for (float r : _rise) {
+            power += static_cast<double>(r) * r;
+        }
+        if (step < 2 || step + 1 >= _rise.size() || power <= 0.0) {
+            return 0.0;
+        }
+        double best = -1.0;
+        for (size_t s = step - 1; s <= step + 1; ++s) {
+            double together = 0.0;
+            for (size_t i = 0; i + s < _rise.size(); ++i) {
+                together += static_cast<double>(_rise[i]) * _rise[i + s];
+            }
+            best = std::max(best, together / power);
+        }
+        return best;
+    }
+
+    // The tracker's beat, unless the loudness repeats clearly better at one of the beats
+    // its usual mistakes would have given (a 60 bpm piece tracked at 80 or at 120): then
+    // the quickest of those the loudness supports about as well as the best.
+    double MusicBeat() const {
+        const double tracked = FoldedBeat();
+        if (_rise.empty()) {
+            return tracked;
+        }
+        const double trackedSupport = Recurrence(tracked);
+        std::vector<std::pair<double, double>> candidates;  // beat, support
+        double best = trackedSupport;
+        for (double mistake : TempoMistakes) {
+            const double beat = tracked / mistake;
+            if (beat < ShortestMusicBeat || beat > LongestMusicBeat) {
+                continue;
+            }
+            candidates.emplace_back(beat, Recurrence(beat));
+            best = std::max(best, candidates.back().second);
+        }
+        if (best < trackedSupport * OverruleMargin + OverruleFloor) {
+            return tracked;
+        }
+        double chosen = 0.0;
+        for (const auto& [beat, support] : candidates) {
+            if (support >= TieShare * best && (chosen == 0.0 || beat < chosen)) {
+                chosen = beat;
+            }
+        }
+        return chosen > 0.0 ? chosen : tracked;
+    }
+
+    // Whether the tracker's beats are the music's beat (not a mistaken tempo).
+    bool TrackedBeatsHold() const {
+        return _a.bpm > 0.0 && std::fabs(60.0 / _a.bpm / _beatSeconds - 1.0) < 0.03;
+    }
+
+    // The music's beat on its own grid: the phase at which the loudness rises most.
+    std::vector<double> OwnBeatGrid() const {
+        double phase = 0.0;
+        double strongest = -1e300;
+        for (double at = 0.0; !_rise.empty() && at < _beatSeconds; at += _a.hopSeconds) {
+            double sum = 0.0;
+            for (double t = at; t < _a.length; t += _beatSeconds) {
+                // The rise at index i is the loudness's from hop i to hop i + 1.
+                const auto i = static_cast<size_t>(std::lround(t / _a.hopSeconds));
+                if (i >= 1 && i <= _rise.size()) {
+                    sum += _rise[i - 1];
+                }
+            }
+            if (sum > strongest) {
+                strongest = sum;
+                phase = at;
+            }
+        }
+        std::vector<double> grid;
+        const double first = phase + std::ceil((FirstTime() - phase) / _beatSeconds) * _beatSeconds;
+        for (double t = first; t <= LastTime(); t += _beatSeconds) {
+            grid.push_back(t);
+        }
+        return grid;
     }
 
     // How closely the music's notes follow each other: the median gap between its onsets.
@@ -349,16 +466,15 @@ class Designer {
             return;
         }
         std::vector<double> grid;
-        for (double b : _a.beats) {
-            if (b >= FirstTime() && b <= LastTime()) {
-                grid.push_back(b);
+        if (TrackedBeatsHold()) {
+            for (double b : _a.beats) {
+                if (b >= FirstTime() && b <= LastTime()) {
+                    grid.push_back(b);
+                }
             }
         }
         if (grid.size() < 2 * static_cast<size_t>(PlayableMinutes() + 1.0)) {
-            grid.clear();
-            for (double t = FirstTime(); t <= LastTime(); t += _beatSeconds) {
-                grid.push_back(t);
-            }
+            grid = OwnBeatGrid();
         }
         struct Candidate {
             double time;
@@ -470,6 +586,7 @@ class Designer {
     Chooser _choose;
     double _loudnessScale = 1.0;
     double _strengthScale = 1.0;
+    std::vector<float> _rise;
     double _beatSeconds = 0.5;
     double _pulseSeconds = 0.5;
     std::set<double> _chosen;
