@@ -3,6 +3,7 @@
 #include "data/LevelAsset.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "platform/io/ContentUrl.h"
 #include "platform/io/LocalFile.h"
 #include "platform/media/SongTags.h"
@@ -136,7 +137,9 @@ PlayerSongLibrary::AddResult Failed(std::string error) {
 
 PlayerSongLibrary::PlayerSongLibrary(fs::path dataDir) : _folder(std::move(dataDir) / "songs") {}
 
-std::string PlayerSongLibrary::CleanName(const std::string& name) {
+std::string PlayerSongLibrary::CleanName(const std::string& raw) {
+    // A file's name is bytes: what is not UTF-8 would break the song list's file.
+    const std::string name = Utf8::Repaired(raw);
     // Control characters (a newline in a file's name) become spaces; runs of spaces one.
     std::string cleaned;
     for (size_t at = 0; at < name.size(); ++at) {

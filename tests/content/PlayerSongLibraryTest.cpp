@@ -217,6 +217,9 @@ TEST(PlayerSongNames, AreCleanedOfWhatNamesNoSong) {
         {"Ünïcødé 歌", "Ünïcødé 歌"},
         {".hidden", ".hidden"},
         {"1.5", "1.5"},
+        // A Latin-1 file name is not UTF-8: its bytes read as replacement characters.
+        {"caf\xe9", "caf\xef\xbf\xbd"},
+        {"\xc0\xaf overlong", "\xef\xbf\xbd\xef\xbf\xbd overlong"},
     };
     for (const auto& [file, name] : cases) {
         EXPECT_EQ(PlayerSongLibrary::CleanName(file), name) << file;

@@ -1,6 +1,7 @@
 #include "platform/media/SongTags.h"
 
 #include "platform/Texture.h"
+#include "platform/Utf8.h"
 
 #include <fmt/format.h>
 #include <mpg123.h>
@@ -29,7 +30,8 @@ std::string Text(const mpg123_string* text) {
     if (text == nullptr || text->p == nullptr || text->fill == 0) {
         return {};
     }
-    return std::string(text->p, strnlen(text->p, text->fill));
+    // libmpg123 passes a frame's UTF-8 through as it is, well-formed or not.
+    return Utf8::Repaired(std::string_view(text->p, strnlen(text->p, text->fill)));
 }
 
 std::string Megabytes(std::size_t bytes) {
