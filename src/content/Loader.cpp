@@ -169,6 +169,7 @@ Routine Loader::MusicLoading(std::uint64_t load) {
     // The record may move while the routine waits; keep what it needs.
     const NewLevelData current = *record;
     std::shared_ptr<AudioClip> clip;
+    std::string songUrl;
     std::string error;
     {
         // Counted for as long as this frame waits, also when the routine is stopped.
@@ -186,9 +187,9 @@ Routine Loader::MusicLoading(std::uint64_t load) {
                 co_await DecodePackedClip(current, clip, error);
             }
         } else {
-            const std::string url = ResolveLink(current.Audio_Link, error);
-            if (!url.empty()) {
-                co_await DownloadSong(url, clip, error);
+            songUrl = ResolveLink(current.Audio_Link, error);
+            if (!songUrl.empty()) {
+                co_await DownloadSong(songUrl, clip, error);
             }
         }
     }
@@ -205,6 +206,8 @@ Routine Loader::MusicLoading(std::uint64_t load) {
         audioSource->SetClip(clip);
         _packedSongInPlayer = current.isClipLoadedFromLocal ? current.Name : std::string();
         _packedClip = clip;
+        _songUrl = songUrl;
+        _songClip = clip;
     } else {
         Log::Error("Loader: no song player is set; the song cannot play");
     }
@@ -271,6 +274,18 @@ Routine Loader::DecodePackedClip(const NewLevelData& record, std::shared_ptr<Aud
     clip = decoded.clip;
 }
 
+std::shared_ptr<AudioClip> Loader::HeldClip(const std::string& url) const {
+    const auto held = [&](const AudioSource* player, const std::string& from,
+                          const std::weak_ptr<AudioClip>& given) -> std::shared_ptr<AudioClip> {
+        std::shared_ptr<AudioClip> clip = given.lock();
+        return player && clip && player->clip() == clip && from == url ? clip : nullptr;
+    };
+    if (std::shared_ptr<AudioClip> song = held(audioSource, _songUrl, _songClip)) {
+        return song;
+    }
+    return held(audioSource_clip, _previewUrl, _previewClip);
+}
+
 bool Loader::IsPackedSongInPlayer(const std::string& name) const {
     return audioSource && audioSource->clip() && audioSource->clip() == _packedClip.lock() &&
            _packedSongInPlayer == name;
@@ -297,6 +312,13 @@ Routine Loader::LoadClip(int index) {
     // A player's own song is its own preview: kept compressed like every song, and held to
     // the limit of a song.
     const bool wholeSong = record.Clip_Link == record.Audio_Link;
+    if (std::shared_ptr<AudioClip> held = wholeSong ? HeldClip(url) : nullptr) {
+        if (audioSource_clip) {
+            audioSource_clip->SetClip(held);
+            audioSource_clip->Play();
+        }
+        co_return;
+    }
     _clipRequest = GetAudioClip(
         *http, url, DecodeCap(),
         SettingKeys::DownloadLimit(
@@ -319,6 +341,8 @@ Routine Loader::LoadClip(int index) {
         co_return;
     }
     audioSource_clip->SetClip(result.value);
+    _previewUrl = url;
+    _previewClip = result.value;
     audioSource_clip->Play();
 }
 

@@ -90,6 +90,10 @@ class Loader : public Component {
     Routine DecodePackedClip(const NewLevelData& record, std::shared_ptr<AudioClip>& clip,
                              std::string& error);
     bool IsPackedSongInPlayer(const std::string& name) const;
+    // The clip of `url` that the song or the preview player holds already, if any: a
+    // player's song is its own preview, and its bytes (tens of megabytes for an hour) are
+    // then kept once.
+    std::shared_ptr<AudioClip> HeldClip(const std::string& url) const;
     bool IsSuperseded(std::uint64_t load) const { return load != _latestLoad; }
     void StoreFirstLaunchValues();
     bool IsReachable();
@@ -106,6 +110,11 @@ class Loader : public Component {
     HttpRequest<HttpContent<AudioClip>> _songRequest;
     std::string _songRequestName;
     HttpRequest<HttpContent<AudioClip>> _clipRequest;
+    // Where the clips the song and the preview players were given came from.
+    std::string _songUrl;
+    std::weak_ptr<AudioClip> _songClip;
+    std::string _previewUrl;
+    std::weak_ptr<AudioClip> _previewClip;
     std::unique_ptr<AudioDecoder> _ownDecoder;
     bool _reportedNoReachability = false;
     bool _songLoadFailed = false;

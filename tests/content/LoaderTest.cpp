@@ -285,6 +285,27 @@ TEST_F(LoaderTest, APreviewPlaysAndAMissingOneIsAFailure) {
     EXPECT_NEAR(f.preview->clip()->length(), 2.0, 0.01);
 }
 
+// A player's song is its own preview: previewing the song the player holds plays that very
+// clip, so its bytes (tens of megabytes for an hour) are not read a second time.
+TEST_F(LoaderTest, ThePreviewOfTheSongInThePlayerIsThatSongsClip) {
+    FlowScene& f = BuildWithLinks({"songs/song.mp3", "songs/song.mp3"});
+    f.game.catalogue->allLevelData[0].Clip_Link = "songs/song.mp3";
+    ASSERT_TRUE(RunUntil([&] { return f.IsShown(Screen::PlayScreen); }));
+    ASSERT_NE(f.game.song->clip(), nullptr);
+    const int before = requests.load();
+    GameObject* shopEntry = f.engine().scene().CreateObject("Entry");
+    auto* owner = shopEntry->AddComponent<SplashProgress>();  // any component owns the routine
+    owner->StartCoroutine(f.loader->LoadClip(0));
+    ASSERT_TRUE(RunUntil([&] { return f.preview->isPlaying(); }));
+    EXPECT_EQ(f.preview->clip(), f.game.song->clip());
+    EXPECT_EQ(requests.load(), before);
+
+    // A bundled song's preview is a file of its own, downloaded as before.
+    owner->StartCoroutine(f.loader->LoadClip(1));
+    ASSERT_TRUE(RunUntil([&] { return f.preview->clip() != f.game.song->clip(); }));
+    EXPECT_EQ(requests.load(), before + 1);
+}
+
 TEST_F(LoaderTest, APictureReplacesTheTargetsTextureOnlyWhenItIsOne) {
     FlowScene& f = BuildWithLinks({"songs/song.mp3"});
     ASSERT_TRUE(RunUntil([&] { return f.IsShown(Screen::PlayScreen); }));

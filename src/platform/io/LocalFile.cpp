@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -152,35 +153,47 @@ LocalFile::Result LocalFile::ReadRegular(const std::filesystem::path& real, std:
         result.error = "larger than the limit";
         return result;
     }
+    // Read in pieces into room for exactly the size the file has: a song of tens of
+    // megabytes is then never held twice, as growing or trimming the buffer would.
     constexpr size_t kPiece = 1 << 20;
-    result.bytes.reserve(static_cast<size_t>(opened.st_size) + kPiece);
-    for (;;) {
+    const auto size = static_cast<size_t>(std::max<off_t>(opened.st_size, 0));
+    result.bytes.resize(size);
+    size_t at = 0;
+    std::uint8_t more[4096];
+    while (true) {
         if (stop.load(std::memory_order_relaxed)) {
             return Failed("reading was stopped");
         }
-        const size_t at = result.bytes.size();
-        result.bytes.resize(at + kPiece);
-        const ssize_t got = ::read(file.fd, result.bytes.data() + at, kPiece);
+        // Past the measured size, a file that grows while it is read.
+        const bool past = at >= size;
+        std::uint8_t* into = past ? more : result.bytes.data() + at;
+        const ssize_t got = ::read(file.fd, into, past ? sizeof more : std::min(kPiece, size - at));
         if (got < 0 && errno == EINTR) {
-            result.bytes.resize(at);
             continue;
         }
         if (got < 0) {
             return Failed(std::string("cannot be read: ") + std::strerror(errno));
         }
-        result.bytes.resize(at + static_cast<size_t>(got));
         if (got == 0) {
             break;
         }
+        if (past) {
+            result.bytes.insert(result.bytes.end(), more, more + got);
+        }
+        at += static_cast<size_t>(got);
         // A file that grows while it is read still stops at the limit.
-        if (maxBytes > 0 && static_cast<std::int64_t>(result.bytes.size()) > maxBytes) {
+        if (maxBytes > 0 && static_cast<std::int64_t>(at) > maxBytes) {
             Result large;
             large.tooLarge = true;
             large.error = "larger than the limit";
             return large;
         }
     }
-    result.bytes.shrink_to_fit();
+    if (at < size) {
+        // Cut short while read.
+        result.bytes.resize(at);
+        result.bytes.shrink_to_fit();
+    }
     result.ok = true;
     return result;
 }
