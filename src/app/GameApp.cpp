@@ -448,7 +448,7 @@ std::optional<int> GameApp::SelectPlayerSong(const std::string& name) {
         if (songs[i].Name == name) {
             const int position = static_cast<int>(i);
             _services->prefs().SetInt(PrefKeys::Music, position);
-            _services->prefs().SetInt(PrefKeys::SongOwned(position), 1);
+            _services->prefs().SetInt(PrefKeys::SongOwned(name), 1);
             return position;
         }
     }

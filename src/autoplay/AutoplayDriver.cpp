@@ -2,6 +2,7 @@
 
 #include "autoplay/AutoplayVisit.h"
 #include "content/Loader.h"
+#include "content/SongsDataUpdater.h"
 #include "data/PrefKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/RunRecorder.h"
@@ -289,7 +290,7 @@ void AutoplayDriver::PrepareReplay() {
         return;
     }
     const Replay& r = *_options.replay;
-    _prefs.SetInt(PrefKeys::SongOwned(r.song), 1);
+    _prefs.SetInt(SongsDataUpdater::OwnedKey(r.song), 1);
     _prefs.SetInt(PrefKeys::BallOwned(r.ball), 1);
     _prefs.SetInt(PrefKeys::CurrentBall, r.ball);
     _prefs.SetInt(PrefKeys::Diamond, r.diamondsAtStart);

@@ -59,7 +59,7 @@ bool AutoplayShopper::BuySong() {
     std::optional<int> cheapest;
     for (int i = 0; shop && i < shop->panelCount(); ++i) {
         const int cost = records[static_cast<size_t>(i)].Cost;
-        const bool owned = _prefs.GetInt(PrefKeys::SongOwned(i), 0) == 1;
+        const bool owned = _prefs.GetInt(SongsDataUpdater::OwnedKey(i), 0) == 1;
         if (!owned && cost <= Balance() &&
             (!cheapest || cost < records[static_cast<size_t>(*cheapest)].Cost)) {
             cheapest = i;
@@ -74,7 +74,7 @@ bool AutoplayShopper::BuySong() {
     Button* buy = panel.transform().GetChild(2)->gameObject().GetComponent<Button>();
     const int before = Balance();
     if (!buy || !_clicker.ClickButton(*buy) ||
-        _prefs.GetInt(PrefKeys::SongOwned(*cheapest), 0) != 1) {
+        _prefs.GetInt(SongsDataUpdater::OwnedKey(*cheapest), 0) != 1) {
         _clicker.Click(SongShopBackPath);
         return false;
     }

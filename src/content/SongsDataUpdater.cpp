@@ -52,6 +52,38 @@ int SongsDataUpdater::OfferedCount() const {
                       [](const NewLevelData& level) { return level.isDataLoaded; }));
 }
 
+std::string SongsDataUpdater::OwnedKey(int position) {
+    const SongsDataUpdater* catalogue = Instance;
+    if (!catalogue || position < 0 ||
+        static_cast<size_t>(position) >= catalogue->allLevelData.size()) {
+        Log::Error("There is no song at position " + std::to_string(position) + " to own");
+        return "";
+    }
+    return PrefKeys::SongOwned(catalogue->allLevelData[static_cast<size_t>(position)].Name);
+}
+
+void SongsDataUpdater::CarryOverOwnership() {
+    PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
+    if (!prefs || ReadPref(*prefs, PrefKeys::SongOwnershipByName) == 1) {
+        return;
+    }
+    int carried = 0;
+    for (size_t i = 0; i < allLevelData.size(); ++i) {
+        const std::string old = PrefKeys::SongOwnedAtPosition(static_cast<int>(i));
+        const std::string key = PrefKeys::SongOwned(allLevelData[i].Name);
+        if (!key.empty() && prefs->GetInt(old, 0) == 1) {
+            prefs->SetInt(key, 1);
+            ++carried;
+        }
+    }
+    // In the same frame as the keys it carried: the store commits all of it or none.
+    WritePref(*prefs, PrefKeys::SongOwnershipByName, 1);
+    if (carried > 0) {
+        Log::Info("Song ownership is kept by name from now on (" + std::to_string(carried) +
+                  " songs carried over)");
+    }
+}
+
 int SongsDataUpdater::StoredMusic() {
     const PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
     if (prefs != nullptr) {

@@ -31,6 +31,14 @@ class SongsDataUpdater : public Component {
     // Number of records offered by the game (isDataLoaded).
     int OfferedCount() const;
 
+    // The ownership key of the song at `position` (PrefKeys::SongOwned of its name); empty,
+    // which the store refuses, when there is no catalogue or no song there.
+    static std::string OwnedKey(int position);
+    // Once per store: ownership kept by catalogue position (by earlier versions) is carried
+    // over to the names of the songs at those positions now, so no player loses a song when
+    // the catalogue changes later. Called once the catalogue holds the player's songs.
+    void CarryOverOwnership();
+
   private:
     int StoredMusic();
     // Logs a problem once until it changes, so that a per-disk caller does not flood the log.

@@ -19,7 +19,17 @@ std::string BallOwned(int ball) {
     return std::to_string(ball);
 }
 
-std::string SongOwned(int position) {
+std::string SongOwned(std::string_view songName) {
+    if (songName.empty()) {
+        Log::Error("A song without a name has no ownership key");
+        return "";
+    }
+    std::string key(SongOwnedPrefix);
+    key.append(songName);
+    return key;
+}
+
+std::string SongOwnedAtPosition(int position) {
     if (position < 0) {
         Log::Error(fmt::format("Song position {} has no ownership key", position));
         return "";

@@ -52,9 +52,17 @@ inline constexpr int SongKeyOffset = 50;
 // default (not owned) and writes are dropped.
 std::string BallOwned(int ball);
 
-// The key holding 1 when the song at catalogue position `position` is owned: the text of
-// position + 50. A negative position is refused like a bad ball index.
-std::string SongOwned(int position);
+// The key holding 1 when a song is owned, by its name (names are unique in the catalogue and
+// stay with a song when the catalogue changes): "owned." and the name. An empty name is
+// refused like a bad ball index.
+inline constexpr std::string_view SongOwnedPrefix = "owned.";
+std::string SongOwned(std::string_view songName);
+
+// Earlier versions kept a song's ownership under its catalogue position: the text of
+// position + 50. Read once, to carry it over to the name (SongOwnershipByName then holds
+// 1); nothing writes these keys any more. A negative position has no key.
+std::string SongOwnedAtPosition(int position);
+inline constexpr IntKey SongOwnershipByName{"SongOwnershipByName", 0};
 
 // The best score of one song, by its name (names are unique in the catalogue, the
 // player's own songs included, and stay with a song when the catalogue is reordered):

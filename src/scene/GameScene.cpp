@@ -316,6 +316,7 @@ void GameScene::BuildCatalogue() {
     }
     catalogue = Make("SongsDataUpdater")->AddComponent<SongsDataUpdater>();
     catalogue->allLevelData = std::move(loaded.levels);
+    catalogue->CarryOverOwnership();
     // Songs the player adds while the game runs follow them.
     songImporter = Make("PlayerSongImporter")->AddComponent<PlayerSongImporter>();
     songImporter->dataDir = playerDataDir;

@@ -504,7 +504,7 @@ void NetworkAdManager::GrantSong(int rewardIndex) {
     if (!prefs) {
         return;
     }
-    prefs->SetInt(PrefKeys::SongOwned(position), 1);
+    prefs->SetInt(SongsDataUpdater::OwnedKey(position), 1);
     AudioManager::instance->Sound(ButtonSoundSlot);
     WritePref(*prefs, PrefKeys::Music, position);
     engine().dispatcher().Enqueue([] { Loader::instance->LoadMusic(); });

@@ -188,7 +188,7 @@ PlayerSongImporter::Outcome PlayerSongImporter::AddToCatalogue(NewLevelData leve
     }
     outcome.position = static_cast<int>(catalogue->allLevelData.size()) - 1;
     if (PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
-        prefs->SetInt(PrefKeys::SongOwned(outcome.position), 1);
+        prefs->SetInt(PrefKeys::SongOwned(catalogue->allLevelData.back().Name), 1);
     }
     for (SongsShop* shop : gameObject().scene().FindObjectsOfType<SongsShop>(true)) {
         shop->AddPanel(catalogue->allLevelData.back());

@@ -143,7 +143,7 @@ void SongShop_Button::OnClick_Buy() {
     PlayClick();
     PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
     const NewLevelData* record = Record();
-    const std::string key = PrefKeys::SongOwned(index);
+    const std::string key = SongsDataUpdater::OwnedKey(index);
     if (prefs && record && prefs->GetInt(key, 0) != 1) {
         prefs->SetInt(key, 1);
         GameManager::instance->IncreaseDiamond(-record->Cost);

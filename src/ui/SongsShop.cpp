@@ -58,7 +58,7 @@ void SongsShop::OnEnable() {
         _isPanelCreated = true;
         if (PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
             // The first song is always the player's.
-            prefs->SetInt(PrefKeys::SongOwned(0), 1);
+            prefs->SetInt(SongsDataUpdater::OwnedKey(0), 1);
         }
         GeneratePanels();
         GeneratePrice();
@@ -132,7 +132,7 @@ void SongsShop::CheckForBuy() {
     const PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
     for (int i = 0; i < panelCount(); ++i) {
         GameObject& panel = Content->transform().GetChild(i)->gameObject();
-        const bool owned = prefs && prefs->GetInt(PrefKeys::SongOwned(i), 0) == 1;
+        const bool owned = prefs && prefs->GetInt(SongsDataUpdater::OwnedKey(i), 0) == 1;
         SetShown(ChildAt(panel, 5), owned);
         SetShown(ChildAt(panel, 2), !owned);
         SetShown(ChildAt(panel, 3), !owned);

@@ -99,12 +99,14 @@ TEST_F(PrefKeysTest, OwnershipFamiliesAreDecimalTextAndDoNotInterfere) {
     EXPECT_EQ(PrefKeys::BallOwned(0), "0");
     EXPECT_EQ(PrefKeys::BallOwned(7), "7");
     EXPECT_EQ(PrefKeys::BallOwned(49), "49");
-    EXPECT_EQ(PrefKeys::SongOwned(0), "50");
-    EXPECT_EQ(PrefKeys::SongOwned(1), "51");
-    EXPECT_EQ(PrefKeys::SongOwned(150), "200");
+    EXPECT_EQ(PrefKeys::SongOwned("Ring Runner"), "owned.Ring Runner");
+    // What earlier versions stored, read once to carry it over.
+    EXPECT_EQ(PrefKeys::SongOwnedAtPosition(0), "50");
+    EXPECT_EQ(PrefKeys::SongOwnedAtPosition(1), "51");
+    EXPECT_EQ(PrefKeys::SongOwnedAtPosition(150), "200");
     {
         PlayerPrefs prefs(file());
-        prefs.SetInt(PrefKeys::SongOwned(0), 1);
+        prefs.SetInt(PrefKeys::SongOwnedAtPosition(0), 1);
         prefs.SetInt(PrefKeys::BallOwned(0), 1);
         prefs.SetInt(PrefKeys::BallOwned(1), 1);
         prefs.CommitFrame();
@@ -131,8 +133,9 @@ TEST_F(PrefKeysTest, IndicesOutsideTheirFamilyGetNoKey) {
         prefs.SetInt(key, 1);             // and is never written
     }
     LogCapture log;
-    EXPECT_EQ(PrefKeys::SongOwned(-1), "");
-    EXPECT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(PrefKeys::SongOwnedAtPosition(-1), "");
+    EXPECT_EQ(PrefKeys::SongOwned(""), "");
+    EXPECT_EQ(log.Entries().size(), 2u);
     EXPECT_EQ(prefs.pendingChanges(), 1u);
     EXPECT_FALSE(prefs.HasKey(""));
     EXPECT_EQ(prefs.GetInt("50"), 1);

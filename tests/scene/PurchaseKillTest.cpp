@@ -129,6 +129,7 @@ class PurchaseKillTest : public ::testing::TestWithParam<KillPlan> {
     const std::filesystem::path dataDir = caseDir / "data";
     const std::filesystem::path output = caseDir / "output.txt";
     std::vector<int> songCosts;
+    std::vector<std::string> songNames;
     std::vector<int> ballPrices;
     // Purchases printed before the current store was seeded belong to an earlier one.
     size_t reportedBefore = 0;
@@ -139,6 +140,7 @@ class PurchaseKillTest : public ::testing::TestWithParam<KillPlan> {
         const std::string assets = std::string(ORBITUNE_SOURCE_DIR) + "/assets";
         for (const NewLevelData& level : CatalogueFile::Load(assets).levels) {
             songCosts.push_back(level.Cost);
+            songNames.push_back(level.Name);
         }
         for (const BallSkins::Skin& skin : BallSkins::Load(assets + "/balls/skins.json").skins) {
             ballPrices.push_back(skin.price);
@@ -171,7 +173,7 @@ class PurchaseKillTest : public ::testing::TestWithParam<KillPlan> {
         int spent = 0;
         size_t owned = 0;
         for (size_t p = 1; p < songCosts.size(); ++p) {
-            if (store.GetInt(PrefKeys::SongOwned(static_cast<int>(p))) == 1) {
+            if (store.GetInt(PrefKeys::SongOwned(songNames[p])) == 1) {
                 spent += songCosts[p];
                 ++owned;
             }
@@ -194,7 +196,9 @@ class PurchaseKillTest : public ::testing::TestWithParam<KillPlan> {
             const std::string& item = reported[i];
             const bool song = item.rfind("song:", 0) == 0;
             const int index = std::stoi(item.substr(item.find(':') + 1));
-            const std::string key = song ? PrefKeys::SongOwned(index) : PrefKeys::BallOwned(index);
+            const std::string key =
+                song ? PrefKeys::SongOwned(songNames.at(static_cast<size_t>(index)))
+                     : PrefKeys::BallOwned(index);
             EXPECT_EQ(store.GetInt(key), 1) << item << " was reported bought but is not stored";
         }
         store.Close();

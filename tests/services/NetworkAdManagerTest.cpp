@@ -1,4 +1,5 @@
 #include "content/Loader.h"
+#include "data/PrefKeys.h"
 #include "gameplay/AudioManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/Player.h"
@@ -157,7 +158,8 @@ TEST_F(NetworkAdManagerTest, SongUnlocksByRewardIndex) {
         scene->prefs.SetInt("Music", 1);
         WaitForRewardedAd();
         manager().ShowRewardedAd(position + 3);
-        const std::string owned = std::to_string(position + 50);
+        const std::string owned =
+            PrefKeys::SongOwned(scene->catalogue->allLevelData[position].Name);
         ASSERT_TRUE(RunUntil([&] { return scene->prefs.GetInt(owned) == 1; }));
         EXPECT_EQ(scene->prefs.GetInt("Music"), position);
         EXPECT_TRUE(scene->sounds->SlotSource(AudioManager::ButtonClickSlot)->isPlaying());
@@ -169,7 +171,7 @@ TEST_F(NetworkAdManagerTest, SongUnlocksByRewardIndex) {
     LogCapture log;
     WatchRewarded(3 + 3, log);
     EXPECT_TRUE(log.Contains("Reward index 6 names no song; nothing is granted"));
-    EXPECT_FALSE(scene->prefs.HasKey("53"));
+    EXPECT_FALSE(scene->prefs.HasKey(PrefKeys::SongOwned("Second")));
     EXPECT_EQ(scene->prefs.GetInt("Music"), 2);
 }
 

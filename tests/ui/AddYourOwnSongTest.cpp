@@ -120,7 +120,7 @@ TEST_F(AddYourOwnSongTest, ADroppedMp3BecomesAnOwnedSongOfTheShopThatPlaysAndSta
     GameObject& panel = Shop().PanelAt(BundledSongs)->gameObject();
     EXPECT_TRUE(panel.transform().GetChild(5)->gameObject().activeSelf());
     EXPECT_FALSE(panel.transform().GetChild(2)->gameObject().activeSelf());
-    EXPECT_EQ(Pref(PrefKeys::SongOwned(BundledSongs)), 1);
+    EXPECT_EQ(Pref(PrefKeys::SongOwned(name)), 1);
     EXPECT_TRUE(fs::exists(dataDir / "songs" / "library.json"));
 
     ASSERT_TRUE(Click(PlayButton));

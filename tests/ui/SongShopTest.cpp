@@ -62,6 +62,8 @@ class SongShopTest : public ShopScene {
         return Part(i, 2)->transform().GetChild(0)->gameObject().GetComponent<Image>();
     }
     GameObject* PreviewButton(int i) const { return PreviewPart(i, 0); }
+    // The ownership key of the song at catalogue position i.
+    std::string Owned(int i) const { return PrefKeys::SongOwned(Record(i).Name); }
     const NewLevelData& Record(int i) const {
         return scene->catalogue->allLevelData[static_cast<size_t>(i)];
     }
@@ -77,10 +79,10 @@ class SongShopTest : public ShopScene {
 
 TEST_F(SongShopTest, FreshInstallShowsTheFirstSongPlayableAndOffersTheOthers) {
     Launch();
-    ASSERT_FALSE(services->prefs().HasKey("50"));
+    ASSERT_FALSE(services->prefs().HasKey(Owned(0)));
     OpenShop();
     ASSERT_EQ(shop->panelCount(), scene->catalogue->OfferedCount());
-    EXPECT_EQ(Pref("50"), 1);
+    EXPECT_EQ(Pref(Owned(0)), 1);
     for (int i = 0; i < shop->panelCount(); ++i) {
         SCOPED_TRACE("panel " + std::to_string(i));
         const bool owned = i == 0;
@@ -120,7 +122,7 @@ TEST_F(SongShopTest, BuyingNeedsExactlyThePriceAndChargesOnce) {
     EXPECT_EQ(DiamondIcon(1)->color, Greyed);
     EXPECT_FALSE(Click(Part(1, 2))) << "one diamond short";
     backend->RunFrames(40);
-    EXPECT_EQ(Pref("51"), 0);
+    EXPECT_EQ(Pref(Owned(1)), 0);
     EXPECT_EQ(Diamonds(), price - 1);
 
     // The balance reaches the price while the shop is open: the same frame's prices follow.
@@ -129,7 +131,7 @@ TEST_F(SongShopTest, BuyingNeedsExactlyThePriceAndChargesOnce) {
     EXPECT_TRUE(BuyButton(1)->interactable);
     EXPECT_EQ(Price(1)->color, Color::White());
     ASSERT_TRUE(Click(Part(1, 2)));
-    EXPECT_EQ(Pref("51"), 1);
+    EXPECT_EQ(Pref(Owned(1)), 1);
     EXPECT_EQ(Diamonds(), 0);
     ExpectSongLoaded(1);
 }
@@ -141,7 +143,7 @@ TEST_F(SongShopTest, ASecondPressOfBuyChargesNothing) {
     OpenShop();
     ASSERT_TRUE(Click(Part(1, 2)));
     ASSERT_TRUE(Click(Part(1, 2))) << "still shown and affordable until the shop reopens";
-    EXPECT_EQ(Pref("51"), 1);
+    EXPECT_EQ(Pref(Owned(1)), 1);
     EXPECT_EQ(Diamonds(), price);
     ExpectSongLoaded(1);
     EXPECT_EQ(Diamonds(), price);
@@ -154,7 +156,7 @@ TEST_F(SongShopTest, APurchaseReachesTheStoreInOneTransaction) {
     SetDiamonds(Record(1).Cost);
     OpenShop();
     EXPECT_EQ(CommitsOfClick(Part(1, 2)), 1);
-    EXPECT_EQ(Pref("51"), 1);
+    EXPECT_EQ(Pref(Owned(1)), 1);
     EXPECT_EQ(Diamonds(), 0);
     ExpectSongLoaded(1);
 }
@@ -167,7 +169,7 @@ TEST_F(SongShopTest, ASongOfCostZeroIsAlwaysAffordableAndFree) {
     EXPECT_TRUE(BuyButton(2)->interactable);
     EXPECT_EQ(Price(2)->text, "0");
     ASSERT_TRUE(Click(Part(2, 2)));
-    EXPECT_EQ(Pref("52"), 1);
+    EXPECT_EQ(Pref(Owned(2)), 1);
     EXPECT_EQ(Diamonds(), 0);
     ExpectSongLoaded(2);
 }
@@ -226,7 +228,7 @@ TEST_F(SongShopTest, AFreeSongIsUnlockedByAWatchedVideoOnly) {
     EXPECT_TRUE(log.Contains("Sending BOUGHT_SONG_ADS with index of 2"));
     AdvanceAds(20.0);
     backend->RunFrames(10);
-    EXPECT_EQ(Pref("52"), 0);
+    EXPECT_EQ(Pref(Owned(2)), 0);
     EXPECT_EQ(Pref("Music"), 0);
     EXPECT_TRUE(Shown(Screen::SongsShopScreen));
 
@@ -239,7 +241,7 @@ TEST_F(SongShopTest, AFreeSongIsUnlockedByAWatchedVideoOnly) {
     network.WaitUntilIdle();
     ASSERT_TRUE(network.shownAd());
     AdvanceAds(20.0);
-    EXPECT_EQ(Pref("52"), 1);
+    EXPECT_EQ(Pref(Owned(2)), 1);
     EXPECT_EQ(Diamonds(), 0);
     ExpectSongLoaded(2);
     ASSERT_TRUE(Click("PlayScreen/Content/Play_Button"));
