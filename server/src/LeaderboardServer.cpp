@@ -307,8 +307,8 @@ void LeaderboardServer::Submit(const httplib::Request& request, httplib::Respons
         refuse(422, "the replay is refused: " + why);
         return;
     }
-    if (!replay.claim ||
-        (replay.claim->outcome != "finished" && replay.claim->outcome != "gameover")) {
+    if (!replay.claim || (replay.claim->outcome != RunOutcome::Finished &&
+                          replay.claim->outcome != RunOutcome::GameOver)) {
         refuse(422, "only a run played to its end or to its loss counts");
         return;
     }
@@ -340,9 +340,15 @@ void LeaderboardServer::Submit(const httplib::Request& request, httplib::Respons
         return;
     }
 
-    VerifiedRun run{submission.player,    replay.levelName,      replay.levelHash,
-                    replay.gameVersion,   replay.claim->outcome, replay.claim->score,
-                    replay.claim->frames, replay.playedAt,       submission.replay};
+    VerifiedRun run{submission.player,
+                    replay.levelName,
+                    replay.levelHash,
+                    replay.gameVersion,
+                    RunOutcomeName(replay.claim->outcome),
+                    replay.claim->score,
+                    replay.claim->frames,
+                    replay.playedAt,
+                    submission.replay};
     _board.Record(run);
     std::optional<BoardEntry> best = _board.RankOf(run.level, run.player);
     Log::Info("Run accepted: player " + run.player + ", \"" + run.level + "\", score " +

@@ -99,10 +99,15 @@ std::optional<std::string> ReadMessage(
     return message;
 }
 
-nlohmann::json ClaimJson(const ReplayClaim& claim) {
-    return {{"outcome", claim.outcome},   {"score", claim.score},         {"hits", claim.hits},
-            {"misses", claim.misses},     {"obstacles", claim.obstacles}, {"health", claim.health},
-            {"diamonds", claim.diamonds}, {"frames", claim.frames}};
+nlohmann::json ClaimJson(const RunSummary& claim) {
+    return {{"outcome", RunOutcomeName(claim.outcome)},
+            {"score", claim.score},
+            {"hits", claim.hits},
+            {"misses", claim.misses},
+            {"obstacles", claim.obstacles},
+            {"health", claim.health},
+            {"diamonds", claim.diamonds},
+            {"frames", claim.frames}};
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ TEST_F(LeaderboardService, ForgedStaleMalformedAndReplayedSubmissionsAreRefused)
         }
     });
     const std::string stopped =
-        Edited(Runs().finished, [](Replay& r) { r.claim->outcome = "stopped"; });
+        Edited(Runs().finished, [](Replay& r) { r.claim->outcome = RunOutcome::Stopped; });
     std::string tampered = eve.Body(Runs().finished);
     const std::string tamperedSignature = eve.Signature(tampered);
     const size_t nonceDigit = tampered.find("\"nonce\":\"") + 9;
