@@ -66,6 +66,7 @@ class Builder {
     RawImage* Picture(const std::string& name, GameObject& parent, const glm::vec4& rect) {
         auto* picture = Element(name, parent, rect)->AddComponent<RawImage>();
         picture->raycastTarget = false;
+        picture->preserveAspect = true;  // icons stay square on every screen shape
         return picture;
     }
 

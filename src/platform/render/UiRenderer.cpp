@@ -403,7 +403,23 @@ void UiRenderer::DrawImage(const Image& image, const UiRect& rect) {
 
 void UiRenderer::DrawRawImage(const RawImage& image, const UiRect& rect) {
     UseTexture(_textures.Get(image.texture));
-    Quad(rect.min, rect.max(), image.uvRect.min, image.uvRect.max(), image.color, kTextureMode);
+    glm::vec2 min = rect.min;
+    glm::vec2 max = rect.max();
+    if (image.preserveAspect && image.texture && !image.texture->IsEmpty()) {
+        const glm::vec2 shown =
+            image.uvRect.size * glm::vec2(static_cast<float>(image.texture->Width()),
+                                          static_cast<float>(image.texture->Height()));
+        const float aspect = shown.x / std::max(shown.y, 1e-3f);
+        glm::vec2 size = rect.size;
+        if (size.x / std::max(size.y, 1e-3f) > aspect) {
+            size.x = size.y * aspect;
+        } else {
+            size.y = size.x / aspect;
+        }
+        min = rect.center() - size * 0.5f;
+        max = min + size;
+    }
+    Quad(min, max, image.uvRect.min, image.uvRect.max(), image.color, kTextureMode);
 }
 
 void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
