@@ -162,8 +162,9 @@ TEST_F(AppOpenOnTheDesktopTest, AFocusLostIsNoReturnAMinimisedAndRestoredWindowI
     ASSERT_TRUE(resume) << resume.problem;
     ASSERT_TRUE(RunUntil([&] { return scene->song->isPlaying(); }));
     FinishTheSong();
-    // The finish's interstitial comes after a moment and closes at its end.
-    backend->RunFrames(120);
+    // The finish's interstitial comes after a moment (the network shows it on its own
+    // thread) and closes at its end.
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Interstitial ad opening."); }));
     ASSERT_TRUE(RunUntil([&] { return !services->adNetwork().shownAd(); }));
     EXPECT_EQ(log.Count("App-open ad opened."), 0);
     EXPECT_EQ(log.Count("App State is Background"), 0);
