@@ -5,6 +5,7 @@
 #include "platform/sdl/SdlAudioDevice.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -181,6 +182,7 @@ TEST_F(SdlAudioDeviceTest, SeekStopAndPauseAreExact) {
 
 TEST_F(SdlAudioDeviceTest, ClipEndsOnceHeardAndLoopsWrap) {
     device->SetClip(voice, ConstantClip(0.2, 0.1f));
+    const int64_t outputAtPlay = device->outputFrames();
     device->Play(voice);
     int64_t highest = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -192,7 +194,11 @@ TEST_F(SdlAudioDeviceTest, ClipEndsOnceHeardAndLoopsWrap) {
     }
     EXPECT_EQ(device->State(voice), VoiceState::Stopped);
     EXPECT_EQ(device->PlaybackFrame(voice), 0);
-    EXPECT_GT(highest, static_cast<int64_t>(0.2 * 44100 * 0.9)) << "heard to near its end";
+    EXPECT_GT(highest, 0) << "it was heard";
+    // It stops only once the device has played all of it (on a loaded machine the steps
+    // above may look at the clock too seldom to see its last moments).
+    EXPECT_GE(device->outputFrames() - outputAtPlay, static_cast<int64_t>(0.2 * 44100))
+        << "stopped before its end was played";
 
     const AudioVoiceId loop = device->CreateVoice();
     device->SetClip(loop, ConstantClip(0.1, 0.1f));
@@ -216,7 +222,8 @@ TEST_F(SdlAudioDeviceTest, ClipEndsOnceHeardAndLoopsWrap) {
 // The disk driver writes what the device plays to a file: the mix of every playing voice
 // with its volume, mute and the listener's volume.
 TEST(SdlAudioDeviceMixTest, MixesEveryPlayingVoice) {
-    const std::string file = ::testing::TempDir() + "orbitune_mix.raw";
+    const std::string file =
+        ::testing::TempDir() + "orbitune_mix_" + std::to_string(::getpid()) + ".raw";
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
     {
@@ -254,7 +261,8 @@ TEST(SdlAudioDeviceMixTest, MixesEveryPlayingVoice) {
 // Music volume 0 takes the song out of what the device plays; the effects bus keeps its
 // own gain.
 TEST(SdlAudioDeviceMixTest, BusVolumesScaleTheVoicesOnThem) {
-    const std::string file = ::testing::TempDir() + "orbitune_bus_mix.raw";
+    const std::string file =
+        ::testing::TempDir() + "orbitune_bus_mix_" + std::to_string(::getpid()) + ".raw";
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
     {

@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,8 @@
 using namespace orbitune;
 
 TEST(Settings, FileOverridesAndAssetsToken) {
-    auto dir = std::filesystem::temp_directory_path() / "orbitune-settings-test";
+    auto dir = std::filesystem::temp_directory_path() /
+               ("orbitune-settings-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto file = dir / "s.json";
     std::ofstream(file) << R"({"content.baseUrl": "file://{assets}/content/", "n": 3,
@@ -34,7 +36,8 @@ TEST(Settings, FileOverridesAndAssetsToken) {
 }
 
 TEST(Settings, AnUnreadableFileIsNamedAndChangesNothing) {
-    auto file = std::filesystem::temp_directory_path() / "orbitune-settings-broken.json";
+    auto file = std::filesystem::temp_directory_path() /
+                ("orbitune-settings-broken-" + std::to_string(::getpid()) + ".json");
     Settings s;
     s.Set("keep", 1);
     for (const char* text : {"{ not json", "[1, 2]", "{\"keep\": 1e400}"}) {
@@ -89,7 +92,8 @@ TEST(Settings, DeclaredRangesKindsAndKeysAreEnforced) {
     EXPECT_EQ(s.GetDouble("ads.loadDelaySeconds"), 2.5);
     EXPECT_EQ(s.GetInt("http.lowSpeedTimeSeconds"), 20);
 
-    auto file = std::filesystem::temp_directory_path() / "orbitune-settings-ranges.json";
+    auto file = std::filesystem::temp_directory_path() /
+                ("orbitune-settings-ranges-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << R"({"ads.fillRate": 7, "nosuch.key": 1, "ads.loadDelaySeconds": 3})";
     LogCapture log;
     std::string error;

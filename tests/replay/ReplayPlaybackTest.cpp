@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -59,10 +60,20 @@ ReplayPlayer::Options SourceAssets() {
 struct Recorded {
     std::string summary;  // less its wall time
     std::string bytes;
+    fs::path file;
 };
 
+// A folder of the running test's own: ctest runs tests in parallel, and two that recorded
+// the same song in one folder would remove each other's replay.
+fs::path TestDir(const std::string& name) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = std::string(info->test_suite_name()) + "-" + info->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    return kRoot / test / name;
+}
+
 Recorded RecordSong(int song, const std::string& controls = "touch") {
-    const fs::path dir = kRoot / ("song-" + std::to_string(song) + "-" + controls);
+    const fs::path dir = TestDir("song-" + std::to_string(song) + "-" + controls);
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path file = dir / "run.otr";
@@ -71,7 +82,7 @@ Recorded RecordSong(int song, const std::string& controls = "touch") {
                  std::to_string(song) + " --controls " + controls + " --data-dir " +
                  (dir / "data").string() + " --replay-out " + file.string() + " 2>/dev/null");
     EXPECT_EQ(line.rfind("summary: ", 0), 0u) << line;
-    return {WithoutWallTime(line), ReadBytes(file)};
+    return {WithoutWallTime(line), ReadBytes(file), file};
 }
 
 class ReplayEverySong : public ::testing::TestWithParam<int> {};
@@ -87,9 +98,8 @@ TEST_P(ReplayEverySong, PlaysBackToTheRecordedSummary) {
     EXPECT_EQ(DeterministicSummaryLine(played.summary), recorded.summary);
     EXPECT_TRUE(played.matchesClaim());
 
-    const fs::path file = kRoot / ("song-" + std::to_string(GetParam()) + "-touch") / "run.otr";
     const std::string line = LastLine(std::string(ORBITUNE_EXE) + " --headless --replay " +
-                                      file.string() + " 2>/dev/null");
+                                      recorded.file.string() + " 2>/dev/null");
     EXPECT_EQ(WithoutWallTime(line), recorded.summary);
 }
 
@@ -193,7 +203,7 @@ TEST(ReplayStoreKill, AKilledRunLeavesTheBestReplayIntact) {
         const std::string line =
             LastLine(std::string(ORBITUNE_EXE) + " --headless --autoplay --song 0 --data-dir " +
                      dataDir.string() + " 2>/dev/null");
-        return Recorded{line, {}};
+        return Recorded{line, {}, {}};
     }();
     ASSERT_NE(first.summary.find("result=finished"), std::string::npos) << first.summary;
     const std::string bestKey =

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -211,7 +212,8 @@ TEST(AudioDecoderTest, TruncatedStreamsAreRejected) {
 }
 
 TEST(AudioDecoderTest, LoadsAFileAndNamesTheClipAfterIt) {
-    auto dir = std::filesystem::temp_directory_path() / "orbitune-audio-decoder-test";
+    auto dir = std::filesystem::temp_directory_path() /
+               ("orbitune-audio-decoder-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto path = dir / "packed_song.mp3";
     {

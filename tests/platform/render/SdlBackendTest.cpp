@@ -6,6 +6,7 @@
 #include "platform/sdl/SdlInputMapper.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -300,7 +301,8 @@ class SdlBackendTest : public ::testing::Test {
 };
 
 TEST_F(SdlBackendTest, RunsTheFramesAskedForAndWritesTheLastOne) {
-    const std::string path = ::testing::TempDir() + "orbitune_window.png";
+    const std::string path =
+        ::testing::TempDir() + "orbitune_window_" + std::to_string(::getpid()) + ".png";
     std::filesystem::remove(path);
     SdlBackend::Options options;
     options.frames = 3;
