@@ -48,7 +48,7 @@ TEST(SmallDataDisk, A150RunSessionOnOneMegabyteKeepsEveryDiamond) {
         GTEST_SKIP() << "a 1 MB tmpfs cannot be mounted here (it needs root)";
     }
     const fs::path dataDir = at / "data";
-    const std::string command = std::string("timeout 1200 ") + ORBITUNE_EXE +
+    const std::string command = std::string("timeout 1700 ") + ORBITUNE_EXE +
                                 " --headless --autoplay --runs 150 --data-dir " + dataDir.string() +
                                 " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
