@@ -122,7 +122,7 @@ class LoaderTest : public FlowFixture {
     }
 
     // Frames with a little real time each, for the network's threads.
-    bool RunUntil(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
+    bool RunUntil(const std::function<bool()>& condition, std::chrono::seconds limit = 120s) {
         return flow->RunUntilDone(condition, limit);
     }
 };

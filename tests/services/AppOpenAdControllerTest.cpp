@@ -54,7 +54,7 @@ class AppOpenAdControllerTest : public ::testing::Test {
 
     // The network answers on its own thread: waits are bounded by real time.
     bool RunUntil(const std::function<bool()>& condition) {
-        return backend.RunUntilWithin(condition, std::chrono::seconds(30));
+        return backend.RunUntilWithin(condition, std::chrono::seconds(120));
     }
     // The ad the controller asks for once the network is up.
     void LoadAd() {

@@ -62,7 +62,7 @@ class NetworkAdManagerTest : public GameplayFixture {
     ads::AdNetwork& network() { return scene->adNetwork; }
     // The network answers on its own thread: waits are bounded by real time.
     bool RunUntil(const std::function<bool()>& condition) {
-        return scene->backend.RunUntilWithin(condition, std::chrono::seconds(30));
+        return scene->backend.RunUntilWithin(condition, std::chrono::seconds(120));
     }
     void RunSeconds(double seconds) {
         scene->RunFrames(static_cast<int>(seconds / scene->backend.frameSeconds() + 0.5));

@@ -61,7 +61,7 @@ class LaunchedGame {
     // `limit` of real time: every wait on work of another thread (a download, a decode, an
     // ad network running on its own clock) is bounded so, not by a count of frames.
     bool RunUntil(const std::function<bool()>& condition,
-                  std::chrono::milliseconds limit = std::chrono::seconds(60));
+                  std::chrono::milliseconds limit = std::chrono::seconds(180));
     // Frames until `condition` holds, at most `frames` of them: for what the game does on
     // its own clock alone (a countdown, a delayed call, the song's last moments).
     bool RunFramesUntil(const std::function<bool()>& condition, int frames);

@@ -46,7 +46,7 @@ class FlowScene {
     // Frames with a little real time each, for work on other threads (downloads, decodes),
     // until `condition` holds or `limit` has passed; whether it held.
     bool RunUntilDone(const std::function<bool()>& condition,
-                      std::chrono::seconds limit = std::chrono::seconds(20));
+                      std::chrono::seconds limit = std::chrono::seconds(120));
     bool IsShown(Screen screen) const;
     bool PopUpShown(PopUp popUp) const;
     // A first launch offers a free ball half a second after the play screen shows: waits

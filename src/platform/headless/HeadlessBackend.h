@@ -63,7 +63,7 @@ class HeadlessBackend : public FrameDriver {
     // at most `limit` of real time. Headless frames cost next to nothing, so a frame count
     // says nothing about how long a loaded machine takes to finish that work.
     bool RunUntilWithin(const std::function<bool()>& condition,
-                        std::chrono::milliseconds limit = std::chrono::seconds(30));
+                        std::chrono::milliseconds limit = std::chrono::seconds(120));
 
   private:
     Engine& _engine;

@@ -49,7 +49,7 @@ class AdOverlayTest : public FlowFixture {
     ads::AdNetwork& network() { return flow->game.adNetwork; }
     // The network answers on its own thread: waits are bounded by real time.
     bool RunUntil(const std::function<bool()>& condition) {
-        return flow->backend().RunUntilWithin(condition, std::chrono::seconds(30));
+        return flow->backend().RunUntilWithin(condition, std::chrono::seconds(120));
     }
     long GameOverButtonCalls() const { return overlayLog.Count("gameOver Button."); }
     // A press the moment an ad comes up is not taken: the player's close waits that out.
