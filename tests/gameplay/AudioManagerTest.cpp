@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/headless/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,24 @@ const std::string kSounds = std::string(ORBITUNE_SOURCE_DIR) + "/assets/sounds/"
 class AudioManagerTest : public ::testing::Test {
   protected:
     Engine engine;
+    HeadlessAudioDevice device;
     HeadlessBackend backend{engine};
     AudioManager* sounds = nullptr;
+    std::vector<AudioSource*> sources;
     std::shared_ptr<AudioClip> placeholder =
         std::make_shared<AudioClip>("silence", 44100, 2, std::vector<int16_t>(200, 0));
     std::filesystem::path broken =
         std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "audio-manager-broken.mp3";
 
     AudioManagerTest() {
+        engine.Provide<AudioDevice>(&device);
         GameObject* holder = engine.scene().CreateObject("AudioManager");
         sounds = holder->AddComponent<AudioManager>();
         for (int slot = 0; slot < 3; ++slot) {
             GameObject* child =
                 engine.scene().CreateObject("Slot" + std::to_string(slot), &holder->transform());
-            child->AddComponent<AudioSource>()->SetClip(placeholder);
+            sources.push_back(child->AddComponent<AudioSource>());
+            sources.back()->SetClip(placeholder);
         }
         std::ofstream(broken) << "<html>not a sound</html>";
         sounds->SetSlotFile(0, kSounds + "hit.mp3");
@@ -42,13 +47,7 @@ class AudioManagerTest : public ::testing::Test {
     }
     ~AudioManagerTest() override { engine.Shutdown(); }
 
-    const AudioClip* Clip(int slot) {
-        return engine.scene()
-            .Find("AudioManager/Slot" + std::to_string(slot))
-            ->GetComponent<AudioSource>()
-            ->clip()
-            .get();
-    }
+    const AudioClip* Clip(int slot) { return sources[static_cast<size_t>(slot)]->clip().get(); }
 };
 
 TEST_F(AudioManagerTest, ASlotDecodesItsFileOnFirstPlayNotWhenStoppedOrMuted) {
