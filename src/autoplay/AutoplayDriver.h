@@ -5,8 +5,8 @@
 #include "autoplay/AutoplayHands.h"
 #include "autoplay/AutoplayShopper.h"
 #include "autoplay/AutoplayWaits.h"
-#include "autoplay/RunOutcome.h"
 #include "data/Replay.h"
+#include "data/RunSummary.h"
 #include "platform/Event.h"
 
 #include <chrono>

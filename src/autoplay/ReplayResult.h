@@ -1,7 +1,7 @@
 #pragma once
 
-#include "autoplay/RunOutcome.h"
 #include "data/Replay.h"
+#include "data/RunSummary.h"
 
 #include <optional>
 #include <string>
@@ -14,16 +14,14 @@ struct ReplayResult {
     std::string error;
     // The summary line of the run played again, as the autoplay prints it.
     RunSummary summary;
-    // The run as the game's recorder saw it when played again, and the replay's own claim.
-    std::optional<ReplayClaim> result;
-    std::optional<ReplayClaim> claim;
+    // The run as the game's recorder saw it when played again (its frames are the recorded
+    // ones), and the replay's own claim.
+    std::optional<RunSummary> result;
+    std::optional<RunSummary> claim;
 
     bool played() const { return error.empty(); }
     // Played, and the result equals what the replay claims.
-    bool matchesClaim() const { return played() && result && claim && *result == *claim; }
+    bool matchesClaim() const { return played() && result && claim && result->SameRun(*claim); }
 };
-
-// The summary line without its wall time, which is the same whenever the run is the same.
-std::string DeterministicSummaryLine(const RunSummary& summary);
 
 }  // namespace orbitune

@@ -96,10 +96,15 @@ class Reader {
     std::size_t _at = 0;
 };
 
-nlohmann::json ClaimToJson(const ReplayClaim& c) {
-    return {{"outcome", c.outcome},   {"score", c.score},         {"hits", c.hits},
-            {"misses", c.misses},     {"obstacles", c.obstacles}, {"health", c.health},
-            {"diamonds", c.diamonds}, {"frames", c.frames}};
+nlohmann::json ClaimToJson(const RunSummary& c) {
+    return {{"outcome", RunOutcomeName(c.outcome)},
+            {"score", c.score},
+            {"hits", c.hits},
+            {"misses", c.misses},
+            {"obstacles", c.obstacles},
+            {"health", c.health},
+            {"diamonds", c.diamonds},
+            {"frames", c.frames}};
 }
 
 nlohmann::json HeaderJson(const Replay& r) {
@@ -154,15 +159,25 @@ bool Member(const nlohmann::json& object, const char* key, T& out, std::string& 
     return true;
 }
 
-bool ReadClaim(const nlohmann::json& c, ReplayClaim& out, std::string& error) {
+bool ReadClaim(const nlohmann::json& c, RunSummary& out, std::string& error) {
     if (!c.is_object()) {
         error = "the header's \"claim\" is not an object";
         return false;
     }
-    return Member(c, "outcome", out.outcome, error) && Member(c, "score", out.score, error) &&
-           Member(c, "hits", out.hits, error) && Member(c, "misses", out.misses, error) &&
-           Member(c, "obstacles", out.obstacles, error) && Member(c, "health", out.health, error) &&
-           Member(c, "diamonds", out.diamonds, error) && Member(c, "frames", out.frames, error);
+    std::string outcome;
+    if (!Member(c, "outcome", outcome, error)) {
+        return false;
+    }
+    const std::optional<RunOutcome> known = ParseRunOutcome(outcome);
+    if (!known || *known == RunOutcome::Stalled) {
+        error = "the claim's \"outcome\" is not finished, gameover or stopped";
+        return false;
+    }
+    out.outcome = *known;
+    return Member(c, "score", out.score, error) && Member(c, "hits", out.hits, error) &&
+           Member(c, "misses", out.misses, error) && Member(c, "obstacles", out.obstacles, error) &&
+           Member(c, "health", out.health, error) && Member(c, "diamonds", out.diamonds, error) &&
+           Member(c, "frames", out.frames, error);
 }
 
 bool ReadHeader(const nlohmann::json& h, Replay& r, std::string& error) {
@@ -188,10 +203,11 @@ bool ReadHeader(const nlohmann::json& h, Replay& r, std::string& error) {
     }
     r.claim.reset();
     if (auto it = h.find("claim"); it != h.end()) {
-        ReplayClaim claim;
+        RunSummary claim;
         if (!ReadClaim(*it, claim, error)) {
             return false;
         }
+        claim.song = r.song;
         r.claim = claim;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RunSummary.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,20 +27,6 @@ struct ReplayFrame {
     float stickX = 0.0f;
 
     bool operator==(const ReplayFrame&) const = default;
-};
-
-// The result a run claims (the summary line's numbers, less its wall time).
-struct ReplayClaim {
-    std::string outcome;  // "finished", "gameover", "stopped"
-    int score = 0;
-    int hits = 0;
-    int misses = 0;
-    int obstacles = 0;
-    int health = 0;
-    int diamonds = 0;
-    long long frames = 0;
-
-    bool operator==(const ReplayClaim&) const = default;
 };
 
 // A run kept as what it takes to play it again: the game and level it was played on, the
@@ -68,7 +56,9 @@ struct Replay {
     double keyboardTurnDegreesPerSecond = 360.0;
     // When the run was played (seconds since 1970, UTC), for the player's lists.
     std::int64_t playedAt = 0;
-    std::optional<ReplayClaim> claim;
+    // The result the run had (its song is the replay's, its wall time 0); what playing it
+    // again must give.
+    std::optional<RunSummary> claim;
     std::vector<ReplayFrame> frames;
 
     // The keys a frame records, bit 0 first.

@@ -127,11 +127,12 @@ void RunRecorder::Begin() {
 
 void RunRecorder::End() {
     const GameManager* game = GameManager::instance;
-    ReplayClaim claim = _tally;
+    RunSummary claim = _tally;
+    claim.song = _current->song;
     const RunPhase phase = game ? game->phase() : RunPhase::Idle;
-    claim.outcome = phase == RunPhase::Finished       ? "finished"
-                    : phase == RunPhase::CountingDown ? "gameover"
-                                                      : "stopped";
+    claim.outcome = phase == RunPhase::Finished       ? RunOutcome::Finished
+                    : phase == RunPhase::CountingDown ? RunOutcome::GameOver
+                                                      : RunOutcome::Stopped;
     claim.score = game ? game->score : 0;
     claim.health = game ? game->GetHealth() : 0;
     claim.frames = static_cast<long long>(_current->frames.size());

@@ -50,7 +50,7 @@ class RunRecorder : public Component {
     std::optional<Replay> _current;
     std::optional<Replay> _last;
     std::optional<std::uint32_t> _nextSeed;
-    ReplayClaim _tally;
+    RunSummary _tally;
 };
 
 }  // namespace orbitune

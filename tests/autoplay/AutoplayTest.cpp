@@ -14,12 +14,44 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 namespace {
+
+struct CommandOutput {
+    std::vector<std::string> lines;
+    int status = -1;
+};
+
+// Runs a shell command to its end: every line it printed (standard error too) and its exit
+// status.
+CommandOutput Launch(const std::string& command) {
+    CommandOutput out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    std::array<char, 4096> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) {
+        out.lines.emplace_back(buffer.data());
+    }
+    const int raw = pipe ? pclose(pipe) : -1;
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+CommandOutput RunGameKeepingData(const std::string& arguments,
+                                 const std::filesystem::path& dataDir) {
+    return Launch(std::string(ORBITUNE_EXE) + " " + arguments + " --data-dir " + dataDir.string());
+}
+
+// The game over a fresh data folder of its own, removed afterwards.
+CommandOutput RunGame(const std::string& arguments, const std::string& dataName) {
+    const auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / dataName;
+    std::filesystem::remove_all(dataDir);
+    CommandOutput out = RunGameKeepingData(arguments, dataDir);
+    std::filesystem::remove_all(dataDir);
+    return out;
+}
 
 struct Summary {
     std::map<std::string, std::string> fields;
@@ -28,25 +60,16 @@ struct Summary {
 
 // Runs the game's own command and reads its summary line.
 Summary RunAutoplay(int song, bool steer) {
-    auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) /
-                   ("autoplay-" + std::to_string(song) + (steer ? "" : "-still"));
-    std::filesystem::remove_all(dataDir);
-    std::string command = std::string(ORBITUNE_EXE) + " --headless --autoplay --song " +
-                          std::to_string(song) + (steer ? "" : " --no-steer") + " --data-dir " +
-                          dataDir.string() + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string last;
-    std::array<char, 1024> buffer{};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe.get())) {
-        last = buffer.data();
-    }
+    const CommandOutput out = RunGame(
+        "--headless --autoplay --song " + std::to_string(song) + (steer ? "" : " --no-steer"),
+        "autoplay-" + std::to_string(song) + (steer ? "" : "-still"));
+    const std::string last = out.lines.empty() ? "" : out.lines.back();
     Summary summary;
     std::regex field(R"((\w+)=(\S+))");
     EXPECT_EQ(last.rfind("summary: ", 0), 0u) << "last line: " << last;
     for (std::sregex_iterator it(last.begin(), last.end(), field), end; it != end; ++it) {
         summary.fields[(*it)[1]] = (*it)[2];
     }
-    std::filesystem::remove_all(dataDir);
     return summary;
 }
 
@@ -68,32 +91,6 @@ TEST_P(AutoplayEverySong, BotFinishesWithHealthAndHitsWhileStillBallFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledSongs, AutoplayEverySong, ::testing::Range(0, 5));
-
-}  // namespace
-
-namespace {
-
-struct CommandOutput {
-    std::vector<std::string> lines;
-    int status = -1;
-};
-
-CommandOutput RunGame(const std::string& arguments, const std::string& dataName) {
-    auto dataDir = std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / dataName;
-    std::filesystem::remove_all(dataDir);
-    std::string command =
-        std::string(ORBITUNE_EXE) + " " + arguments + " --data-dir " + dataDir.string() + " 2>&1";
-    CommandOutput out;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 1024> buffer{};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) {
-        out.lines.emplace_back(buffer.data());
-    }
-    int raw = pipe ? pclose(pipe) : -1;
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::filesystem::remove_all(dataDir);
-    return out;
-}
 
 std::vector<std::string> Summaries(const CommandOutput& out) {
     std::vector<std::string> found;
@@ -167,21 +164,6 @@ TEST(AutoplayRuns, ARunThatCannotStartEndsTheCommandWithStatusOne) {
     ASSERT_FALSE(out.lines.empty());
     EXPECT_NE(out.lines.back().find("run 2 could not start"), std::string::npos)
         << out.lines.back();
-}
-
-CommandOutput RunGameKeepingData(const std::string& arguments,
-                                 const std::filesystem::path& dataDir) {
-    std::string command =
-        std::string(ORBITUNE_EXE) + " " + arguments + " --data-dir " + dataDir.string() + " 2>&1";
-    CommandOutput out;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 1024> buffer{};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) {
-        out.lines.emplace_back(buffer.data());
-    }
-    int raw = pipe ? pclose(pipe) : -1;
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
 }
 
 bool AnyLineHas(const CommandOutput& out, const std::string& text) {
@@ -392,18 +374,10 @@ TEST_P(AutoplayAddSongPath, AFailedImportIsToldByTheFilesNameAndTheCommandEnds) 
     if (given.empty()) {
         given = song.string();
     }
-    const std::string command = "cd " + Quoted(player.string()) + " && timeout 120 " +
-                                ORBITUNE_EXE + " --headless --autoplay --add-song " +
-                                Quoted(given) + " --data-dir " + Quoted((root / "data").string()) +
-                                " 2>&1";
-    CommandOutput out;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) {
-        out.lines.emplace_back(buffer.data());
-    }
-    const int raw = pipe ? pclose(pipe) : -1;
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const CommandOutput out =
+        Launch("cd " + Quoted(player.string()) + " && timeout 120 " + ORBITUNE_EXE +
+               " --headless --autoplay --add-song " + Quoted(given) + " --data-dir " +
+               Quoted((root / "data").string()));
     EXPECT_EQ(out.status, 1) << "124 is the time-out";
     std::vector<std::string> told;
     for (const std::string& line : out.lines) {

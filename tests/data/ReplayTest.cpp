@@ -23,7 +23,7 @@ Replay SampleReplay() {
     r.audioOffsetMs = 37.5;
     r.keyboardSteering = true;
     r.playedAt = 1798000000;
-    r.claim = ReplayClaim{"finished", 92, 92, 1, 2, 5, 550, 6458};
+    r.claim = RunSummary{3, RunOutcome::Finished, 92, 92, 1, 2, 5, 550, 6458, 0};
     for (int i = 0; i < 500; ++i) {
         ReplayFrame f;
         // Long runs of one state, and frames that each differ.
@@ -113,6 +113,14 @@ TEST(ReplayFormat, RefusesDamagedFilesSayingWhy) {
              return Resealed(b);
          },
          "no \"levelHash\""},
+        {"a claim of an unknown outcome",
+         [&] {
+             std::string b = good;
+             const auto at = b.find("\"finished\"");
+             b.replace(at, 10, "\"finishex\"");
+             return Resealed(b);
+         },
+         "\"outcome\""},
     };
     for (const Case& c : cases) {
         Replay out = SampleReplay();
@@ -160,6 +168,29 @@ TEST(ReplayFormat, RefusesAnotherGameVersionOrLevel) {
     refusal = r.RefusalFor(GameVersion(), edited);
     ASSERT_TRUE(refusal);
     EXPECT_NE(refusal->find("another level"), std::string::npos);
+}
+
+// The claim is the summary line's own type: each outcome a replay can claim reads back,
+// and the same run is the same whatever its wall time, but not with one number changed.
+TEST(ReplayClaim, ReadsBackEachOutcomeAndComparesAsTheSummaryLine) {
+    for (RunOutcome outcome : {RunOutcome::Finished, RunOutcome::GameOver, RunOutcome::Stopped}) {
+        Replay r = SampleReplay();
+        r.claim->outcome = outcome;
+        Replay read;
+        ASSERT_EQ(Replay::Decode(r.Encode(), read), "") << RunOutcomeName(outcome);
+        EXPECT_EQ(read.claim, r.claim);
+        EXPECT_EQ(ParseRunOutcome(RunOutcomeName(outcome)), outcome);
+    }
+    EXPECT_FALSE(ParseRunOutcome("won"));
+
+    const RunSummary claimed = *SampleReplay().claim;
+    RunSummary timed = claimed;
+    timed.wallMs = 1234;
+    EXPECT_TRUE(timed.SameRun(claimed));
+    EXPECT_EQ(DeterministicSummaryLine(timed), DeterministicSummaryLine(claimed));
+    RunSummary longer = claimed;
+    ++longer.frames;
+    EXPECT_FALSE(longer.SameRun(claimed));
 }
 
 }  // namespace

@@ -4,14 +4,9 @@
 #include "data/Replay.h"
 #include "platform/io/PlayerPrefs.h"
 #include "replay/ReplayPlayer.h"
+#include "support/KillableGame.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -25,8 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace orbitune {
 namespace {
@@ -190,47 +183,6 @@ TEST(ReplayInput, ReplaysOfAnotherVersionOrLevelAreRefused) {
     EXPECT_NE(std::system((command + " >/dev/null").c_str()), 0);
 }
 
-// The game over a store, killed with SIGKILL when asked; reaped at the latest when it
-// goes out of scope.
-class Game {
-  public:
-    explicit Game(const fs::path& dataDir) {
-        std::vector<std::string> args{ORBITUNE_EXE, "--headless", "--autoplay",    "--runs",
-                                      "20",         "--data-dir", dataDir.string()};
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            _pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Game() { Kill(); }
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
-
-    // True when the signal caught the game still running.
-    bool Kill() {
-        if (_pid <= 0 || waitpid(_pid, nullptr, WNOHANG) == _pid) {
-            _pid = -1;
-            return false;
-        }
-        const bool killed = kill(_pid, SIGKILL) == 0;
-        waitpid(_pid, nullptr, 0);
-        _pid = -1;
-        return killed;
-    }
-
-  private:
-    pid_t _pid = -1;
-};
-
 // Runs played song after song over one store, each killed at a random moment (most land
 // mid-song): the best replay kept before is there each time, byte for byte, and every
 // kept best replay reads and has its score beside it.
@@ -253,7 +205,8 @@ TEST(ReplayStoreKill, AKilledRunLeavesTheBestReplayIntact) {
     std::mt19937 random(29);
     int kills = 0;
     for (int round = 0; round < 8 && kills < 5; ++round) {
-        Game game(dataDir);
+        test::KillableGame game(
+            {"--headless", "--autoplay", "--runs", "20", "--data-dir", dataDir.string()});
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(300, 2500)(random)));
         kills += game.Kill() ? 1 : 0;

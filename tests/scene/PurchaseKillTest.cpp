@@ -4,14 +4,9 @@
 #include "platform/DataPaths.h"
 #include "platform/Log.h"
 #include "platform/io/PlayerPrefs.h"
+#include "support/KillableGame.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,8 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace orbitune::testing {
 namespace {
@@ -66,57 +59,13 @@ std::vector<std::string> ReportedItems(const std::filesystem::path& output) {
     return items;
 }
 
-// A game child process; killed and reaped at the latest when it goes out of scope.
-class Game {
-  public:
-    Game(const std::filesystem::path& dataDir, const std::filesystem::path& output) {
-        // Enough runs that the game is still playing at the latest kill moment.
-        std::vector<std::string> args{ORBITUNE_EXE, "--headless", "--autoplay", "--runs",
-                                      "20",         "--spend",    "--data-dir", dataDir.string()};
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            _pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Game() { Kill(); }
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
-
-    bool started() const { return _pid > 0; }
-
-    // True once the process has ended on its own (it is then reaped).
-    bool Exited() {
-        if (_pid > 0 && waitpid(_pid, nullptr, WNOHANG) == _pid) {
-            _pid = -1;
-        }
-        return _pid <= 0;
-    }
-
-    // True when the signal caught the game still running; a game that had already ended
-    // was not killed, and its pid is never signalled once reaped.
-    bool Kill() {
-        if (Exited()) {
-            return false;
-        }
-        const bool killed = kill(_pid, SIGKILL) == 0;
-        waitpid(_pid, nullptr, 0);
-        _pid = -1;
-        return killed;
-    }
-
-  private:
-    pid_t _pid = -1;
-};
+// Enough runs that the game is still playing at the latest kill moment.
+test::KillableGame LaunchSpending(const std::filesystem::path& dataDir,
+                                  const std::filesystem::path& output) {
+    return test::KillableGame(
+        {"--headless", "--autoplay", "--runs", "20", "--spend", "--data-dir", dataDir.string()},
+        output);
+}
 
 // The game spending its diamonds in the shops (autoplay with --spend), killed with
 // SIGKILL around its purchases, again and again over the same store: whatever was bought
@@ -208,7 +157,7 @@ class PurchaseKillTest : public ::testing::TestWithParam<KillPlan> {
 
     // Until the game has printed `count` purchases, or has ended without them. The limit
     // only guards against a hang; the short poll keeps a kill at a purchase close to it.
-    void WaitForPurchases(Game& game, size_t count) {
+    void WaitForPurchases(test::KillableGame& game, size_t count) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (ReportedItems(output).size() < count && !game.Exited() &&
                std::chrono::steady_clock::now() < until) {
@@ -231,7 +180,7 @@ TEST_P(PurchaseKillTest, AKilledPurchaseIsWholeOrAbsent) {
             SeedStore();
         }
         const size_t seen = ReportedItems(output).size();
-        Game game(dataDir, output);
+        test::KillableGame game = LaunchSpending(dataDir, output);
         ASSERT_TRUE(game.started());
         const std::vector<KillMoment>& turns = GetParam().turns;
         switch (turns[static_cast<size_t>(round) % turns.size()]) {

@@ -1,8 +1,15 @@
-#include "autoplay/RunOutcome.h"
+#include "data/RunSummary.h"
 
+#include <array>
 #include <cstdio>
 
 namespace orbitune {
+namespace {
+
+constexpr std::array kOutcomes = {RunOutcome::Finished, RunOutcome::GameOver, RunOutcome::Stopped,
+                                  RunOutcome::Stalled};
+
+}  // namespace
 
 const char* RunOutcomeName(RunOutcome outcome) {
     switch (outcome) {
@@ -18,6 +25,21 @@ const char* RunOutcomeName(RunOutcome outcome) {
     return "stalled";
 }
 
+std::optional<RunOutcome> ParseRunOutcome(std::string_view name) {
+    for (RunOutcome outcome : kOutcomes) {
+        if (name == RunOutcomeName(outcome)) {
+            return outcome;
+        }
+    }
+    return std::nullopt;
+}
+
+bool RunSummary::SameRun(const RunSummary& other) const {
+    RunSummary timed = other;
+    timed.wallMs = wallMs;
+    return *this == timed;
+}
+
 std::string SummaryLine(const RunSummary& s) {
     char line[512];
     std::snprintf(line, sizeof line,
@@ -26,6 +48,11 @@ std::string SummaryLine(const RunSummary& s) {
                   s.song, RunOutcomeName(s.outcome), s.score, s.hits, s.misses, s.obstacles,
                   s.health, s.diamonds, s.frames, s.wallMs);
     return line;
+}
+
+std::string DeterministicSummaryLine(const RunSummary& summary) {
+    std::string line = SummaryLine(summary);
+    return line.substr(0, line.rfind(" wall_ms="));
 }
 
 }  // namespace orbitune
