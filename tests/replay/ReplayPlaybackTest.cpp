@@ -95,6 +95,26 @@ TEST_P(ReplayEverySong, PlaysBackToTheRecordedSummary) {
 
 INSTANTIATE_TEST_SUITE_P(BundledSongs, ReplayEverySong, ::testing::Values(0, 1, 2, 3, 4));
 
+// The second run of a session is paid a larger end-of-song award than a first launch's
+// (the step grows with every finish): its replay carries the step and plays to its claim.
+TEST(ReplaySession, ALaterRunOfASessionPlaysBackToItsClaim) {
+    const fs::path dir = kRoot / "session";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "run.otr";
+    const std::string line =
+        LastLine(std::string(ORBITUNE_EXE) + " --headless --autoplay --runs 2 --data-dir " +
+                 (dir / "data").string() + " --replay-out " + file.string() + " 2>/dev/null");
+    Replay replay;
+    ASSERT_EQ(Replay::Decode(ReadBytes(file), replay), "") << line;
+    EXPECT_EQ(replay.rewardAtStart, 2);
+    const ReplayResult played = ReplayPlayer::Play(replay, SourceAssets());
+    ASSERT_TRUE(played.played()) << played.error;
+    EXPECT_TRUE(played.matchesClaim()) << DeterministicSummaryLine(*played.result) << " vs "
+                                       << DeterministicSummaryLine(*played.claim);
+    EXPECT_EQ(DeterministicSummaryLine(played.summary), WithoutWallTime(line));
+}
+
 // A run steered with the arrow keys, and one with a controller's stick: each plays back to
 // its summary, and what steered it is in the replay (with the keys and the stick taken
 // out, the ball keeps still).
