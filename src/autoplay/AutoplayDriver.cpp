@@ -309,6 +309,7 @@ void AutoplayDriver::PrepareReplay() {
     _prefs.SetInt(PrefKeys::BallOwned(r.ball), 1);
     _prefs.SetInt(PrefKeys::CurrentBall, r.ball);
     _prefs.SetInt(PrefKeys::Diamond, r.diamondsAtStart);
+    _prefs.SetInt(PrefKeys::Reward, r.rewardAtStart);
     if (_scene.game) {
         _scene.game->ChangeBall();
     }
