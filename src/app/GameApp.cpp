@@ -354,14 +354,49 @@ ReplayResult GameApp::PlayReplay(const Replay& replay) {
     return ReplayRun(replay, false);
 }
 
+std::optional<int> GameApp::ReplayedSongPosition(const Replay& replay, std::string& error) const {
+    const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
+    const auto at = static_cast<std::size_t>(replay.song);
+    if (at < songs.size() && !replay.RefusalFor(GameVersion(), songs[at])) {
+        return replay.song;
+    }
+    // A player's own song may sit elsewhere in another player's list: the same level,
+    // made from the same file, has the same content hash.
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        if (LevelContentHash(songs[i]) == replay.levelHash && songs[i].Name == replay.levelName) {
+            return static_cast<int>(i);
+        }
+    }
+    if (at >= songs.size()) {
+        error = fmt::format("the replay is of song {} (\"{}\"), and this game has {} songs",
+                            replay.song, replay.levelName, songs.size());
+    } else {
+        error = *replay.RefusalFor(GameVersion(), songs[at]);
+    }
+    return std::nullopt;
+}
+
 ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
     ReplayResult result;
     result.claim = replay.claim;
+    if (replay.gameVersion != GameVersion()) {
+        result.error = *replay.RefusalFor(GameVersion(), NewLevelData{});
+        return result;
+    }
     std::string error;
     _scratchDataDir = MakeScratchFolder("orbitune-replay-", error);
     if (_scratchDataDir.empty()) {
         result.error = "no data folder for the replay: " + error;
         return result;
+    }
+    // The player's own songs play again from their files, which stay where they are.
+    const std::filesystem::path playerSongs =
+        std::filesystem::path(DataPaths::DataDir(_cl.dataDir.value_or(""))) / "songs";
+    std::error_code ec;
+    if (std::filesystem::is_directory(playerSongs, ec)) {
+        std::filesystem::create_directory_symlink(std::filesystem::absolute(playerSongs, ec),
+                                                  std::filesystem::path(_scratchDataDir) / "songs",
+                                                  ec);
     }
     _cl.dataDir = _scratchDataDir;
     // The player's settings the run was played with, for this run only.
@@ -378,21 +413,23 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
         _settings.Set(key, value);
     }
     _settings.Set(SettingKeys::Reachability, "online");
-    // Watched in the window too, the song keeps the replay's clock: the virtual audio
-    // device, which follows the frames (the sound card's clock would not).
-    if (!BuildGame(window, false)) {
+    // A replay that carries the song's clock plays it, with sound in the window: the
+    // picture keeps to the recorded clock whatever the sound card's. An older one keeps
+    // to the virtual audio device, which follows the recorded frames.
+    if (!BuildGame(window, replay.songClock)) {
         result.error = _scene->AssemblyFailure();
         return result;
     }
-    const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
-    if (replay.song >= static_cast<int>(songs.size())) {
-        result.error = fmt::format("the replay is of song {}, and this game has {} songs",
-                                   replay.song, songs.size());
+    const std::optional<int> position = ReplayedSongPosition(replay, error);
+    if (!position) {
+        result.error = error;
         return result;
     }
-    if (auto refusal = replay.RefusalFor(GameVersion(), songs[static_cast<size_t>(replay.song)])) {
-        result.error = *refusal;
-        return result;
+    Replay here = replay;
+    here.song = *position;
+    if (here.claim) {
+        here.claim->song = *position;
+        result.claim = here.claim;
     }
     if (!window) {
         HeadlessBackend backend(*_engine);
@@ -401,7 +438,7 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
             result.error = "no screenshot could be drawn";
             return result;
         }
-        DriveAutoplay(backend, replay.song, &replay, &result);
+        DriveAutoplay(backend, here.song, &here, &result);
         return result;
     }
     SdlBackend windowBackend(*_engine, WindowOptions());
@@ -410,7 +447,7 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
         return result;
     }
     _watchWindow = &windowBackend;
-    DriveAutoplay(windowBackend, replay.song, &replay, &result);
+    DriveAutoplay(windowBackend, here.song, &here, &result);
     _engine->Shutdown();
     _watchWindow = nullptr;
     return result;

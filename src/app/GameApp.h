@@ -71,6 +71,10 @@ class GameApp {
                       ReplayResult* result = nullptr);
     // --replay FILE: plays it again in the window or headless and prints its summary.
     int RunReplayFile();
+    // The catalogue position of the level a replay was played on: its own, or where the
+    // same level (a player's song, by its content hash) is in this game. None, with the
+    // reason, when this game has no such level.
+    std::optional<int> ReplayedSongPosition(const Replay& replay, std::string& error) const;
     // Builds the game for a replay and plays it on the backend the command line chose.
     ReplayResult ReplayRun(const Replay& replay, bool window);
     // --replay-out: the last run's replay into its file (replaced whole, or left as it was).

@@ -231,6 +231,7 @@ AutoplayDriver::PlayedRun AutoplayDriver::PlayStartedRun() {
     _bot.Release();
     if (_options.replay) {
         _backend.FixFrameSeconds(std::nullopt);
+        RunRecorder::FollowSongClock(nullptr, _heardFrame);
     }
     const long long frames = _backend.framesRun() - firstFrame;
     ReportFrameRate(frames, runStart);
@@ -293,6 +294,7 @@ void AutoplayDriver::PrepareReplay() {
     _prefs.SetInt(PrefKeys::BallOwned(r.ball), 1);
     _prefs.SetInt(PrefKeys::CurrentBall, r.ball);
     _prefs.SetInt(PrefKeys::Diamond, r.diamondsAtStart);
+    _prefs.SetInt(PrefKeys::Reward, r.rewardAtStart);
     if (_scene.game) {
         _scene.game->ChangeBall();
     }
@@ -300,6 +302,7 @@ void AutoplayDriver::PrepareReplay() {
         _scene.recorder->UseSeedForNextRun(r.colorSeed);
     }
     _replayFrame = 0;
+    _heardFrame = 0;
 }
 
 void AutoplayDriver::FeedReplayFrame() {
@@ -311,6 +314,9 @@ void AutoplayDriver::FeedReplayFrame() {
         const ReplayFrame& frame = frames[_replayFrame++];
         _backend.FixFrameSeconds(frame.seconds);
         _backend.ReplaceInput([&frame](Input& input) { RunRecorder::Apply(frame, input); });
+        if (_options.replay->songClock) {
+            RunRecorder::FollowSongClock(&frame, _heardFrame);
+        }
     }
 }
 

@@ -120,6 +120,8 @@ class AutoplayDriver {
     bool _windowFocused = true;
     std::optional<RunSummary> _lastSummary;
     std::size_t _replayFrame = 0;
+    // The song's position the replay's last frame heard, in clip frames.
+    std::int64_t _heardFrame = 0;
 };
 
 }  // namespace orbitune

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -59,10 +60,15 @@ ReplayPlayer::Options SourceAssets() {
 struct Recorded {
     std::string summary;  // less its wall time
     std::string bytes;
+    fs::path file;
 };
 
 Recorded RecordSong(int song, const std::string& controls = "touch") {
-    const fs::path dir = kRoot / ("song-" + std::to_string(song) + "-" + controls);
+    // A folder of the test's own: tests that record the same song run side by side.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    const fs::path dir = kRoot / (name + "-" + std::to_string(song) + "-" + controls);
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path file = dir / "run.otr";
@@ -71,7 +77,7 @@ Recorded RecordSong(int song, const std::string& controls = "touch") {
                  std::to_string(song) + " --controls " + controls + " --data-dir " +
                  (dir / "data").string() + " --replay-out " + file.string() + " 2>/dev/null");
     EXPECT_EQ(line.rfind("summary: ", 0), 0u) << line;
-    return {WithoutWallTime(line), ReadBytes(file)};
+    return {WithoutWallTime(line), ReadBytes(file), file};
 }
 
 class ReplayEverySong : public ::testing::TestWithParam<int> {};
@@ -87,9 +93,8 @@ TEST_P(ReplayEverySong, PlaysBackToTheRecordedSummary) {
     EXPECT_EQ(DeterministicSummaryLine(played.summary), recorded.summary);
     EXPECT_TRUE(played.matchesClaim());
 
-    const fs::path file = kRoot / ("song-" + std::to_string(GetParam()) + "-touch") / "run.otr";
     const std::string line = LastLine(std::string(ORBITUNE_EXE) + " --headless --replay " +
-                                      file.string() + " 2>/dev/null");
+                                      recorded.file.string() + " 2>/dev/null");
     EXPECT_EQ(WithoutWallTime(line), recorded.summary);
 }
 
@@ -165,7 +170,15 @@ TEST(ReplayInput, ReplaysOfAnotherVersionOrLevelAreRefused) {
     played = ReplayPlayer::Play(otherLevel, SourceAssets());
     EXPECT_NE(played.error.find("another level"), std::string::npos) << played.error;
 
-    Replay noSuchSong = replay;
+    // A level is known by its content: at another position it is found and played there.
+    Replay elsewhere = replay;
+    elsewhere.song = 400;
+    played = ReplayPlayer::Play(elsewhere, SourceAssets());
+    ASSERT_TRUE(played.played()) << played.error;
+    EXPECT_EQ(DeterministicSummaryLine(played.summary), recorded.summary);
+    EXPECT_TRUE(played.matchesClaim());
+
+    Replay noSuchSong = otherLevel;
     noSuchSong.song = 400;
     played = ReplayPlayer::Play(noSuchSong, SourceAssets());
     EXPECT_NE(played.error.find("song 400"), std::string::npos) << played.error;
@@ -193,7 +206,7 @@ TEST(ReplayStoreKill, AKilledRunLeavesTheBestReplayIntact) {
         const std::string line =
             LastLine(std::string(ORBITUNE_EXE) + " --headless --autoplay --song 0 --data-dir " +
                      dataDir.string() + " 2>/dev/null");
-        return Recorded{line, {}};
+        return Recorded{line, {}, {}};
     }();
     ASSERT_NE(first.summary.find("result=finished"), std::string::npos) << first.summary;
     const std::string bestKey =
