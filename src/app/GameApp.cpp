@@ -12,6 +12,7 @@
 #include "data/SettingKeys.h"
 #include "editor/EditorScene.h"
 #include "gameplay/PlayerSetup.h"
+#include "gameplay/ReplayShelf.h"
 #include "gameplay/RunRecorder.h"
 #include "platform/DataPaths.h"
 #include "platform/Device.h"
@@ -28,6 +29,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -201,6 +204,10 @@ bool GameApp::BuildGame(bool window, bool sound) {
     _scene = std::make_unique<GameScene>(*_engine, _settings.assetsDir());
     _scene->playerDataDir = DataPaths::DataDir(_cl.dataDir.value_or(""));
     _scene->Build();
+    if (_scene->recorder) {
+        // Kept apart from the scene, which a window's end takes down before --replay-out.
+        _scene->recorder->onRecorded.AddListener([this](const Replay& r) { _lastReplay = r; });
+    }
     const std::string failure = _scene->AssemblyFailure();
     if (!failure.empty()) {
         Log::Error(failure);
@@ -263,6 +270,12 @@ int GameApp::Run() {
     if (_cl.replay) {
         return RunReplayFile();
     }
+    if (_cl.importReplay) {
+        return RunImportReplay();
+    }
+    if (_cl.exportReplay) {
+        return RunExportReplay();
+    }
     std::optional<std::string> playerSong;
     if (_cl.songFile) {
         playerSong = AddPlayerSong();
@@ -301,14 +314,13 @@ bool GameApp::WriteReplayOut() const {
     if (!_cl.replayOut) {
         return true;
     }
-    const RunRecorder* recorder = _scene ? _scene->recorder : nullptr;
-    if (!recorder || !recorder->lastReplay()) {
+    if (!_lastReplay) {
         std::fprintf(stderr, "orbitune: no run was played, so there is no replay for %s\n",
                      _cl.replayOut->c_str());
         return false;
     }
     std::string error;
-    if (!WriteFileWhole(*_cl.replayOut, recorder->lastReplay()->Encode(), error)) {
+    if (!WriteFileWhole(*_cl.replayOut, _lastReplay->Encode(), error)) {
         std::fprintf(stderr, "orbitune: the replay could not be written: %s\n", error.c_str());
         return false;
     }
@@ -341,6 +353,113 @@ int GameApp::RunReplayFile() {
         std::fprintf(stderr, "orbitune: the replay played to another result than it records\n");
         return 1;
     }
+    return 0;
+}
+
+int GameApp::RunImportReplay() {
+    const std::string& file = *_cl.importReplay;
+    std::string bytes;
+    std::string error = ReadFileWhole(file, Replay::MaxBytes, bytes);
+    Replay replay;
+    if (error.empty()) {
+        error = Replay::Decode(bytes, replay);
+    }
+    if (error.empty() && !replay.claim) {
+        error = "it claims no result to check";
+    }
+    if (error.empty()) {
+        // Played first, in a game of its own: only a replay that plays to what it claims
+        // is kept.
+        CommandLine verify;
+        verify.headless = true;
+        verify.assetsDir = _cl.assetsDir;
+        verify.dataDir = _cl.dataDir;
+        verify.settingsFile = _cl.settingsFile;
+        const ReplayResult result = GameApp(verify).PlayReplay(replay);
+        if (!result.played()) {
+            error = result.error;
+        } else if (!result.matchesClaim()) {
+            error = fmt::format("it plays to {} and claims {}",
+                                DeterministicSummaryLine(*result.result),
+                                DeterministicSummaryLine(*result.claim));
+        }
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "orbitune: %s cannot be imported: %s\n", file.c_str(), error.c_str());
+        return 1;
+    }
+    if (!BuildGame(false)) {
+        return 1;
+    }
+    ReplayShelf* shelf = _scene->shelf;
+    const int kept = shelf->BestScore(replay.levelName);
+    if (!shelf->KeepImported(replay)) {
+        std::printf(
+            "orbitune: the kept best replay of \"%s\" scores %d, this one %d: it is kept "
+            "as it was\n",
+            replay.levelName.c_str(), kept, replay.claim->score);
+        return 0;
+    }
+    _services->prefs().CommitFrame();
+    if (!_services->prefs().WaitForWrites()) {
+        std::fprintf(stderr, "orbitune: the replay could not be saved: %s\n",
+                     _services->prefs().unsavedCause().c_str());
+        return 1;
+    }
+    std::printf("orbitune: %s is now the best replay of \"%s\" (score %d)\n", file.c_str(),
+                replay.levelName.c_str(), replay.claim->score);
+    return 0;
+}
+
+std::optional<int> GameApp::SongNamed(const std::string& song) const {
+    const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
+    if (!song.empty() && std::all_of(song.begin(), song.end(), ::isdigit)) {
+        const long position = std::strtol(song.c_str(), nullptr, 10);
+        if (position < static_cast<long>(songs.size())) {
+            return static_cast<int>(position);
+        }
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        if (songs[i].Name == song) {
+            return static_cast<int>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+int GameApp::RunExportReplay() {
+    const CommandLine::ReplayExport& asked = *_cl.exportReplay;
+    if (!BuildGame(false)) {
+        return 1;
+    }
+    const std::optional<int> position = SongNamed(asked.song);
+    if (!position) {
+        std::fprintf(stderr, "orbitune: there is no song \"%s\" (the catalogue has %zu)\n",
+                     asked.song.c_str(), _scene->catalogue->allLevelData.size());
+        return 1;
+    }
+    const std::string& name =
+        _scene->catalogue->allLevelData[static_cast<std::size_t>(*position)].Name;
+    std::optional<Replay> replay =
+        asked.which == "best" ? _scene->shelf->Best(name) : _scene->shelf->Last();
+    if (replay && replay->levelName != name) {
+        std::fprintf(stderr, "orbitune: the last run was of \"%s\", not \"%s\"\n",
+                     replay->levelName.c_str(), name.c_str());
+        return 1;
+    }
+    if (!replay) {
+        std::fprintf(stderr, "orbitune: no %s replay of \"%s\" is kept\n", asked.which.c_str(),
+                     name.c_str());
+        return 1;
+    }
+    std::string error;
+    if (!WriteFileWhole(asked.file, replay->Encode(), error)) {
+        std::fprintf(stderr, "orbitune: the replay could not be written: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("orbitune: the %s replay of \"%s\" (score %d) is in %s\n", asked.which.c_str(),
+                name.c_str(), replay->claim ? replay->claim->score : 0, asked.file.c_str());
     return 0;
 }
 

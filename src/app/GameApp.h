@@ -77,6 +77,12 @@ class GameApp {
     std::optional<int> ReplayedSongPosition(const Replay& replay, std::string& error) const;
     // Builds the game for a replay and plays it on the backend the command line chose.
     ReplayResult ReplayRun(const Replay& replay, bool window);
+    // --import-replay FILE: checked by playing it, then kept as its song's best replay.
+    int RunImportReplay();
+    // --export-replay SONG best|last FILE.
+    int RunExportReplay();
+    // The catalogue position of a song named on the command line (its position or name).
+    std::optional<int> SongNamed(const std::string& song) const;
     // --replay-out: the last run's replay into its file (replaced whole, or left as it was).
     bool WriteReplayOut() const;
     // Whether the --screenshot asked for is written; a watched run's is the window's
@@ -96,6 +102,8 @@ class GameApp {
     bool _screenshotWritten = false;
     // The autoplay's temporary data folder, removed when the game ends.
     std::optional<std::filesystem::path> _throwawayDir;
+    // The replay of the last run recorded.
+    std::optional<Replay> _lastReplay;
     // A replay's own data folder, removed with the app.
     std::string _scratchDataDir;
 };

@@ -527,8 +527,20 @@ std::string GameVersion() {
     return ORBITUNE_GAME_VERSION;
 }
 
+// The last part of an address: where a song is fetched from (a content server, the
+// player's data folder) is no part of the level; its sound file's name is (a player's
+// song is named by its bytes).
+std::string FileNameOf(const std::string& address) {
+    return address.substr(address.find_last_of('/') + 1);
+}
+
 std::string LevelContentHash(const NewLevelData& level) {
-    const std::string text = NewLevelData::ShapeToJson(level.ToJsonShape()).dump();
+    JsonClassForNewLevelData shape = level.ToJsonShape();
+    shape.Image_Link = FileNameOf(shape.Image_Link);
+    shape.Audio_Link = FileNameOf(shape.Audio_Link);
+    shape.Clip_Link = FileNameOf(shape.Clip_Link);
+    shape.Cost = 0;
+    const std::string text = NewLevelData::ShapeToJson(shape).dump();
     return fmt::format("{:016x}", Fnv1a(text));
 }
 

@@ -172,6 +172,15 @@ TEST(ReplayFormat, RefusesAnotherGameVersionOrLevel) {
     refusal = r.RefusalFor(GameVersion(), edited);
     ASSERT_TRUE(refusal);
     EXPECT_NE(refusal->find("another level"), std::string::npos);
+
+    // Where the song is fetched from is no part of the level; its sound file is.
+    NewLevelData fromElsewhere = level;
+    fromElsewhere.Audio_Link = "https://cdn.example/songs/glass-horizon.mp3";
+    level.Audio_Link = "file:///home/player/content/songs/glass-horizon.mp3";
+    EXPECT_EQ(LevelContentHash(fromElsewhere), LevelContentHash(level));
+    NewLevelData otherSound = level;
+    otherSound.Audio_Link = "file:///home/player/content/songs/ion-drift.mp3";
+    EXPECT_NE(LevelContentHash(otherSound), LevelContentHash(level));
 }
 
 // A file of the oldest version read: its header without the reward step and the song-clock
