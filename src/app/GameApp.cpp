@@ -11,6 +11,7 @@
 #include "data/PrefKeys.h"
 #include "data/SettingKeys.h"
 #include "editor/EditorScene.h"
+#include "editor/LevelEditor.h"
 #include "gameplay/PlayerSetup.h"
 #include "gameplay/ReplayShelf.h"
 #include "gameplay/RunRecorder.h"
@@ -685,6 +686,9 @@ int GameApp::RunWindow() {
             editorUi.WriteControlsTo(*_cl.editorControls);
         }
         _engine->Provide<EditorUi>(&editorUi);
+        if (_editor) {
+            overlay->holdQuit = [editor = _editor] { return editor->HoldQuit(); };
+        }
         backend.SetOverlay(overlay.get());
     }
     int status = backend.Run();
@@ -719,7 +723,7 @@ int GameApp::RunEditor() {
         }
         _services->prefs().SetInt(PrefKeys::Music, *_cl.song);
     }
-    EditorScene::Add(*_engine, *_scene, DataPaths::DataDir(_cl.dataDir.value_or("")));
+    _editor = EditorScene::Add(*_engine, *_scene, DataPaths::DataDir(_cl.dataDir.value_or("")));
     return RunWindow();
 }
 

@@ -18,6 +18,7 @@ class QuitGuard;
 
 class FrameDriver;
 class GameScene;
+class LevelEditor;
 class HeadlessBackend;
 class OffscreenRenderer;
 class PlatformServices;
@@ -96,6 +97,7 @@ class GameApp {
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<PlatformServices> _services;
     std::unique_ptr<GameScene> _scene;
+    LevelEditor* _editor = nullptr;  // the editor's session only
     std::unique_ptr<OffscreenRenderer> _offscreen;
     // The window the watched bot plays in (not owned; null headless).
     SdlBackend* _watchWindow = nullptr;

@@ -1,6 +1,7 @@
 #include "content/CatalogueFile.h"
 
 #include "data/LevelAsset.h"
+#include "data/LevelChecks.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 
@@ -99,11 +100,17 @@ std::optional<NewLevelData> LoadSong(const std::filesystem::path& assetsDir,
         problems.Error(where + ": \"" + relative.string() + "\" is not a path inside assets/");
         return std::nullopt;
     }
-    LevelReadResult read = LevelAsset::ReadFile(assetsDir / relative);
+    const std::filesystem::path file = assetsDir / relative;
+    LevelReadResult read = LevelAsset::ReadFile(file);
     if (!read) {
         problems.Logged(read.error);
         return std::nullopt;
     }
+    // The level tool's checks, in its words; the song keeps its place either way.
+    std::vector<LevelProblem> checks = LevelChecks::CheckStoredList(*read);
+    const std::vector<LevelProblem> play = LevelChecks::Check(*read);
+    checks.insert(checks.end(), play.begin(), play.end());
+    LevelChecks::Log(file.string(), checks);
     return std::move(*read);
 }
 

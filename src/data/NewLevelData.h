@@ -56,6 +56,9 @@ class NewLevelData {
     std::string allAngleAreaData;
     std::string allTimeStampData;  // milliseconds
     std::string allTextFileData;   // tab-separated authoring text, records split by 'n'
+    // The designer's saved edit the level was read from, played instead of the bundled
+    // level (empty: the bundled level); not stored in any form.
+    std::string editedCopy;
 
     // Rebuilds allDiskData from the eight lists; the time-stamp list decides the count.
     // A bad or missing piece stops at that disk (earlier disks stay) and is logged.

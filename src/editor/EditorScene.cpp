@@ -4,6 +4,7 @@
 #include "data/BeatDetector.h"
 #include "data/SongRecorder.h"
 #include "editor/LevelEditor.h"
+#include "gameplay/GameManager.h"
 #include "gameplay/LevelGenerator.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -33,11 +34,11 @@ void SetRecorderKeys(SongRecorder& recorder) {
 
 LevelEditor* EditorScene::Add(Engine& engine, GameScene& scene,
                               const std::filesystem::path& dataDir) {
+    // The scene has taken the saved copies in dataDir (the game plays them too).
     LevelEditorFiles files(scene.assetsDir(), dataDir);
-    if (scene.catalogue) {
-        for (NewLevelData& record : scene.catalogue->allLevelData) {
-            LevelEditor::AdoptSavedCopy(files, record);
-        }
+    // The editor's runs are practice: nothing lost or paid, no ads, no reward offers.
+    if (scene.game) {
+        scene.game->practice = true;
     }
     GameObject* object = engine.scene().CreateObject("LevelEditor");
     auto* recorder = object->AddComponent<SongRecorder>();

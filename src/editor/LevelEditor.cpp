@@ -2,6 +2,7 @@
 
 #include "data/BeatDetector.h"
 #include "data/LevelAsset.h"
+#include "data/LevelText.h"
 #include "gameplay/Lane.h"
 #include "gameplay/LevelGenerator.h"
 #include "gameplay/Run.h"
@@ -15,7 +16,10 @@
 #include "ui/UIManager.h"
 #include "ui/ViewController.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cctype>
 #include <system_error>
 
 namespace orbitune {
@@ -26,8 +30,43 @@ NewLevelData* LevelEditor::level() const {
     return generator ? generator->currentLevelData : nullptr;
 }
 
+namespace {
+
+// "MassEditDiskRotation stopped at ..." under the button "Mass edit rotation": the panel
+// names the action, the operation's own name is left out.
+std::string WithoutOperationName(const std::string& error) {
+    size_t end = 0;
+    while (end < error.size() && std::isalpha(static_cast<unsigned char>(error[end]))) {
+        ++end;
+    }
+    const bool named =
+        end > 0 && std::isupper(static_cast<unsigned char>(error[0])) &&
+        std::any_of(error.begin() + 1, error.begin() + static_cast<long>(end),
+                    [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
+    if (!named) {
+        return error;
+    }
+    if (error.compare(end, 2, ": ") == 0) {
+        return error.substr(end + 2);
+    }
+    if (error.compare(end, 1, " ") == 0) {
+        return error.substr(end + 1);
+    }
+    return error;
+}
+
+std::string Seconds(double seconds) {
+    return fmt::format("{:.2f} s", seconds);
+}
+
+}  // namespace
+
 void LevelEditor::Report(const std::string& action, const LevelDataResult& result) {
-    _status = result ? action + ": done" : action + ": " + result.error;
+    _status = result ? action + ": done" : action + ": " + WithoutOperationName(result.error);
+}
+
+bool LevelEditor::isRunning() const {
+    return view && view->IsShown(Screen::GamePlayScreen);
 }
 
 bool LevelEditor::Play() {
@@ -37,19 +76,42 @@ bool LevelEditor::Play() {
         }
         time().SetTimeScale(1.0f);
         _paused = false;
+        _status = "Playing from " + Seconds(songTime());
+        return true;
+    }
+    if (isRunning()) {
         _status = "Playing";
         return true;
     }
-    if (view && view->IsShown(Screen::GamePlayScreen)) {
-        _status = "Playing";
-        return true;
-    }
-    if (!ui || !view || !view->IsShown(Screen::PlayScreen)) {
-        _status = "Play: the level is not ready yet";
+    if (!ui || !view || !level()) {
+        _status = "Play: the level is still loading; it starts once it is ready";
+        _playWhenReady = true;
         return false;
     }
+    if (lane && lane->isPreparing()) {
+        const LanePreparation prepared = lane->preparation();
+        _status = fmt::format(
+            "Play: the level is being prepared ({} of {} disks); it starts once it is ready",
+            prepared.prepared, prepared.total);
+        _playWhenReady = true;
+        return false;
+    }
+    if (!view->IsShown(Screen::PlayScreen)) {
+        // A run that ended (or any other screen): the level is played again from the start.
+        RestartFrom(_startAt.value_or(0.0));
+        return false;
+    }
+    _playWhenReady = false;
     ui->OnPlay_Button();
-    _status = "Playing";
+    if (_startAt && *_startAt > 0.0) {
+        const double from = *_startAt;
+        _startAt.reset();
+        Seek(from);
+        _status = "Playing from " + Seconds(from);
+    } else {
+        _startAt.reset();
+        _status = "Playing";
+    }
     return true;
 }
 
@@ -61,7 +123,35 @@ void LevelEditor::Pause() {
     song->Pause();
     time().SetTimeScale(0.0f);
     _paused = true;
-    _status = "Paused at " + std::to_string(song->time()) + " s";
+    _status = "Paused at " + Seconds(song->time());
+}
+
+void LevelEditor::Stop() {
+    const bool inRun = isRunning() || (view && view->IsShown(Screen::GameFinishScreen));
+    if (_paused) {
+        time().SetTimeScale(1.0f);
+        _paused = false;
+    }
+    if (!inRun || !ui) {
+        _status = "Stop: no run is playing";
+        return;
+    }
+    ui->OnGameOverButton();
+    _status = "Stopped; the level is prepared again for the next Play";
+}
+
+void LevelEditor::RestartFrom(double seconds) {
+    seconds = std::clamp(seconds, 0.0, std::max(0.0, songLength()));
+    const bool inRun = isRunning() || (view && view->IsShown(Screen::GameFinishScreen));
+    if (inRun) {
+        Stop();
+    } else if (ui && view && !view->IsShown(Screen::PlayScreen) && !(lane && lane->isPreparing())) {
+        // Another screen (a shop, the settings): back to the level through its preparation.
+        PrepareAgain();
+    }
+    _startAt = seconds;
+    _playWhenReady = true;
+    _status = "Restarting from " + Seconds(seconds) + " once the level is prepared";
 }
 
 double LevelEditor::songTime() const {
@@ -73,6 +163,11 @@ double LevelEditor::songLength() const {
 }
 
 void LevelEditor::Seek(double seconds) {
+    if (!isRunning()) {
+        _startAt = std::clamp(seconds, 0.0, std::max(0.0, songLength()));
+        _status = "The next run starts from " + Seconds(*_startAt) + " (press Play)";
+        return;
+    }
     if (!song || !song->clip()) {
         _status = "Seek: no song is loaded";
         return;
@@ -80,7 +175,39 @@ void LevelEditor::Seek(double seconds) {
     seconds = std::clamp(seconds, 0.0, songLength());
     song->SetTime(seconds);
     Realign(seconds);
-    _status = "Moved to " + std::to_string(seconds) + " s";
+    _status = "Moved to " + Seconds(seconds);
+}
+
+void LevelEditor::MarkLoopStart() {
+    loopStart = songTime();
+    if (loopEnd <= loopStart) {
+        loopEnd = std::min(songLength(), loopStart + 10.0);
+    }
+    _status = "The loop runs from " + Seconds(loopStart) + " to " + Seconds(loopEnd);
+}
+
+void LevelEditor::MarkLoopEnd() {
+    if (songTime() <= loopStart) {
+        _status = "Loop end: the song is at " + Seconds(songTime()) +
+                  ", before the loop's start; mark the end later in the song";
+        return;
+    }
+    loopEnd = songTime();
+    _status = "The loop runs from " + Seconds(loopStart) + " to " + Seconds(loopEnd);
+}
+
+void LevelEditor::KeepLoopGoing() {
+    if (loop && isRunning() && !_paused && loopEnd > loopStart && songTime() >= loopEnd) {
+        Seek(loopStart);
+        _status = "Looping from " + Seconds(loopStart) + " to " + Seconds(loopEnd);
+    }
+}
+
+void LevelEditor::StartWhenReady() {
+    if (_playWhenReady && view && view->IsShown(Screen::PlayScreen) && level() &&
+        !(lane && lane->isPreparing())) {
+        Play();
+    }
 }
 
 // The disks that should already be flying at `seconds` are skipped; the first one still
@@ -101,8 +228,8 @@ void LevelEditor::Realign(double seconds) {
 }
 
 void LevelEditor::PrepareAgain() {
-    if (view && view->IsShown(Screen::GamePlayScreen)) {
-        _status = "Prepare again: end the run first";
+    if (isRunning()) {
+        _status = "Prepare again: press Stop first (the run plays the level as prepared)";
         return;
     }
     if (!lane || !level()) {
@@ -113,12 +240,156 @@ void LevelEditor::PrepareAgain() {
     _status = "Preparing the level again";
 }
 
-bool LevelEditor::SetDisk(size_t index, const NewDiskData& disk) {
+void LevelEditor::AddTimeStamp() {
+    if (!generator || !song || !song->isPlaying()) {
+        _status =
+            "Add time stamp: the song is not playing; press Play and add stamps as it "
+            "plays";
+        return;
+    }
+    generator->AddCurrentTimeStamp();
+    _status = fmt::format("Time stamp {:.3f} s added ({} stamps)", generator->allTimeStamps.back(),
+                          generator->allTimeStamps.size());
+}
+
+void LevelEditor::StampsFromLanes() {
+    if (!generator) {
+        return;
+    }
+    if (!lane || lane->isPreparing() || lane->timeStamps.empty()) {
+        _status =
+            "Stamps from lanes: the lane is not prepared; press Prepare the lane again "
+            "and wait for the play screen";
+        return;
+    }
+    generator->GenerateTimeStampFromLanes();
+    _status = fmt::format("{} stamps taken from the lane", generator->allTimeStamps.size());
+}
+
+bool LevelEditor::SetDisk(size_t index, const NewDiskData& disk, const std::string& cell) {
     NewLevelData* edited = level();
     if (!edited || index >= edited->allDiskData.size()) {
         return false;
     }
+    if (edited->allDiskData[index] == disk) {
+        return true;
+    }
+    _history.Record(fmt::format("Edit disk {}", index), edited->allDiskData,
+                    cell.empty() ? std::string() : fmt::format("{}:{}", index, cell));
     edited->allDiskData[index] = disk;
+    _status = fmt::format("Disk {} changed", index);
+    return true;
+}
+
+void LevelEditor::Edit(const std::string& action,
+                       const std::function<LevelDataResult()>& operation) {
+    NewLevelData* edited = level();
+    if (!edited) {
+        _status = action + ": no level is loaded";
+        return;
+    }
+    std::vector<NewDiskData> before = edited->allDiskData;
+    const LevelDataResult result = operation();
+    if (edited->allDiskData != before) {
+        _history.Record(action, std::move(before));
+    }
+    Report(action, result);
+}
+
+void LevelEditor::LoadBlankRecords() {
+    const NewLevelData* edited = level();
+    if (!edited || !generator) {
+        _status = "Load blank records: no level is loaded";
+        return;
+    }
+    const size_t count = LevelText::SplitAt(generator->dataString, ' ').size();
+    Ask(fmt::format("Load blank records replaces all {} disks of \"{}\" by {} blank ones. "
+                    "Go on?",
+                    edited->allDiskData.size(), edited->Name, count),
+        [this] { Edit("Load blank records", [this] { return generator->LoadDataFromString(); }); });
+}
+
+void LevelEditor::DeleteWindowDisks() {
+    NewLevelData* edited = level();
+    if (!edited || !generator) {
+        _status = "Delete disks: no level is loaded";
+        return;
+    }
+    const int32_t first = generator->startingIndexForMassEdits;
+    const int32_t last = generator->endingIndexForMassEdits;
+    const auto count = static_cast<int32_t>(edited->allDiskData.size());
+    if (first < 0 || first > last || first >= count) {
+        _status = fmt::format(
+            "Delete disks: the window {} to {} holds none of the {} disks; set Start and End",
+            first, last, count);
+        return;
+    }
+    const int32_t end = std::min(last, count - 1);
+    Edit(fmt::format("Delete disks {} to {}", first, end), [&] {
+        edited->allDiskData.erase(edited->allDiskData.begin() + first,
+                                  edited->allDiskData.begin() + end + 1);
+        return LevelDataResult{};
+    });
+}
+
+void LevelEditor::Undo() {
+    NewLevelData* edited = level();
+    std::string action;
+    if (!edited || !_history.Undo(edited->allDiskData, action)) {
+        _status = "Undo: nothing to undo";
+        return;
+    }
+    _status = "Undone: " + action;
+}
+
+void LevelEditor::Redo() {
+    NewLevelData* edited = level();
+    std::string action;
+    if (!edited || !_history.Redo(edited->allDiskData, action)) {
+        _status = "Redo: nothing to redo";
+        return;
+    }
+    _status = "Redone: " + action;
+}
+
+bool LevelEditor::hasUnsavedChanges() const {
+    const NewLevelData* edited = level();
+    return edited && _saved && edited == _savedLevel && edited->allDiskData != *_saved;
+}
+
+void LevelEditor::MarkSaved() {
+    if (const NewLevelData* edited = level()) {
+        _saved = edited->allDiskData;
+        _savedLevel = edited;
+    }
+}
+
+void LevelEditor::Ask(std::string question, std::function<void()> yes) {
+    _question = std::move(question);
+    _onYes = std::move(yes);
+}
+
+void LevelEditor::Confirm() {
+    std::function<void()> yes = std::move(_onYes);
+    _question.clear();
+    _onYes = nullptr;
+    if (yes) {
+        yes();
+    }
+}
+
+void LevelEditor::Cancel() {
+    _question.clear();
+    _onYes = nullptr;
+    _status = "Cancelled";
+}
+
+bool LevelEditor::HoldQuit() {
+    if (!hasUnsavedChanges()) {
+        return false;
+    }
+    Ask("\"" + level()->Name + "\" has unsaved changes. Quit without saving them?",
+        [this] { engine().RequestQuit(); });
     return true;
 }
 
@@ -140,9 +411,53 @@ LevelDataResult LevelEditor::Save() {
         return Written("Save", "saved", {}, {"no level is loaded"});
     }
     const std::filesystem::path target = SaveTarget();
-    const NewLevelData saved = LevelEditorFiles::WithListsFromDisks(*edited);
-    return Written("Save", "saved", target,
-                   LevelEditorFiles::WriteFile(target, LevelAsset::Write(saved)));
+    NewLevelData saved = LevelEditorFiles::WithListsFromDisks(*edited);
+    saved.editedCopy.clear();
+    LevelDataResult result = LevelEditorFiles::WriteFile(target, LevelAsset::Write(saved));
+    if (result) {
+        const bool toBundled = target == _files.BundledFile(edited->Name);
+        // The bundled file now holds the edit: a copy beside it would hide it from the game.
+        if (toBundled) {
+            result = _files.RemoveCopy(edited->Name);
+        }
+        level()->editedCopy = toBundled ? std::string() : target.string();
+        MarkSaved();
+    }
+    return Written("Save", "saved", target, result);
+}
+
+LevelDataResult LevelEditor::RevertToBundled() {
+    NewLevelData* edited = level();
+    if (!edited || _files.BundledFile(edited->Name).empty()) {
+        return Written("Revert", "reverted", {}, {"the level is not a bundled one"});
+    }
+    std::vector<NewDiskData> before = edited->allDiskData;
+    LevelDataResult result = _files.RemoveCopy(edited->Name);
+    if (result) {
+        result = _files.TakeBundled(*edited);
+    }
+    if (result) {
+        if (edited->allDiskData != before) {
+            _history.Record("Revert to the bundled level", std::move(before));
+        }
+        MarkSaved();
+        if (!isRunning()) {
+            PrepareAgain();
+        }
+    }
+    return Written("Revert", "reverted", _files.BundledFile(edited->Name), result);
+}
+
+void LevelEditor::AskRevert() {
+    const NewLevelData* edited = level();
+    if (!edited) {
+        _status = "Revert: no level is loaded";
+        return;
+    }
+    Ask("Revert \"" + edited->Name +
+            "\" to the bundled level? The saved copy is deleted; Undo brings the disks back "
+            "until you save.",
+        [this] { RevertToBundled(); });
 }
 
 LevelDataResult LevelEditor::ExportJson() {
@@ -165,52 +480,20 @@ LevelDataResult LevelEditor::Written(const std::string& action, const std::strin
         _status = result.error;
         return result;
     }
-    _status = "Level " + pastTense + " to " + target.string();
+    _status =
+        "Level " + pastTense + (pastTense == "reverted" ? " from " : " to ") + target.string();
     Log::Info(_status);
     return result;
 }
 
-bool LevelEditor::AdoptSavedCopy(const LevelEditorFiles& files, NewLevelData& record) {
-    std::filesystem::path copy = files.CopyFile(record.Name);
-    std::error_code error;
-    const bool earlier = !std::filesystem::exists(copy, error);
-    if (earlier) {
-        // A copy saved before the song had a file of its own is taken when it is this
-        // song's (that file may be another song's); the next save goes to the song's own.
-        copy = files.EarlierCopyFile(record.Name);
-        if (copy.empty() || !std::filesystem::exists(copy, error)) {
-            return false;
-        }
-    }
-    LevelReadResult saved = LevelAsset::ReadFile(copy);
-    if (earlier && (!saved || saved->Name != record.Name)) {
-        return false;
-    }
-    if (!saved) {
-        // A broken copy is left as it is; the bundled level is edited instead.
-        Log::Error("The saved copy " + copy.string() + " is not used: " + saved.error);
-        return false;
-    }
-    if (saved->Name != record.Name) {
-        Log::Error("The saved copy " + copy.string() + " is of \"" + saved->Name + "\", not of \"" +
-                   record.Name + "\"; it is not used");
-        return false;
-    }
-    record.NoteTime = saved->NoteTime;
-    record.allDiskData = std::move(saved->allDiskData);
-    record.allDiskTypeData = std::move(saved->allDiskTypeData);
-    record.allDiskColorData = std::move(saved->allDiskColorData);
-    record.allSupplyNumberData = std::move(saved->allSupplyNumberData);
-    record.allSupplySpaceData = std::move(saved->allSupplySpaceData);
-    record.allRotationData = std::move(saved->allRotationData);
-    record.allRotationSpeedData = std::move(saved->allRotationSpeedData);
-    record.allAngleAreaData = std::move(saved->allAngleAreaData);
-    record.allTimeStampData = std::move(saved->allTimeStampData);
-    Log::Info("Editing the saved copy " + copy.string());
-    return true;
-}
-
 void LevelEditor::Update() {
+    if (level() && level() != _savedLevel) {
+        // A level newly loaded (the first, or another song): what is on disk now.
+        MarkSaved();
+        _history.Clear();
+    }
+    StartWhenReady();
+    KeepLoopGoing();
     if (detectBeats && beatDetector && song && song->isPlaying()) {
         beatDetector->DetectBeat();
     }

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <type_traits>
 #include <utility>
 
 namespace orbitune {
@@ -28,10 +29,18 @@ std::string JoinTimes(const std::vector<double>& stamps) {
 }  // namespace
 
 void LevelEditorPanel::Draw(EditorUi& ui) {
-    if (ui.BeginPanel("Level editor")) {
-        const NewLevelData* level = _editor.level();
-        ui.Text(level ? fmt::format("{} - {} disks", level->Name, level->allDiskData.size())
+    const NewLevelData* level = _editor.level();
+    const std::string mark = _editor.hasUnsavedChanges() ? " *" : "";
+    // The text after ### keeps the panel one window whatever its title says.
+    const std::string title =
+        level ? fmt::format("Level editor: {}{}###Level editor", level->Name, mark)
+              : std::string("Level editor###Level editor");
+    if (ui.BeginPanel(title.c_str())) {
+        ui.Text(level ? fmt::format("{} - {} disks{}", level->Name, level->allDiskData.size(),
+                                    mark.empty() ? "" : " (unsaved changes)")
                       : std::string("Loading the level ..."));
+        DrawQuestion(ui);
+        DrawHistory(ui);
         DrawSong(ui);
         DrawDataString(ui);
         DrawTimeStamps(ui);
@@ -44,6 +53,47 @@ void LevelEditorPanel::Draw(EditorUi& ui) {
         }
     }
     ui.EndPanel();
+    TakeShortcuts(ui);
+}
+
+void LevelEditorPanel::DrawQuestion(EditorUi& ui) {
+    if (_editor.pendingQuestion().empty()) {
+        return;
+    }
+    ui.Text(_editor.pendingQuestion());
+    if (ui.Button("Yes, go on")) {
+        _editor.Confirm();
+    }
+    ui.SameLine();
+    if (ui.Button("Cancel")) {
+        _editor.Cancel();
+    }
+}
+
+void LevelEditorPanel::DrawHistory(EditorUi& ui) {
+    if (ui.Button("Undo")) {
+        _editor.Undo();
+    }
+    ui.SameLine();
+    if (ui.Button("Redo")) {
+        _editor.Redo();
+    }
+}
+
+void LevelEditorPanel::TakeShortcuts(EditorUi& ui) {
+    if (ui.Shortcut(EditorShortcut::Undo)) {
+        _editor.Undo();
+    }
+    if (ui.Shortcut(EditorShortcut::Redo)) {
+        _editor.Redo();
+    }
+    const double at = _editor.isRunning() ? _editor.songTime() : _editor.nextStart();
+    if (ui.Shortcut(EditorShortcut::SeekBack)) {
+        _editor.Seek(at - LevelEditor::SeekStepSeconds);
+    }
+    if (ui.Shortcut(EditorShortcut::SeekForward)) {
+        _editor.Seek(at + LevelEditor::SeekStepSeconds);
+    }
 }
 
 void LevelEditorPanel::DrawSong(EditorUi& ui) {
@@ -57,10 +107,32 @@ void LevelEditorPanel::DrawSong(EditorUi& ui) {
     if (ui.Button("Pause")) {
         _editor.Pause();
     }
-    double at = _editor.songTime();
+    ui.SameLine();
+    if (ui.Button("Stop")) {
+        _editor.Stop();
+    }
+    ui.SameLine();
+    if (ui.Button("Restart from here")) {
+        _editor.RestartFrom(_editor.isRunning() ? _editor.songTime() : _editor.nextStart());
+    }
+    double at = _editor.isRunning() ? _editor.songTime() : _editor.nextStart();
     if (ui.Slider("Song time", at, 0.0, _editor.songLength(), "%.2f s")) {
         _editor.Seek(at);
     }
+    if (ui.Button("Mark loop start")) {
+        _editor.MarkLoopStart();
+    }
+    ui.SameLine();
+    if (ui.Button("Mark loop end")) {
+        _editor.MarkLoopEnd();
+    }
+    ui.SameLine();
+    ui.Checkbox("Loop", _editor.loop);
+    ui.Text(
+        fmt::format("Loop {:.2f} s to {:.2f} s. Page Up / Page Down: {:.0f} s back / on; "
+                    "Ctrl+Z undo, Ctrl+Shift+Z redo. A practice run: no health is lost, "
+                    "nothing is paid.",
+                    _editor.loopStart, _editor.loopEnd, LevelEditor::SeekStepSeconds));
 }
 
 void LevelEditorPanel::DrawDataString(EditorUi& ui) {
@@ -70,15 +142,17 @@ void LevelEditorPanel::DrawDataString(EditorUi& ui) {
     }
     ui.InputText("Data string", generator->dataString);
     if (ui.Button("Load blank records")) {
-        _editor.Report("Load blank records", generator->LoadDataFromString());
+        _editor.LoadBlankRecords();
     }
     ui.SameLine();
     if (ui.Button("Load rotations")) {
-        _editor.Report("Load rotations", generator->LoadRotationDataFromString());
+        _editor.Edit("Load rotations",
+                     [generator] { return generator->LoadRotationDataFromString(); });
     }
     ui.SameLine();
     if (ui.Button("Load rotation indexes")) {
-        _editor.Report("Load rotation indexes", generator->LoadRotationIndexDataFromString());
+        _editor.Edit("Load rotation indexes",
+                     [generator] { return generator->LoadRotationIndexDataFromString(); });
     }
     ui.InputInt("Start", generator->startingIndexForMassEdits);
     ui.InputInt("End", generator->endingIndexForMassEdits);
@@ -92,16 +166,21 @@ void LevelEditorPanel::DrawDataString(EditorUi& ui) {
         _editor.Report("Increase pair", {});
     }
     if (ui.Button("Mass edit rotation")) {
-        _editor.Report("Mass edit rotation", generator->MassEditDiskRotation());
+        _editor.Edit("Mass edit rotation",
+                     [generator] { return generator->MassEditDiskRotation(); });
     }
     ui.SameLine();
     if (ui.Button("Mass edit rotation indexes")) {
-        _editor.Report("Mass edit rotation indexes", generator->MassEditRotationIndexes());
+        _editor.Edit("Mass edit rotation indexes",
+                     [generator] { return generator->MassEditRotationIndexes(); });
     }
     ui.SameLine();
     if (ui.Button("Mass edit disk index")) {
         generator->MassEditDiskIndex();
         _editor.Report("Mass edit disk index", {});
+    }
+    if (ui.Button("Delete the window's disks")) {
+        _editor.DeleteWindowDisks();
     }
 }
 
@@ -111,13 +190,11 @@ void LevelEditorPanel::DrawTimeStamps(EditorUi& ui) {
         return;
     }
     if (ui.Button("Add time stamp")) {
-        generator->AddCurrentTimeStamp();
-        _editor.Report("Add time stamp", {});
+        _editor.AddTimeStamp();
     }
     ui.SameLine();
     if (ui.Button("Stamps from lanes")) {
-        generator->GenerateTimeStampFromLanes();
-        _editor.Report("Stamps from lanes", {});
+        _editor.StampsFromLanes();
     }
     ui.SameLine();
     if (ui.Button("Clear stamps")) {
@@ -197,27 +274,31 @@ void LevelEditorPanel::DrawDisks(EditorUi& ui) {
         "#", "Time (s)", "Type", "Colour", "Obstacles", "Gap", "Area", "Rotation", "Rot. index"};
     ui.Table("Disk list", Headers, static_cast<int>(level->allDiskData.size()), [&](int row) {
         NewDiskData disk = level->allDiskData[static_cast<size_t>(row)];
-        bool changed = false;
+        const char* changed = nullptr;
+        const auto cell = [&](const char* label, auto& value) {
+            ui.NextCell();
+            bool edited = false;
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, float>) {
+                edited = ui.InputFloat(label, value);
+            } else {
+                edited = ui.InputInt(label, value);
+            }
+            if (edited) {
+                changed = label;
+            }
+        };
         ui.NextCell();
         ui.Text(std::to_string(row));
-        ui.NextCell();
-        changed |= ui.InputFloat("##time", disk.timeStamp);
-        ui.NextCell();
-        changed |= ui.InputInt("##type", disk.type);
-        ui.NextCell();
-        changed |= ui.InputInt("##color", disk.color);
-        ui.NextCell();
-        changed |= ui.InputInt("##supplyNumber", disk.supplyNumber);
-        ui.NextCell();
-        changed |= ui.InputInt("##supplySpace", disk.supplySpace);
-        ui.NextCell();
-        changed |= ui.InputInt("##areaAngle", disk.areaAngle);
-        ui.NextCell();
-        changed |= ui.InputFloat("##rotation", disk.rotation);
-        ui.NextCell();
-        changed |= ui.InputFloat("##rotationIndex", disk.rotationIndex);
+        cell("##time", disk.timeStamp);
+        cell("##type", disk.type);
+        cell("##color", disk.color);
+        cell("##supplyNumber", disk.supplyNumber);
+        cell("##supplySpace", disk.supplySpace);
+        cell("##areaAngle", disk.areaAngle);
+        cell("##rotation", disk.rotation);
+        cell("##rotationIndex", disk.rotationIndex);
         if (changed) {
-            _editor.SetDisk(static_cast<size_t>(row), disk);
+            _editor.SetDisk(static_cast<size_t>(row), disk, changed);
         }
     });
     if (ui.Button("Prepare the lane again")) {
@@ -232,13 +313,22 @@ void LevelEditorPanel::DrawFiles(EditorUi& ui) {
     if (!_editor.files().BundledFile(_editor.level()->Name).empty()) {
         ui.Checkbox("Overwrite the bundled level", _editor.overwriteBundled);
     }
-    ui.Text("Saves to " + _editor.SaveTarget().string());
+    const NewLevelData& level = *_editor.level();
+    ui.Text(level.editedCopy.empty()
+                ? "The game plays the bundled level. Saves to " + _editor.SaveTarget().string()
+                : "The game plays this saved edit: " + level.editedCopy);
     if (ui.Button("Save level")) {
         _editor.Save();
     }
     ui.SameLine();
     if (ui.Button("Export JSON")) {
         _editor.ExportJson();
+    }
+    if (!_editor.files().BundledFile(level.Name).empty()) {
+        ui.SameLine();
+        if (ui.Button("Revert to the bundled level")) {
+            _editor.AskRevert();
+        }
     }
 }
 

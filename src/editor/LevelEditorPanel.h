@@ -15,6 +15,9 @@ class LevelEditorPanel {
     void Draw(EditorUi& ui);
 
   private:
+    void DrawQuestion(EditorUi& ui);
+    void DrawHistory(EditorUi& ui);
+    void TakeShortcuts(EditorUi& ui);
     void DrawSong(EditorUi& ui);
     void DrawDataString(EditorUi& ui);
     void DrawTimeStamps(EditorUi& ui);
@@ -24,7 +27,6 @@ class LevelEditorPanel {
     void DrawFiles(EditorUi& ui);
 
     LevelEditor& _editor;
-    double _seekTo = 0.0;
 };
 
 }  // namespace orbitune

@@ -97,7 +97,7 @@ void GameManager::Update() {
     if (RunHud* hud = engine().Get<RunHud>()) {
         hud->ShowScore(score);
     }
-    PlayerPrefs* prefs = Prefs();
+    PlayerPrefs* prefs = practice ? nullptr : Prefs();
     if (prefs && score >= ReadPref(*prefs, PrefKeys::HighScore)) {
         WritePref(*prefs, PrefKeys::HighScore, score);
         newhigh = true;
@@ -123,6 +123,9 @@ void GameManager::StartSongBestRun() {
 }
 
 void GameManager::RecordSongBest() {
+    if (practice) {
+        return;
+    }
     if (!_bestAtRunStart) {
         StartSongBestRun();
     }
@@ -144,6 +147,9 @@ void GameManager::IncreaseScore() {
 }
 
 void GameManager::ReduceHealth() {
+    if (practice) {
+        return;
+    }
     health -= 1;
     if (RunHud* hud = engine().Get<RunHud>()) {
         hud->ShowHealth(health, MaxHealth);

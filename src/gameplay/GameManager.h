@@ -37,6 +37,9 @@ class GameManager : public Component {
     ParticleSystem* WinParticles = nullptr;  // scene-set; not read
     ParticleSystem* Player_trail = nullptr;  // scene-set: the ball's trail
     int32_t health = MaxHealth;
+    // The level editor's session: every run is a practice run (no health is lost, so no
+    // game over; nothing is paid or stored) and no ad or reward offer is shown.
+    bool practice = false;
 
     RunPhase phase() const { return _phase; }
 

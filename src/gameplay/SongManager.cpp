@@ -159,7 +159,10 @@ bool SongManager::LevelHasPlayableDisk() const {
 
 void SongManager::EndSong() {
     const Run run(engine());
-    if (RunAds* ads = run.ads()) {
+    GameManager* game = GameManager::instance;
+    const bool practice = game && game->practice;
+    RunAds* ads = practice ? nullptr : run.ads();
+    if (ads) {
         ads->HideBannerAd();
         ads->ShowInterstitialAdWithDelay();
     }
@@ -170,7 +173,6 @@ void SongManager::EndSong() {
         hud->ShowLevelBar(false);
         hud->CelebrateFinish();
     }
-    GameManager* game = GameManager::instance;
     if (!game) {
         Log::Error("The song ended without a run state to pay into");
         return;
@@ -179,8 +181,8 @@ void SongManager::EndSong() {
     game->RecordSongBest();
 
     PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
-    const bool earned = LevelHasPlayableDisk();
-    if (!earned) {
+    const bool earned = LevelHasPlayableDisk() && !practice;
+    if (!earned && !practice) {
         Log::Warning("The level of this song has no disk to play: its end pays nothing");
     }
     const int32_t reward = prefs ? ReadPref(*prefs, PrefKeys::Reward) : PrefKeys::Reward.absent;
@@ -195,7 +197,7 @@ void SongManager::EndSong() {
         }
     }
 
-    if (RunAnalytics* analytics = run.analytics()) {
+    if (RunAnalytics* analytics = practice ? nullptr : run.analytics()) {
         analytics->SendSongCompleteEvent();
     }
     run.Finish();

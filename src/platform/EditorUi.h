@@ -16,6 +16,14 @@ namespace orbitune {
 //       if (ui.Button("Save")) { ... }
 //   }
 //   ui.EndPanel();  // always, as with BeginPanel's false
+// The editor's keyboard shortcuts, each told by the window's own key handling.
+enum class EditorShortcut {
+    Undo,         // Ctrl+Z
+    Redo,         // Ctrl+Shift+Z or Ctrl+Y
+    SeekBack,     // Page Up
+    SeekForward,  // Page Down
+};
+
 class EditorUi {
   public:
     virtual ~EditorUi() = default;
@@ -46,6 +54,9 @@ class EditorUi {
     virtual void Table(const char* id, std::span<const char* const> headers, int rowCount,
                        const std::function<void(int row)>& drawRow) = 0;
     virtual void NextCell() = 0;
+
+    // True in the frame the shortcut's keys went down (not while typing into a box).
+    virtual bool Shortcut(EditorShortcut shortcut) = 0;
 };
 
 }  // namespace orbitune

@@ -7,6 +7,7 @@
 
 #include "content/CatalogueFile.h"
 #include "content/DiskDataLoader.h"
+#include "content/LevelEditorFiles.h"
 #include "content/LevelSetup.h"
 #include "content/Loader.h"
 #include "content/PlayerSongLibrary.h"
@@ -310,6 +311,7 @@ void GameScene::BuildCatalogue() {
     // thread, and not kept once another song is current.
     CatalogueLoadResult loaded = _options.levels ? CatalogueLoadResult{*_options.levels, {}}
                                                  : CatalogueFile::Load(_assetsDir);
+    AdoptEditedLevels(loaded.levels);
     AddPlayerSongs(loaded.levels);
     for (const NewLevelData& level : loaded.levels) {
         _longestLevel = std::max(_longestLevel, level.allDiskData.size());
@@ -319,6 +321,17 @@ void GameScene::BuildCatalogue() {
     // Songs the player adds while the game runs follow them.
     songImporter = Make("PlayerSongImporter")->AddComponent<PlayerSongImporter>();
     songImporter->dataDir = playerDataDir;
+}
+
+// A level the designer saved in the data folder is the one played for its song.
+void GameScene::AdoptEditedLevels(std::vector<NewLevelData>& levels) const {
+    if (playerDataDir.empty() || _options.levels) {
+        return;
+    }
+    const LevelEditorFiles files(_assetsDir, playerDataDir);
+    for (NewLevelData& level : levels) {
+        files.AdoptSavedCopy(level);
+    }
 }
 
 void GameScene::AddPlayerSongs(std::vector<NewLevelData>& levels) const {

@@ -145,6 +145,7 @@ class GameScene {
 
   private:
     void BuildCatalogue();
+    void AdoptEditedLevels(std::vector<NewLevelData>& levels) const;
     void AddPlayerSongs(std::vector<NewLevelData>& levels) const;
     void BuildCamera();
     void BuildThemes();

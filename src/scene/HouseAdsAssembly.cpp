@@ -66,6 +66,7 @@ class Builder {
     RawImage* Picture(const std::string& name, GameObject& parent, const glm::vec4& rect) {
         auto* picture = Element(name, parent, rect)->AddComponent<RawImage>();
         picture->raycastTarget = false;
+        picture->preserveAspect = true;  // icons stay square on every screen shape
         return picture;
     }
 
@@ -110,13 +111,18 @@ BannerAd* BuildBanner(Builder& b, GameObject& canvas, const Settings* settings,
         b.Panel("Banner", *holder, HouseAdsAssembly::BannerRect, Color::FromBytes(250, 250, 246));
     GameObject& root = strip->gameObject();
     banner->adsObject = &root;
-    b.Label("AdMark", root, {0.005f, 0.78f, 0.06f, 0.2f}, "Ad", 22.0f, Accent, true);
-    banner->bannerIcon = b.Picture("Icon", root, {0.04f, 0.12f, 0.142f, 0.76f});
+    // The "Ad" badge sits in the strip's corner, clear of the icon beside it.
+    Image* badge = b.Panel("AdMark", root, {0.01f, 0.6f, 0.055f, 0.3f}, Accent, "ui/button");
+    badge->raycastTarget = false;
+    b.Label("Label", badge->gameObject(), {0.0f, 0.0f, 1.0f, 1.0f}, "Ad", 24.0f, Color::White(),
+            true)
+        ->raycastTarget = false;
+    banner->bannerIcon = b.Picture("Icon", root, {0.075f, 0.12f, 0.135f, 0.76f});
     banner->bannerAdAppName =
-        b.Label("AppName", root, {0.2f, 0.48f, 0.54f, 0.4f}, "", 40.0f, Ink, true);
+        b.Label("AppName", root, {0.225f, 0.48f, 0.52f, 0.4f}, "", 40.0f, Ink, true);
     banner->bannerAdAppName->alignment = TextAnchor::MiddleLeft;
     banner->bannerAdHeadline =
-        b.Label("Headline", root, {0.2f, 0.1f, 0.54f, 0.38f}, "", 28.0f, Ink);
+        b.Label("Headline", root, {0.225f, 0.1f, 0.52f, 0.38f}, "", 28.0f, Ink);
     banner->bannerAdHeadline->alignment = TextAnchor::MiddleLeft;
     banner->bannerAdButton =
         b.PillButton("Install", root, {0.76f, 0.22f, 0.21f, 0.56f}, "Install", Accent, 34.0f);
@@ -183,8 +189,16 @@ InterstitialAd* BuildInterstitial(Builder& b, GameObject& canvas, const Settings
                                Color(0.8f, 0.8f, 0.9f, 1.0f));
     ad->adClickButton =
         b.PillButton("Install", two, {0.2f, 0.22f, 0.6f, 0.07f}, "Install", Accent, 52.0f);
-    Button* close = b.PillButton("Close", two, {0.84f, 0.925f, 0.12f, 0.0675f}, "X",
-                                 Color(1.0f, 1.0f, 1.0f, 0.2f), 48.0f);
+    // A round button with the close cross, round at every screen shape.
+    Image* closeFace = b.Panel("Close", two, {0.84f, 0.925f, 0.12f, 0.0675f},
+                               Color(1.0f, 1.0f, 1.0f, 0.2f), "ui/circle");
+    closeFace->preserveAspect = true;
+    Image* cross = b.Panel("Cross", closeFace->gameObject(), {0.25f, 0.25f, 0.5f, 0.5f},
+                           Color::White(), "icon/close");
+    cross->preserveAspect = true;
+    cross->raycastTarget = false;
+    auto* close = closeFace->gameObject().AddComponent<Button>();
+    close->targetGraphic = closeFace;
     close->gameObject().AddComponent<CloseButton>()->interstitialAd = ad;
     ad->closeButton = &close->gameObject();
     // Keys and controllers: back skips the video once its button shows, then closes the

@@ -8,6 +8,7 @@
 #include "platform/ads/AppOpenAd.h"
 #include "services/AnalyticsController.h"
 #include "services/MainThreadRelay.h"
+#include "services/NetworkAdManager.h"
 
 namespace orbitune {
 
@@ -114,7 +115,7 @@ void AppOpenAdController::AttachHandlers(ads::AppOpenAd& ad) {
 }
 
 void AppOpenAdController::ShowAppOpenAd() {
-    if (IsAppOpenAdAvailable()) {
+    if (IsAppOpenAdAvailable() && !NetworkAdManager::AdsHeld()) {
         appOpenAd->Show();
     }
 }

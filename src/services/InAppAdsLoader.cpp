@@ -10,6 +10,7 @@
 #include "platform/ui/Text.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace orbitune {
 namespace {
@@ -70,20 +71,42 @@ Routine InAppAdsLoader::DownloadFeed() {
     ChangeAd();
 }
 
+// An element is worth a card when it names its video and its title as texts; anything
+// else (a null, an object without them, a number) would show raw data or an empty box.
+bool InAppAdsLoader::IsShowable(const JsonNode& element) {
+    auto text = [&element](std::string_view key) {
+        const JsonNode member = element[key];
+        return member.IsString() && !member.AsString().empty();
+    };
+    return element.IsObject() && text("videoName") && text("videoUrl");
+}
+
 void InAppAdsLoader::ChangeAd() {
-    const int count = _jsonNode ? _jsonNode->Count() : 0;
-    const int position = count > 0 ? std::uniform_int_distribution<int>(0, count - 1)(_random) : 0;
-    if (!HoldsFeed()) {
+    std::vector<int> showable;
+    if (HoldsFeed()) {
+        for (int i = 0; i < _jsonNode->Count(); ++i) {
+            if (IsShowable((*_jsonNode)[i])) {
+                showable.push_back(i);
+            }
+        }
+    }
+    if (showable.empty()) {
+        if (HoldsFeed()) {
+            Log::Warning("House-ad feed " + BaseUrl +
+                         " has no element with a videoName and a videoUrl; no card is shown");
+        }
         gameObject().SetActive(false);
         return;
     }
-    const JsonNode element = (*_jsonNode)[position];
+    const int pick =
+        std::uniform_int_distribution<int>(0, static_cast<int>(showable.size()) - 1)(_random);
+    const JsonNode element = (*_jsonNode)[showable[static_cast<size_t>(pick)]];
     if (videoPlayer) {
-        videoPlayer->url = WithoutQuotes(element["videoUrl"].ToString());
+        videoPlayer->url = element["videoUrl"].AsString();
         videoPlayer->isLooping = true;
     }
     if (adNameText) {
-        adNameText->text = element["videoName"].ToString();
+        adNameText->text = element["videoName"].AsString();
     }
     _clickURL = WithoutQuotes(element["clickUrl"].ToString());
     if (videoPlayer) {

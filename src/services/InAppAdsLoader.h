@@ -39,6 +39,7 @@ class InAppAdsLoader : public Component {
   private:
     Routine DownloadFeed();
     bool HoldsFeed() const;
+    static bool IsShowable(const JsonNode& element);
 
     std::string _clickURL;
     std::optional<JsonNode> _jsonNode;

@@ -190,11 +190,18 @@ void NetworkAdManager::AttachBannerHandlers(ads::BannerView& banner) {
         relay.Wrap([this](const ads::AdValue& value) { SendRevenue(value, "BANNER_AD"); }));
 }
 
+bool NetworkAdManager::AdsHeld() {
+    return GameManager::instance && GameManager::instance->practice;
+}
+
 BannerAd* NetworkAdManager::HouseBanner() {
     return AdManager::instance ? AdManager::instance->GetBannerAd() : nullptr;
 }
 
 void NetworkAdManager::ShowBannerAd() {
+    if (AdsHeld()) {
+        return;
+    }
     if (bannerView) {
         bannerView->Show();
     }
@@ -288,6 +295,9 @@ void NetworkAdManager::AttachInterstitialHandlers(ads::InterstitialAd& ad) {
 }
 
 void NetworkAdManager::ShowInterstitialAd() {
+    if (AdsHeld()) {
+        return;
+    }
     if (interstitialAd && interstitialAd->CanShowAd()) {
         interstitialAd->Show();
         return;
@@ -643,6 +653,9 @@ void NetworkAdManager::AttachAppOpenHandlers(ads::AppOpenAd& ad) {
 }
 
 void NetworkAdManager::ShowAppOpenAd() {
+    if (AdsHeld()) {
+        return;
+    }
     if (IsAppOpenAdAvailable()) {
         appOpenAd->Show();
     }

@@ -119,6 +119,9 @@ class NetworkAdManager : public Component, public RunAds {
     NetworkAdManager();
     ~NetworkAdManager() override;
 
+    // The level editor's practice session shows no ad.
+    static bool AdsHeld();
+
     void Awake() override;
     void Start() override;
     void OnDestroy() override;

@@ -73,7 +73,9 @@ void SongShop_Button::SetData(const NewLevelData& currentData) {
         songsNameText->text = currentData.Name;
     }
     if (artistNameText) {
-        artistNameText->text = currentData.Artist_Name;
+        // The designer's saved edit is what the game plays for this song.
+        artistNameText->text =
+            currentData.Artist_Name + (currentData.editedCopy.empty() ? "" : " - edited level");
     }
     ShowDifficulty(currentData);
 }

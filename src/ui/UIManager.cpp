@@ -445,6 +445,9 @@ Routine UIManager::FinishCelebration() {
 }
 
 void UIManager::CheckAndShowRewardOffer() {
+    if (GameManager::instance && GameManager::instance->practice) {
+        return;
+    }
     StartCoroutine(RewardOfferCheck());
 }
 

@@ -179,3 +179,32 @@ TEST(CatalogueFile, WrittenCatalogueLoads) {
 }
 
 }  // namespace
+
+namespace orbitune {
+namespace {
+
+// The loader checks a level as the level tool's validate does, in the same words, and
+// keeps the song in its place.
+TEST(CatalogueFile, LogsTheLevelChecksInTheToolsWords) {
+    const std::filesystem::path dir =
+        std::filesystem::path(ORBITUNE_TEST_BINARY_DIR) / "CatalogueFileTest_checks";
+    std::filesystem::remove_all(dir / "levels");
+    std::filesystem::create_directories(dir / "levels");
+    std::ifstream in(kFixtures / "catalogue" / "levels" / "first_steps.json");
+    std::string asset((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = asset.find("\"NoteTime\":");
+    ASSERT_NE(at, std::string::npos);
+    asset.insert(asset.find_first_of("0123456789", at), "-");
+    std::ofstream(dir / "levels" / "negative.json") << asset;
+    std::ofstream(dir / "catalogue.json") << CatalogueFile::Write({"levels/negative.json"});
+
+    LogCapture log;
+    const CatalogueLoadResult result = CatalogueFile::Load(dir);
+    ASSERT_EQ(result.levels.size(), 1u);
+    EXPECT_TRUE(log.Contains((dir / "levels" / "negative.json").string() +
+                             ": error: NoteTime is -1.5; the flight time of a disk must be a "
+                             "number of seconds above 0"));
+}
+
+}  // namespace
+}  // namespace orbitune

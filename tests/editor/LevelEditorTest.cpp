@@ -1,9 +1,11 @@
 #include "content/SongsDataUpdater.h"
 #include "data/DiskDebugTextController.h"
 #include "data/LevelAsset.h"
+#include "data/PrefKeys.h"
 #include "data/SongRecorder.h"
 #include "editor/EditorScene.h"
 #include "editor/LevelEditor.h"
+#include "gameplay/GameManager.h"
 #include "gameplay/Lane.h"
 #include "gameplay/LevelGenerator.h"
 #include "gameplay/SongManager.h"
@@ -13,6 +15,8 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "platform/ads/AdNetwork.h"
+#include "services/NetworkAdManager.h"
 #include "support/LaunchedGame.h"
 #include "ui/ViewController.h"
 
@@ -40,7 +44,8 @@ class ScriptedEditorUi : public EditorUi {
     // Labels drawn in the last frame (table cells as "label[row]").
     const std::set<std::string>& drawn() const { return _drawn; }
     bool scriptDone() const {
-        return _presses.empty() && _texts.empty() && _numbers.empty() && _toggles.empty();
+        return _presses.empty() && _texts.empty() && _numbers.empty() && _toggles.empty() &&
+               _shortcuts.empty();
     }
 
     bool BeginPanel(const char*) override {
@@ -87,6 +92,8 @@ class ScriptedEditorUi : public EditorUi {
         _row = -1;
     }
     void NextCell() override {}
+    bool Shortcut(EditorShortcut shortcut) override { return _shortcuts.erase(shortcut) > 0; }
+    void PressShortcut(EditorShortcut shortcut) { _shortcuts.insert(shortcut); }
 
   private:
     std::string Seen(const char* label) {
@@ -112,6 +119,7 @@ class ScriptedEditorUi : public EditorUi {
     std::map<std::string, std::string> _texts;
     std::map<std::string, double> _numbers;
     std::set<std::string> _toggles;
+    std::set<EditorShortcut> _shortcuts;
     std::set<std::string> _drawn;
     int _row = -1;
 };
@@ -397,7 +405,7 @@ TEST(LevelEditorSave, SongsWhoseNamesGiveTheSameLettersNeverShareAFile) {
         NewLevelData again = small.record;
         again.Name = names[n];
         LogCapture log;
-        ASSERT_TRUE(LevelEditor::AdoptSavedCopy(files, again)) << names[n];
+        ASSERT_TRUE(files.AdoptSavedCopy(again)) << names[n];
         EXPECT_EQ(again.allDiskData[0].rotation, 100.0f + static_cast<float>(n)) << names[n];
         EXPECT_FALSE(log.ContainsPrefix("The saved copy ")) << names[n];
     }
@@ -421,16 +429,16 @@ TEST(LevelEditorSave, ACopySavedUnderTheLettersOfItsNameIsStillEdited) {
     const LevelEditorFiles files(small.assets, small.data);
     NewLevelData record = small.record;
     record.Name = "Night Drive";
-    ASSERT_TRUE(LevelEditor::AdoptSavedCopy(files, record));
+    ASSERT_TRUE(files.AdoptSavedCopy(record));
     EXPECT_EQ(record.allDiskData[1].rotation, 77.0f);
     NewLevelData player = small.record;
     player.Name = "tiny";
     LogCapture log;
-    EXPECT_FALSE(LevelEditor::AdoptSavedCopy(files, player));
+    EXPECT_FALSE(files.AdoptSavedCopy(player));
     EXPECT_EQ(player.allDiskData, small.record.allDiskData);
     EXPECT_TRUE(log.Entries().empty());
     NewLevelData bundled = small.record;
-    ASSERT_TRUE(LevelEditor::AdoptSavedCopy(files, bundled));
+    ASSERT_TRUE(files.AdoptSavedCopy(bundled));
     EXPECT_EQ(bundled.allDiskData[1].rotation, 55.0f);
 }
 
@@ -465,7 +473,7 @@ TEST(LevelEditorSave, ABrokenSavedCopyIsNamedAndTheBundledLevelIsEdited) {
     LogCapture log;
 
     std::ofstream(small.data / "levels" / "tiny.json") << "{\"Name\": \"Tiny\", \"allDisk";
-    EXPECT_FALSE(LevelEditor::AdoptSavedCopy(files, record));
+    EXPECT_FALSE(files.AdoptSavedCopy(record));
     EXPECT_TRUE(log.ContainsPrefix("The saved copy "));
     EXPECT_EQ(record.allDiskData, small.record.allDiskData);
 
@@ -473,13 +481,13 @@ TEST(LevelEditorSave, ABrokenSavedCopyIsNamedAndTheBundledLevelIsEdited) {
     NewLevelData other = small.record;
     other.Name = "Other";
     std::ofstream(small.data / "levels" / "tiny.json", std::ios::trunc) << LevelAsset::Write(other);
-    EXPECT_FALSE(LevelEditor::AdoptSavedCopy(files, record));
+    EXPECT_FALSE(files.AdoptSavedCopy(record));
 
     NewLevelData edited = small.record;
     edited.allDiskData[0].rotation = 33.0f;
     std::ofstream(small.data / "levels" / "tiny.json", std::ios::trunc)
         << LevelAsset::Write(LevelEditorFiles::WithListsFromDisks(edited));
-    EXPECT_TRUE(LevelEditor::AdoptSavedCopy(files, record));
+    EXPECT_TRUE(files.AdoptSavedCopy(record));
     EXPECT_EQ(record.allDiskData, edited.allDiskData);
 }
 
@@ -506,6 +514,277 @@ TEST(LevelEditorFiles, ListsWrittenFromTheDisksReadBackToTheSameDisks) {
             << "disk " << i << " from " << written.allTimeStampData;
     }
     EXPECT_EQ(written.allTimeStampData.find('e'), std::string::npos);
+}
+
+// A run in the editor is practice: the ball hits what it meets (nobody steers), yet no
+// health is lost and no game over comes; the song plays to its end; no ad, no reward offer
+// comes up while the ad network is given all the time it needs; nothing is paid or stored.
+TEST(LevelEditorPractice, ARunLosesNothingPaysNothingAndShowsNoAdOrOffer) {
+    EditorGame game(FreshDir("practice"));
+    ASSERT_TRUE(game.RunUntilShown(Screen::PlayScreen));
+    const int diamonds = game.Diamonds();
+    const int reward = game.Pref(PrefKeys::Reward.name, -1);
+    const int best = game.Pref(PrefKeys::HighScore.name, -1);
+    game.ui.Press("Play");
+    game.RunScript();
+    ASSERT_TRUE(game.RunUntilShown(Screen::GamePlayScreen));
+
+    bool lost = false;
+    bool adShown = false;
+    bool offered = false;
+    int frames = 0;
+    const bool finished = game.RunFramesUntil(
+        [&] {
+            lost |= game.scene->game->phase() == RunPhase::CountingDown;
+            adShown |= game.services->adNetwork().shownAd().has_value();
+            const GameObject* offer = game.Find("FreeRewardPopUp/Content/Offer");
+            offered |= offer && offer->activeInHierarchy();
+            if (++frames % 60 == 0) {
+                game.AdvanceAds(1.0);
+            }
+            return game.Shown(Screen::GameFinishScreen);
+        },
+        60 * 60 * 6);
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(lost);
+    EXPECT_FALSE(adShown);
+    EXPECT_FALSE(offered);
+    EXPECT_EQ(game.scene->game->health, GameManager::MaxHealth);
+    for (int i = 0; i < 120; ++i) {
+        game.backend->RunFrame();
+        if (i % 30 == 0) {
+            game.AdvanceAds(2.0);
+        }
+        adShown |= game.services->adNetwork().shownAd().has_value();
+    }
+    EXPECT_FALSE(adShown);
+    EXPECT_EQ(game.Diamonds(), diamonds);
+    EXPECT_EQ(game.Pref(PrefKeys::Reward.name, -1), reward);
+    EXPECT_EQ(game.Pref(PrefKeys::HighScore.name, -1), best);
+
+    // After the end, Play plays the level again from its start.
+    game.ui.Press("Play");
+    game.RunScript();
+    ASSERT_TRUE(game.RunUntilShown(Screen::GamePlayScreen));
+    EXPECT_LT(game.editor->songTime(), 5.0);
+}
+
+// Stop, restart from a moment, the seek keys and a loop over a marked stretch.
+TEST(LevelEditorPractice, StopRestartSeekAndLoop) {
+    EditorGame game(FreshDir("practice-controls"));
+    ASSERT_TRUE(game.RunUntilShown(Screen::PlayScreen));
+    // Before a run, the slider says where the next one starts.
+    game.ui.SetNumber("Song time", 20.0);
+    game.RunScript();
+    game.ui.Press("Play");
+    game.RunScript();
+    ASSERT_TRUE(game.RunUntilShown(Screen::GamePlayScreen));
+    EXPECT_NEAR(game.editor->songTime(), 20.0, 0.2);
+
+    game.ui.PressShortcut(EditorShortcut::SeekForward);
+    game.RunScript();
+    EXPECT_NEAR(game.editor->songTime(), 25.0, 0.2);
+    for (int press = 0; press < 2; ++press) {
+        game.ui.PressShortcut(EditorShortcut::SeekBack);
+        game.RunScript();
+    }
+    EXPECT_NEAR(game.editor->songTime(), 15.0, 0.3);
+
+    game.ui.Press("Stop");
+    game.RunScript();
+    EXPECT_FALSE(game.Shown(Screen::GamePlayScreen));
+    ASSERT_TRUE(game.RunUntilShown(Screen::PlayScreen));
+
+    game.ui.SetNumber("Song time", 40.0);
+    game.RunScript();
+    game.ui.Press("Restart from here");
+    game.RunScript();
+    ASSERT_TRUE(game.RunUntilShown(Screen::GamePlayScreen));
+    EXPECT_NEAR(game.editor->songTime(), 40.0, 0.2);
+
+    game.ui.Press("Mark loop start");
+    game.RunScript();
+    game.backend->RunFrames(120);
+    game.ui.Press("Mark loop end");
+    game.ui.Toggle("Loop");
+    game.RunScript();
+    EXPECT_NEAR(game.editor->loopEnd - game.editor->loopStart, 2.0, 0.2);
+    double latest = 0.0;
+    bool wentBack = false;
+    for (int i = 0; i < 600; ++i) {
+        game.backend->RunFrame();
+        const double at = game.editor->songTime();
+        wentBack |= at < latest - 1.0;
+        latest = at;
+        EXPECT_LE(at, game.editor->loopEnd + 0.1);
+    }
+    EXPECT_TRUE(wentBack);
+    EXPECT_TRUE(game.Shown(Screen::GamePlayScreen));
+}
+
+// The tools that need a playing song or a prepared lane say so instead of doing nothing
+// or recording a zero.
+TEST(LevelEditorPractice, ToolsThatNeedTheSongSayWhatToDo) {
+    EditorGame game(FreshDir("practice-advice"));
+    ASSERT_TRUE(game.RunUntilShown(Screen::PlayScreen));
+    game.ui.Press("Add time stamp");
+    game.RunScript();
+    EXPECT_TRUE(game.scene->levelGenerator->allTimeStamps.empty());
+    EXPECT_EQ(game.editor->status(),
+              "Add time stamp: the song is not playing; press Play and add stamps as it plays");
+    game.ui.Press("Pause");
+    game.RunScript();
+    EXPECT_EQ(game.editor->status(), "Pause: the song is not playing");
+    // An operation's error names the action once.
+    game.ui.SetText("Data string", "12.5,3");
+    game.ui.Press("Mass edit rotation");
+    game.RunScript();
+    const std::string status = game.editor->status();
+    EXPECT_EQ(status.rfind("Mass edit rotation: ", 0), 0u) << status;
+    EXPECT_EQ(status.find("MassEditDiskRotation"), std::string::npos) << status;
+}
+
+// Undo of a mass edit and of the blank records (asked first) gives back the very disks;
+// redo gives the edit again; the unsaved mark follows.
+TEST(LevelEditorHistory, UndoRestoresTheDisksOfAMassEditAndOfBlankRecordsExactly) {
+    EditorGame game(FreshDir("undo"));
+    ASSERT_TRUE(game.RunUntilShown(Screen::PlayScreen));
+    game.RunScript();
+    const std::vector<NewDiskData> original = game.editor->level()->allDiskData;
+    ASSERT_GT(original.size(), 6u);
+    EXPECT_FALSE(game.editor->hasUnsavedChanges());
+
+    game.ui.SetText("Data string", "90,180,270");
+    game.ui.Press("Set end by data");
+    game.RunScript();
+    game.ui.Press("Mass edit rotation");
+    game.RunScript();
+    const std::vector<NewDiskData> massEdited = game.editor->level()->allDiskData;
+    ASSERT_NE(massEdited, original);
+    EXPECT_TRUE(game.editor->hasUnsavedChanges());
+    game.ui.Press("Undo");
+    game.RunScript();
+    EXPECT_EQ(game.editor->level()->allDiskData, original);
+    EXPECT_FALSE(game.editor->hasUnsavedChanges());
+    game.ui.PressShortcut(EditorShortcut::Redo);
+    game.RunScript();
+    EXPECT_EQ(game.editor->level()->allDiskData, massEdited);
+
+    // Blank records replace the whole level: asked first, nothing changes on a cancel.
+    game.ui.SetText("Data string", "a b c d e f");
+    game.ui.Press("Load blank records");
+    game.RunScript();
+    EXPECT_NE(game.editor->pendingQuestion().find("replaces all"), std::string::npos);
+    EXPECT_EQ(game.editor->level()->allDiskData, massEdited);
+    game.ui.Press("Cancel");
+    game.RunScript();
+    EXPECT_EQ(game.editor->level()->allDiskData, massEdited);
+    game.ui.Press("Load blank records");
+    game.RunScript();
+    game.ui.Press("Yes, go on");
+    game.RunScript();
+    EXPECT_EQ(game.editor->level()->allDiskData, std::vector<NewDiskData>(6));
+    game.ui.PressShortcut(EditorShortcut::Undo);
+    game.RunScript();
+    EXPECT_EQ(game.editor->level()->allDiskData, massEdited);
+    game.ui.Press("Undo");
+    game.RunScript();
+    EXPECT_EQ(game.editor->level()->allDiskData, original);
+    game.ui.Press("Undo");
+    game.RunScript();
+    EXPECT_EQ(game.editor->status(), "Undo: nothing to undo");
+
+    // Typing into a cell is one step, however many changes it made.
+    game.ui.SetNumber("##areaAngle[1]", 9);
+    game.RunScript();
+    game.ui.SetNumber("##areaAngle[1]", 90);
+    game.RunScript();
+    game.ui.Press("Undo");
+    game.RunScript();
+    EXPECT_EQ(game.editor->level()->allDiskData, original);
+
+    // Quitting with unsaved changes asks first.
+    game.ui.Press("Redo");
+    game.RunScript();
+    EXPECT_TRUE(game.editor->HoldQuit());
+    EXPECT_FALSE(game.engine->quitRequested());
+    game.ui.Press("Yes, go on");
+    game.RunScript();
+    EXPECT_TRUE(game.engine->quitRequested());
+}
+
+// A saved edit is the level the game itself plays for that song (the shop says it is an
+// edit), a copy the checks refuse is not, and a revert gives the game the bundled level back.
+TEST(EditedLevels, TheGamePlaysTheSavedEditUntilItIsReverted) {
+    const fs::path dataDir = FreshDir("edited-game");
+    std::vector<NewDiskData> bundled;
+    std::vector<NewDiskData> edited;
+    fs::path bundledFile;
+    {
+        EditorGame editor(dataDir);
+        ASSERT_TRUE(editor.RunUntilShown(Screen::PlayScreen));
+        bundled = editor.editor->level()->allDiskData;
+        bundledFile = editor.editor->files().BundledFile(editor.editor->level()->Name);
+        editor.ui.SetNumber("Start", 0);
+        editor.ui.SetNumber("End", 9);
+        editor.ui.Press("Delete the window's disks");
+        editor.RunScript();
+        edited = editor.editor->level()->allDiskData;
+        ASSERT_EQ(edited.size(), bundled.size() - 10);
+        editor.ui.Press("Save level");
+        editor.RunScript();
+        EXPECT_FALSE(editor.editor->hasUnsavedChanges());
+    }
+    const auto playedByTheGame = [&] {
+        LaunchedGame game;
+        game.dataDir = dataDir;
+        game.manualAdClock = true;
+        game.Launch(false);
+        EXPECT_TRUE(
+            game.RunUntil([&] { return game.Shown(Screen::PlayScreen); }, std::chrono::minutes(3)));
+        const NewLevelData* current = game.scene->catalogue->GetCurrentSongData();
+        std::pair<std::vector<NewDiskData>, std::string> out{current->allDiskData,
+                                                             current->editedCopy};
+        EXPECT_EQ(game.scene->lane->timeStamps.size(), current->allDiskData.size());
+        game.Shutdown();
+        return out;
+    };
+    auto [played, copy] = playedByTheGame();
+    EXPECT_EQ(played, edited);
+    EXPECT_NE(copy.find("levels"), std::string::npos);
+
+    {
+        EditorGame editor(dataDir);
+        ASSERT_TRUE(editor.RunUntilShown(Screen::PlayScreen));
+        EXPECT_EQ(editor.editor->level()->allDiskData, edited);
+        editor.ui.Press("Revert to the bundled level");
+        editor.RunScript();
+        EXPECT_FALSE(editor.editor->pendingQuestion().empty());
+        editor.ui.Press("Yes, go on");
+        editor.RunScript();
+        EXPECT_EQ(editor.editor->level()->allDiskData, bundled);
+        EXPECT_TRUE(editor.editor->level()->editedCopy.empty());
+        EXPECT_FALSE(fs::exists(copy));
+        // Undo brings the edit back into the editor (to be saved again).
+        editor.ui.Press("Undo");
+        editor.RunScript();
+        EXPECT_EQ(editor.editor->level()->allDiskData, edited);
+    }
+    auto [reverted, none] = playedByTheGame();
+    EXPECT_EQ(reverted, bundled);
+    EXPECT_TRUE(none.empty());
+
+    // A copy that cannot be played as meant is left for the bundled level, in the checks'
+    // words.
+    NewLevelData broken = *LevelAsset::ReadFile(bundledFile);
+    broken.NoteTime = -1.0f;
+    std::ofstream(copy) << LevelAsset::Write(broken);
+    LogCapture log;
+    auto [refused, notTaken] = playedByTheGame();
+    EXPECT_EQ(refused, bundled);
+    EXPECT_TRUE(notTaken.empty());
+    EXPECT_TRUE(log.Contains(copy + ": error: NoteTime is -1; the flight time of a disk must be a "
+                                    "number of seconds above 0"));
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ TEST_F(HouseAdFallbackTest, WithoutNetworkAdsTheHouseAdsCarryARunFromStartToFini
     EXPECT_TRUE(feed.gameObject().activeInHierarchy());
     ASSERT_TRUE(RunUntil([&] { return feed.videoPlayer->isPlaying(); }));
     EXPECT_TRUE(feed.videoPlayer->muted);
-    EXPECT_EQ(feed.adNameText->text.front(), '"') << "the name is shown as the feed writes it";
+    EXPECT_FALSE(feed.adNameText->text.empty());
+    EXPECT_NE(feed.adNameText->text.front(), '"') << "the name is shown as text, not as JSON";
 
     // Skip leads to the end card, close hides it and prepares the next record.
     ASSERT_TRUE(RunUntil([&] { return ad.skipButton->activeInHierarchy(); }));

@@ -220,8 +220,18 @@ TEST_F(HouseAdsTest, TheFeedViewPlaysTheElementItsFeedNames) {
         {"element", R"([{"videoName":"Run","videoUrl":"v","clickUrl":"c"}])", true,
          R"(json data is [{"videoName":"Run","videoUrl":"v","clickUrl":"c"}])"},
         {"json null", "null", false, "json data is null"},
-        {"a number beyond a double", R"([{"videoName":1e400,"videoUrl":"v","clickUrl":"c"}])", true,
-         R"(json data is [{"videoName":null,"videoUrl":"v","clickUrl":"c"}])"},
+        // No card for an element without a name and a video as texts: it would show raw
+        // data (null, quotes, a nested object) or an empty white box.
+        {"a number beyond a double", R"([{"videoName":1e400,"videoUrl":"v","clickUrl":"c"}])",
+         false, R"(json data is [{"videoName":null,"videoUrl":"v","clickUrl":"c"}])"},
+        {"an empty list", "[]", false, "json data is []"},
+        {"an empty element", "[{}]", false, "json data is [{}]"},
+        {"a name that is an object", R"([{"videoName":{"a":[1]},"videoUrl":"v"}])", false,
+         R"(json data is [{"videoName":{"a":[1]},"videoUrl":"v"}])"},
+        {"no video", R"([{"videoName":"Run","clickUrl":"c"}])", false,
+         R"(json data is [{"videoName":"Run","clickUrl":"c"}])"},
+        {"one good among broken", R"([{},null,{"videoName":"Run","videoUrl":"v"}])", true,
+         R"(json data is [{},null,{"videoName":"Run","videoUrl":"v"}])"},
         {"not json", "<html>", true, "House-ad feed "},
     };
     for (const Case& c : cases) {
@@ -236,9 +246,12 @@ TEST_F(HouseAdsTest, TheFeedViewPlaysTheElementItsFeedNames) {
         ASSERT_TRUE(RunUntil([&] { return log.ContainsPrefix(c.log); })) << c.what;
         backend.RunFrames(2);
         EXPECT_EQ(view->activeSelf(), c.stays) << c.what;
+        if (c.stays && c.body.front() == '[') {
+            EXPECT_EQ(loader->adNameText->text, "Run") << c.what;
+        }
         if (std::string(c.what) == "element") {
             EXPECT_EQ(loader->videoPlayer->url, "v");
-            EXPECT_EQ(loader->adNameText->text, "\"Run\"");
+            EXPECT_EQ(loader->adNameText->text, "Run") << "the name as text, no quotes";
             loader->HandleOpenURL();
             // "c" is no web address: the opener refuses it rather than hand it on.
             EXPECT_TRUE(log.ContainsPrefix("Address opener refused 'c'"));

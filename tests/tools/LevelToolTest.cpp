@@ -20,9 +20,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,9 +121,10 @@ TEST_F(LevelToolTest, ConvertsBetweenTheTextTheJsonAndTheAsset) {
     const fs::path bundled = Assets / "levels" / "ring-runner.json";
     const LevelReadResult original = LevelAsset::ReadFile(bundled);
     ASSERT_TRUE(original);
-    ASSERT_EQ(
-        Level("convert --to text " + bundled.string() + " -o " + (dir / "l.txt").string()).status,
-        0);
+    ASSERT_EQ(Level("convert --to text --drop-fields " + bundled.string() + " -o " +
+                    (dir / "l.txt").string())
+                  .status,
+              0);
     const std::string text = ReadText(dir / "l.txt");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\t'),
               static_cast<long>(original->allDiskData.size() * 10));
@@ -132,9 +136,11 @@ TEST_F(LevelToolTest, ConvertsBetweenTheTextTheJsonAndTheAsset) {
     EXPECT_EQ(back->Name, "Back");
     EXPECT_EQ(back->allDiskData, original->allDiskData);
 
-    const ToolRun toJson = Level("convert --to json " + bundled.string());
+    const ToolRun toJson = Level("convert --to json --drop-fields " + bundled.string() + " -o " +
+                                 (dir / "l.exchange.json").string());
     ASSERT_EQ(toJson.status, 0);
-    const LevelReadResult exchanged = NewLevelData::FromJson(toJson.output, "stdout");
+    const LevelReadResult exchanged =
+        NewLevelData::FromJson(ReadText(dir / "l.exchange.json"), "exchange");
     ASSERT_TRUE(exchanged);
     EXPECT_EQ(exchanged->allDiskData, original->allDiskData);
     EXPECT_EQ(exchanged->Name, original->Name);
@@ -330,3 +336,259 @@ TEST_F(LevelToolTest, FromMp3WritesALevelTheGameReads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small level in the exchange form; each case changes what it is about.
+struct ExchangeLevel {
+    std::string noteTime = "2";
+    std::string types = "1 1 1 ";
+    std::string areas = "90 90 90 ";
+    std::string rotations = "0 0 0 ";
+    std::string numbers = "0 0 0 ";
+    std::string spaces = "30 30 30 ";
+    std::string times = "3000 4000 5000 ";
+    int sameSupplySpace = 0;
+    int sameSupplyNumber = 0;
+
+    std::string Json() const {
+        const std::string zeros = Zeros();
+        return "{\"Name\":\"Case\",\"Artist_Name\":\"\",\"Image_Link\":\"\",\"Audio_Link\":\"\","
+               "\"Clip_Link\":\"\",\"Cost\":0,\"NoteTime\":" +
+               noteTime + ",\"allDiskTypeData\":\"" + types + "\",\"allDiskColorData\":\"" + zeros +
+               "\",\"allSupplyNumberData\":\"" + numbers + "\",\"allSupplySpaceData\":\"" + spaces +
+               "\",\"allRotationData\":\"" + rotations + "\",\"allRotationSpeedData\":\"" + zeros +
+               "\",\"allAngleAreaData\":\"" + areas + "\",\"allTimeStampData\":\"" + times +
+               "\",\"sameSupplySpace\":" + std::to_string(sameSupplySpace) +
+               ",\"sameSupplyNumber\":" + std::to_string(sameSupplyNumber) + "}";
+    }
+
+  private:
+    // As many zeros as the time list has disks.
+    std::string Zeros() const {
+        std::string out;
+        for (char c : times) {
+            out += c == ' ' ? "0 " : "";
+        }
+        return out;
+    }
+};
+
+ExchangeLevel Dense(int disks, double secondsApart) {
+    ExchangeLevel level;
+    level.types = level.areas = level.rotations = level.numbers = level.spaces = level.times = "";
+    for (int i = 0; i < disks; ++i) {
+        level.types += "1 ";
+        level.areas += "90 ";
+        level.rotations += "0 ";
+        level.numbers += "0 ";
+        level.spaces += "30 ";
+        level.times += std::to_string(static_cast<int>(3000 + i * secondsApart * 1000)) + " ";
+    }
+    return level;
+}
+
+struct ValidateCase {
+    const char* name;
+    std::function<void(ExchangeLevel&)> change;
+    int status;           // without --strict
+    int strictStatus;     // with --strict
+    const char* message;  // as printed after "<file>: "
+};
+
+}  // namespace
+
+// Each error and warning of validate, with its words; errors fail, warnings fail only
+// with --strict.
+TEST_F(LevelToolTest, ValidateNamesEachErrorAndWarning) {
+    const std::vector<ValidateCase> cases = {
+        {"negative note time", [](ExchangeLevel& l) { l.noteTime = "-1"; }, 1, 1,
+         "error: NoteTime is -1; the flight time of a disk must be a number of seconds above 0"},
+        {"zero note time", [](ExchangeLevel& l) { l.noteTime = "0"; }, 1, 1,
+         "error: NoteTime is 0; the flight time of a disk must be a number of seconds above 0"},
+        {"negative time", [](ExchangeLevel& l) { l.times = "-500 4000 5000 "; }, 1, 1,
+         "error: disk 0: its time -0.500 s is before the song starts"},
+        {"unsorted times", [](ExchangeLevel& l) { l.times = "3000 5000 4000 "; }, 1, 1,
+         "error: disk 2: its time 4.000 s comes before disk 1's 5.000 s; times must not go "
+         "down"},
+        {"no disks",
+         [](ExchangeLevel& l) {
+             l.types = l.areas = l.rotations = l.numbers = l.spaces = l.times = "";
+         },
+         1, 1, "error: no playable disk: the level has no disks"},
+        {"only colour changers", [](ExchangeLevel& l) { l.areas = "360 360 0 "; }, 1, 1,
+         "error: no playable disk: each of the 3 disks is a colour changer or has no score "
+         "area"},
+        {"more in flight than the pool", [](ExchangeLevel& l) { l = Dense(300, 0.005); }, 1, 1,
+         "error: 300 disks are in flight at once from 1.000 s (disks 0 to 299); the pool holds "
+         "240"},
+        {"arrivals closer than a turn",
+         [](ExchangeLevel& l) {
+             l.rotations = "0 180 0 ";
+             l.times = "3000 3100 5000 ";
+         },
+         0, 1,
+         "warning: disks 0 and 1 arrive 0.100 s apart; the ball needs 0.125 s to turn the 90 "
+         "degrees between their score areas"},
+        {"obstacles all round",
+         [](ExchangeLevel& l) {
+             l.areas = "90 0 90 ";
+             l.numbers = "0 2 0 ";
+             l.spaces = "30 0 30 ";
+         },
+         0, 1, "warning: disk 1: its obstacles cover the whole ring; the ball cannot get through"},
+        {"the level's override closes the ring",
+         [](ExchangeLevel& l) {
+             l.areas = "90 0 90 ";
+             l.numbers = "0 0 0 ";
+             l.sameSupplyNumber = -1;
+             l.spaces = "30 0 30 ";
+         },
+         0, 1, "warning: disk 1: its obstacles cover the whole ring; the ball cannot get through"},
+    };
+    for (const ValidateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeLevel level;
+        c.change(level);
+        const fs::path file = dir / "case.json";
+        WriteText(file, level.Json());
+        const ToolRun run = Level("validate " + file.string());
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(file.string() + ": " + c.message), std::string::npos)
+            << run.output;
+        EXPECT_EQ(Level("validate --strict " + file.string()).status, c.strictStatus);
+    }
+    const fs::path good = dir / "good.json";
+    WriteText(good, ExchangeLevel{}.Json());
+    const ToolRun run = Level("validate --strict " + good.string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(good.string() + ": ok, 3 disks"), std::string::npos) << run.output;
+    // What a headless run once played a thousandth of.
+    WriteText(good, Dense(100000, 0.002).Json());
+    EXPECT_EQ(Level("validate " + good.string()).status, 1);
+}
+
+namespace {
+
+enum class LevelForm { Asset, Json, Text };
+const LevelForm AllForms[] = {LevelForm::Asset, LevelForm::Json, LevelForm::Text};
+
+std::string Name(LevelForm form) {
+    return form == LevelForm::Asset ? "asset" : form == LevelForm::Json ? "json" : "text";
+}
+
+// The fields of a level that the target form has no place for (or, for the text form,
+// whose value it cannot carry).
+std::vector<std::string> Unheld(const NewLevelData& level, LevelForm target) {
+    std::vector<std::string> out;
+    if (target == LevelForm::Asset) {
+        return out;
+    }
+    const auto add = [&out](bool set, const char* field) {
+        if (set) {
+            out.emplace_back(field);
+        }
+    };
+    add(level.isClipLoadedFromLocal, "isClipLoadedFromLocal");
+    add(level.isDataLoaded, "isDataLoaded");
+    if (target == LevelForm::Text) {
+        add(!level.Name.empty(), "Name");
+        add(!level.Artist_Name.empty(), "Artist_Name");
+        add(!level.Image_Link.empty(), "Image_Link");
+        add(!level.Audio_Link.empty(), "Audio_Link");
+    }
+    add(!level.audioClipPath.empty(), "audioClip");
+    if (target == LevelForm::Text) {
+        add(!level.Clip_Link.empty(), "Clip_Link");
+        add(level.Cost != 0, "Cost");
+        add(level.NoteTime != 0.0f, "NoteTime");
+        add(level.sameSupplySpace != 0, "sameSupplySpace");
+        add(level.sameSupplyNumber != 0, "sameSupplyNumber");
+    }
+    add(!level.allTextFileData.empty(), "allTextFileData");
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+
+}  // namespace
+
+// Every bundled level, in each form, through each other form and back: byte for byte
+// where the middle form holds everything; refused, naming exactly the fields, where not.
+TEST_F(LevelToolTest, EveryBundledLevelSurvivesEveryRoundTripItsFormsAllow) {
+    for (const char* song : Songs) {
+        const fs::path bundled = Assets / "levels" / (std::string(song) + ".json");
+        const LevelReadResult original = LevelAsset::ReadFile(bundled);
+        ASSERT_TRUE(original) << original.error;
+        std::map<LevelForm, fs::path> start{{LevelForm::Asset, bundled}};
+        for (LevelForm form : {LevelForm::Json, LevelForm::Text}) {
+            start[form] = dir / (std::string(song) + ".start." + Name(form));
+            ASSERT_EQ(Level("convert --drop-fields --to " + Name(form) + " " + bundled.string() +
+                            " -o " + start[form].string())
+                          .status,
+                      0);
+        }
+        for (LevelForm from : AllForms) {
+            const ToolRun read = Level("convert --to asset " + start[from].string() + " -o " +
+                                       (dir / "start-as-asset.json").string());
+            ASSERT_EQ(read.status, 0) << read.output;
+            const LevelReadResult level = LevelAsset::ReadFile(dir / "start-as-asset.json");
+            ASSERT_TRUE(level);
+            for (LevelForm via : AllForms) {
+                if (via == from) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(song) + ": " + Name(from) + " -> " + Name(via) + " -> " +
+                             Name(from));
+                const fs::path middle = dir / ("middle." + Name(via));
+                const fs::path back = dir / ("back." + Name(from));
+                fs::remove(middle);
+                const std::vector<std::string> unheld = Unheld(*level, via);
+                const ToolRun there = Level("convert --to " + Name(via) + " " +
+                                            start[from].string() + " -o " + middle.string());
+                if (!unheld.empty()) {
+                    EXPECT_EQ(there.status, 1) << there.output;
+                    EXPECT_NE(there.output.find("the " + Name(via) + " form cannot hold " +
+                                                Joined(unheld) + "; nothing written"),
+                              std::string::npos)
+                        << there.output;
+                    EXPECT_FALSE(fs::exists(middle));
+                    continue;
+                }
+                ASSERT_EQ(there.status, 0) << there.output;
+                const ToolRun home = Level("convert --to " + Name(from) + " " + middle.string() +
+                                           " -o " + back.string());
+                ASSERT_EQ(home.status, 0) << home.output;
+                EXPECT_EQ(ReadText(back), ReadText(start[from]));
+            }
+        }
+    }
+}
+
+// The text form's columns the game does not read stay with the asset, and its numbers
+// keep their own spelling; the JSON form, which has no place for them, is refused.
+TEST_F(LevelToolTest, AuthoringTextKeepsWhatTheGameDoesNotRead) {
+    const std::string text =
+        "1\t3000\t0\t45.50\t90\tmark\t0\tx\ty\t0\t30\textran"
+        "2\t4000\t3\t90\t120\t\t0\t\t\t1\t30\n";
+    WriteText(dir / "level.txt", text);
+    ASSERT_EQ(Level("convert --to asset --name T --note-time 2 " + (dir / "level.txt").string() +
+                    " -o " + (dir / "level.json").string())
+                  .status,
+              0);
+    ASSERT_EQ(Level("convert --to text --drop-fields " + (dir / "level.json").string() + " -o " +
+                    (dir / "back.txt").string())
+                  .status,
+              0);
+    EXPECT_EQ(ReadText(dir / "back.txt"), text);
+    const ToolRun json = Level("convert --to json " + (dir / "level.txt").string());
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.output.find("the json form cannot hold allTextFileData"), std::string::npos)
+        << json.output;
+}

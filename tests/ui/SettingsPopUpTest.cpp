@@ -174,13 +174,22 @@ TEST_F(SettingsPopUpTest, FullScreenAndMultisamplingGoToTheDisplayAndF11OrAltEnt
     ASSERT_TRUE(flow->Find(std::string(kRows) + "Fullscreen")->activeSelf());
     ASSERT_TRUE(flow->Find(std::string(kRows) + "Multisampling")->activeSelf());
 
+    // A named choice in order, Off, 2x, 4x (all this display offers), then Auto at the end.
     EXPECT_EQ(ValueText("Multisampling"), "AUTO");
-    const char* shown[] = {"OFF", "2x", "4x", "4x"};  // the display offers no more than 4
-    for (const char* text : shown) {
-        ClickTimes(std::string(kRows) + "Multisampling/Plus", 1);
-        EXPECT_EQ(ValueText("Multisampling"), text);
+    for (const auto& [button, text] :
+         std::vector<std::pair<const char*, const char*>>{{"Plus", "AUTO"},
+                                                          {"Minus", "4x"},
+                                                          {"Minus", "2x"},
+                                                          {"Minus", "OFF"},
+                                                          {"Minus", "OFF"},
+                                                          {"Plus", "2x"},
+                                                          {"Plus", "4x"}}) {
+        ClickTimes(std::string(kRows) + "Multisampling/" + button, 1);
+        EXPECT_EQ(ValueText("Multisampling"), text) << "after " << button;
     }
     EXPECT_EQ(display.samples, 4);
+    ClickTimes(std::string(kRows) + "Multisampling/Plus", 1);
+    EXPECT_EQ(ValueText("Multisampling"), "AUTO");
 
     ClickTimes(std::string(kRows) + "Fullscreen/Switch", 1);
     EXPECT_TRUE(display.isFullscreen);

@@ -1,12 +1,15 @@
 #include "LevelForms.h"
 
 #include "data/LevelAsset.h"
+#include "data/LevelChecks.h"
 #include "data/LevelText.h"
 #include "platform/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
+
+#include <cstring>
 
 namespace orbitune::leveltool {
 
@@ -28,13 +31,62 @@ void AddListErrors(const NewLevelData& level, std::string_view source, LevelRead
     }
 }
 
+// The text the lists give, one record per disk: type, time (ms), colour, rotation, area, -,
+// rotation speed, -, -, obstacle count, obstacle gap.
+std::string TextFromLists(const NewLevelData& level) {
+    const std::vector<std::string_view> types = LevelText::SplitAt(level.allDiskTypeData, ' ');
+    const std::vector<std::string_view> times = LevelText::SplitAt(level.allTimeStampData, ' ');
+    const std::vector<std::string_view> colors = LevelText::SplitAt(level.allDiskColorData, ' ');
+    const std::vector<std::string_view> rotations = LevelText::SplitAt(level.allRotationData, ' ');
+    const std::vector<std::string_view> areas = LevelText::SplitAt(level.allAngleAreaData, ' ');
+    const std::vector<std::string_view> speeds =
+        LevelText::SplitAt(level.allRotationSpeedData, ' ');
+    const std::vector<std::string_view> numbers =
+        LevelText::SplitAt(level.allSupplyNumberData, ' ');
+    const std::vector<std::string_view> spaces = LevelText::SplitAt(level.allSupplySpaceData, ' ');
+    const auto at = [](const std::vector<std::string_view>& list, size_t i) {
+        return i < list.size() ? std::string(list[i]) : std::string("0");
+    };
+    std::string text;
+    for (size_t i = 0; i + 1 < times.size(); ++i) {
+        text += i == 0 ? "" : "n";
+        text += fmt::format("{}\t{}\t{}\t{}\t{}\t\t{}\t\t\t{}\t{}", at(types, i), at(times, i),
+                            at(colors, i), at(rotations, i), at(areas, i), at(speeds, i),
+                            at(numbers, i), at(spaces, i));
+    }
+    return text;
+}
+
+bool SameLists(const NewLevelData& a, const NewLevelData& b) {
+    return a.allDiskTypeData == b.allDiskTypeData && a.allDiskColorData == b.allDiskColorData &&
+           a.allSupplyNumberData == b.allSupplyNumberData &&
+           a.allSupplySpaceData == b.allSupplySpaceData && a.allRotationData == b.allRotationData &&
+           a.allRotationSpeedData == b.allRotationSpeedData &&
+           a.allAngleAreaData == b.allAngleAreaData && a.allTimeStampData == b.allTimeStampData;
+}
+
+// The authoring text when it says more than the lists (columns the game does not read,
+// its own number texts); empty when it is just the lists written out.
+std::string OwnText(const NewLevelData& level) {
+    return level.allTextFileData == TextFromLists(level) ? std::string() : level.allTextFileData;
+}
+
+// True when the authoring text builds exactly these lists, so it can stand for them.
+bool TextGivesLists(const NewLevelData& level) {
+    if (level.allTextFileData.empty()) {
+        return false;
+    }
+    NewLevelData built;
+    built.allTextFileData = level.allTextFileData;
+    return built.GenerateDataFromTextFile("") && SameLists(built, level);
+}
+
 // Every record of the text form is checked, not only the first short one.
 void ReadText(std::string_view content, std::string_view source, LevelReadOutcome& out) {
     // A text file ends with a line break; the form itself has none.
     while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {
         content.remove_suffix(1);
     }
-    out.level.allTextFileData = std::string(content);
     const std::vector<std::string_view> records = LevelText::SplitAt(content, 'n');
     for (size_t r = 0; r < records.size(); ++r) {
         const size_t columns = LevelText::SplitAt(records[r], '\t').size();
@@ -59,31 +111,12 @@ void ReadText(std::string_view content, std::string_view source, LevelReadOutcom
     if (!usable.empty()) {
         built.GenerateDataFromTextFile("");
     }
-    built.allTextFileData = out.level.allTextFileData;
+    built.allTextFileData = std::string(content);
+    built.allTextFileData = OwnText(built);
     out.level = std::move(built);
     AddListErrors(out.level, source, out);
     out.level.SetData();
     out.readable = true;
-}
-
-void CheckStoredList(const NewLevelData& asset, std::string_view source, LevelReadOutcome& out) {
-    NewLevelData rebuilt = asset;
-    if (!rebuilt.SetData()) {
-        return;  // the list errors say why
-    }
-    if (rebuilt.allDiskData.size() != asset.allDiskData.size()) {
-        out.errors.push_back(fmt::format("{}: allDiskData has {} disks but the lists give {}",
-                                         source, asset.allDiskData.size(),
-                                         rebuilt.allDiskData.size()));
-        return;
-    }
-    for (size_t i = 0; i < asset.allDiskData.size(); ++i) {
-        if (!(rebuilt.allDiskData[i] == asset.allDiskData[i])) {
-            out.errors.push_back(
-                fmt::format("{}: allDiskData[{}] differs from what the lists give at position {}",
-                            source, i, i));
-        }
-    }
 }
 
 }  // namespace
@@ -126,7 +159,9 @@ LevelReadOutcome ReadAnyForm(std::string_view content, std::string_view sourceNa
         }
         out.level = std::move(*asset);
         AddListErrors(out.level, sourceName, out);
-        CheckStoredList(out.level, sourceName, out);
+        for (const LevelProblem& problem : LevelChecks::CheckStoredList(out.level)) {
+            out.errors.push_back(Prefixed(sourceName, problem.message));
+        }
         out.readable = true;
         return out;
     }
@@ -161,29 +196,54 @@ std::string WriteForm(const NewLevelData& level, LevelForm form) {
         case LevelForm::Text:
             break;
     }
-    // Columns: type, time (ms), colour, rotation, area, -, rotation speed, -, -, obstacle
-    // count, obstacle gap.
-    const std::vector<std::string_view> types = LevelText::SplitAt(level.allDiskTypeData, ' ');
-    const std::vector<std::string_view> times = LevelText::SplitAt(level.allTimeStampData, ' ');
-    const std::vector<std::string_view> colors = LevelText::SplitAt(level.allDiskColorData, ' ');
-    const std::vector<std::string_view> rotations = LevelText::SplitAt(level.allRotationData, ' ');
-    const std::vector<std::string_view> areas = LevelText::SplitAt(level.allAngleAreaData, ' ');
-    const std::vector<std::string_view> speeds =
-        LevelText::SplitAt(level.allRotationSpeedData, ' ');
-    const std::vector<std::string_view> numbers =
-        LevelText::SplitAt(level.allSupplyNumberData, ' ');
-    const std::vector<std::string_view> spaces = LevelText::SplitAt(level.allSupplySpaceData, ' ');
-    const auto at = [](const std::vector<std::string_view>& list, size_t i) {
-        return i < list.size() ? std::string(list[i]) : std::string("0");
+    return (TextGivesLists(level) ? level.allTextFileData : TextFromLists(level)) + "\n";
+}
+
+std::vector<std::string> LostFields(const NewLevelData& level, LevelForm form) {
+    const LevelReadOutcome back = ReadAnyForm(WriteForm(level, form), "round trip");
+    const NewLevelData& b = back.level;
+    std::vector<std::string> lost;
+    const auto check = [&lost](bool same, const char* field) {
+        if (!same) {
+            lost.emplace_back(field);
+        }
     };
-    std::string text;
-    for (size_t i = 0; i + 1 < times.size(); ++i) {
-        text += i == 0 ? "" : "n";
-        text += fmt::format("{}\t{}\t{}\t{}\t{}\t\t{}\t\t\t{}\t{}", at(types, i), at(times, i),
-                            at(colors, i), at(rotations, i), at(areas, i), at(speeds, i),
-                            at(numbers, i), at(spaces, i));
+    check(level.isClipLoadedFromLocal == b.isClipLoadedFromLocal, "isClipLoadedFromLocal");
+    check(level.isDataLoaded == b.isDataLoaded, "isDataLoaded");
+    check(level.Name == b.Name, "Name");
+    check(level.Artist_Name == b.Artist_Name, "Artist_Name");
+    check(level.Image_Link == b.Image_Link, "Image_Link");
+    check(level.Audio_Link == b.Audio_Link, "Audio_Link");
+    check(level.audioClipPath == b.audioClipPath, "audioClip");
+    check(level.Clip_Link == b.Clip_Link, "Clip_Link");
+    check(level.Cost == b.Cost, "Cost");
+    // Bit for bit: a NaN flight time is kept as such.
+    check(std::memcmp(&level.NoteTime, &b.NoteTime, sizeof(float)) == 0, "NoteTime");
+    check(level.sameSupplySpace == b.sameSupplySpace, "sameSupplySpace");
+    check(level.sameSupplyNumber == b.sameSupplyNumber, "sameSupplyNumber");
+    check(level.allDiskData == b.allDiskData, "allDiskData");
+    check(level.allDiskTypeData == b.allDiskTypeData, "allDiskTypeData");
+    check(level.allDiskColorData == b.allDiskColorData, "allDiskColorData");
+    check(level.allSupplyNumberData == b.allSupplyNumberData, "allSupplyNumberData");
+    check(level.allSupplySpaceData == b.allSupplySpaceData, "allSupplySpaceData");
+    check(level.allRotationData == b.allRotationData, "allRotationData");
+    check(level.allRotationSpeedData == b.allRotationSpeedData, "allRotationSpeedData");
+    check(level.allAngleAreaData == b.allAngleAreaData, "allAngleAreaData");
+    check(level.allTimeStampData == b.allTimeStampData, "allTimeStampData");
+    check(OwnText(level) == OwnText(b), "allTextFileData");
+    return lost;
+}
+
+const char* FormName(LevelForm form) {
+    switch (form) {
+        case LevelForm::Text:
+            return "text";
+        case LevelForm::Json:
+            return "json";
+        case LevelForm::Asset:
+            break;
     }
-    return text + "\n";
+    return "asset";
 }
 
 }  // namespace orbitune::leveltool

@@ -27,6 +27,14 @@ struct LevelReadOutcome {
 // too few columns.
 LevelReadOutcome ReadAnyForm(std::string_view content, std::string_view sourceName);
 
+// The text form writes the authoring text itself when it builds exactly the level's lists
+// (so the columns the game does not read survive), else the text the lists give.
 std::string WriteForm(const NewLevelData& level, LevelForm form);
+
+// The fields of level that do not come back when it is written in form and read again
+// (the JSON form has no flags, packed clip or authoring text; the text form only the lists).
+std::vector<std::string> LostFields(const NewLevelData& level, LevelForm form);
+
+const char* FormName(LevelForm form);
 
 }  // namespace orbitune::leveltool

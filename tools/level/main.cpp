@@ -1,14 +1,15 @@
 // orbitune-level: converts levels between their forms, validates them, and makes a playable
 // level from any MP3.
 //
-//   orbitune-level convert --to text|json|asset IN [-o OUT]
-//   orbitune-level validate FILE...
+//   orbitune-level convert --to text|json|asset IN [-o OUT] [--drop-fields]
+//   orbitune-level validate [--strict] FILE...
 //   orbitune-level from-mp3 FILE.mp3 [-o OUT] [--difficulty easy|normal|hard] [--name NAME]
 //                  [--truth ONSETS.json] [--onset-method NAME] [--onset-threshold X]
 
 #include "LevelForms.h"
 
 #include "data/LevelAsset.h"
+#include "data/LevelChecks.h"
 #include "data/MusicLevelDesigner.h"
 #include "data/OnsetTruthFile.h"
 #include "platform/JsonText.h"
@@ -46,12 +47,20 @@ Works on Orbitune levels in their three forms: the authoring text (tab-separated
 records split by the letter n), the JSON exchange form and the level asset the game reads.
 
 Commands:
-  convert --to FORM IN [-o OUT]
+  convert --to FORM IN [-o OUT] [--drop-fields]
         read IN in any form and write it as FORM (text, json or asset), to OUT or the
         standard output. Text has no song data: --name NAME and --note-time SECONDS set it.
-  validate FILE...
-        read each level and print every problem with the list, the position and the text;
-        exit status 1 when there is any.
+        Nothing is lost on the way: when FORM cannot hold a field of IN (the JSON form has
+        no isDataLoaded, isClipLoadedFromLocal, audioClip or authoring text; the text form
+        holds only the disks), the command names the fields and writes nothing, unless
+        --drop-fields is given.
+  validate [--strict] FILE...
+        read each level and print every problem: errors (a list piece that does not parse,
+        with the list, the position and the text; a NoteTime or disk time that is not a
+        number of seconds, times that go down, a stored disk list that disagrees with the
+        lists, more disks in flight than the pool holds, no playable disk) and warnings
+        (arrivals closer than the ball can turn between, obstacles all round the ring).
+        Exit status 1 when there is an error, or a warning with --strict.
   from-mp3 FILE.mp3 [-o OUT] [--difficulty easy|normal|hard] [--name NAME]
                     [--disks N] [--truth ONSETS.json]
         make a playable level asset from any MP3 (to OUT, or FILE.json beside it).
@@ -79,11 +88,14 @@ struct Arguments {
     std::string error;
 };
 
-Arguments Split(int argc, char** argv, int first, const std::vector<std::string>& valued) {
+Arguments Split(int argc, char** argv, int first, const std::vector<std::string>& valued,
+                const std::vector<std::string>& flags = {}) {
     Arguments out;
     for (int i = first; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (std::find(valued.begin(), valued.end(), arg) != valued.end()) {
+        if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
+            out.options[arg] = "";
+        } else if (std::find(valued.begin(), valued.end(), arg) != valued.end()) {
             if (i + 1 >= argc) {
                 out.error = "option '" + arg + "' needs a value";
                 return out;
@@ -149,6 +161,14 @@ std::optional<std::string> Option(const Arguments& args, const std::string& name
     return it == args.options.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+
 void PrintErrors(const std::vector<std::string>& errors) {
     for (const std::string& error : errors) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -156,7 +176,8 @@ void PrintErrors(const std::vector<std::string>& errors) {
 }
 
 int Convert(int argc, char** argv) {
-    const Arguments args = Split(argc, argv, 2, {"--to", "-o", "--name", "--note-time"});
+    const Arguments args =
+        Split(argc, argv, 2, {"--to", "-o", "--name", "--note-time"}, {"--drop-fields"});
     if (!args.error.empty()) {
         return Usage(args.error);
     }
@@ -187,17 +208,29 @@ int Convert(int argc, char** argv) {
             return Usage("bad value '" + *noteTime + "' for --note-time");
         }
     }
+    const std::vector<std::string> lost = LostFields(read.level, form);
+    if (!lost.empty()) {
+        const bool drop = Option(args, "--drop-fields").has_value();
+        std::fprintf(stderr, "orbitune-level: %s: the %s form cannot hold %s%s\n",
+                     args.positional[0].c_str(), FormName(form), Joined(lost).c_str(),
+                     drop ? "; dropped (--drop-fields)"
+                          : "; nothing written (--drop-fields writes it without them)");
+        if (!drop) {
+            return ExitBadInput;
+        }
+    }
     return WriteOut(WriteForm(read.level, form), Option(args, "-o")) ? ExitOk : ExitBadInput;
 }
 
 int Validate(int argc, char** argv) {
-    const Arguments args = Split(argc, argv, 2, {});
+    const Arguments args = Split(argc, argv, 2, {}, {"--strict"});
     if (!args.error.empty()) {
         return Usage(args.error);
     }
     if (args.positional.empty()) {
         return Usage("validate needs at least one level file");
     }
+    const bool strict = Option(args, "--strict").has_value();
     int status = ExitOk;
     for (const std::string& path : args.positional) {
         const std::optional<std::string> content = ReadFile(path);
@@ -211,7 +244,22 @@ int Validate(int argc, char** argv) {
             status = ExitBadInput;
             continue;
         }
-        std::printf("%s: ok, %zu disks\n", path.c_str(), read.level.allDiskData.size());
+        const std::vector<LevelProblem> problems = LevelChecks::Check(read.level);
+        size_t warnings = 0;
+        for (const LevelProblem& problem : problems) {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), problem.Text().c_str());
+            warnings += problem.isError() ? 0 : 1;
+        }
+        if (LevelChecks::HasErrors(problems) || (strict && warnings > 0)) {
+            status = ExitBadInput;
+            continue;
+        }
+        if (warnings == 0) {
+            std::printf("%s: ok, %zu disks\n", path.c_str(), read.level.allDiskData.size());
+        } else {
+            std::printf("%s: playable, %zu disks, %zu warnings\n", path.c_str(),
+                        read.level.allDiskData.size(), warnings);
+        }
     }
     return status;
 }

@@ -318,4 +318,9 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int size
     return stbi_write_png(path.c_str(), size, size, 3, rgb.data(), size * 3) != 0;
 }
 
+bool WritePngRgba(const std::string& path, const std::vector<uint8_t>& rgba, int size) {
+    stbi_write_png_compression_level = 9;
+    return stbi_write_png(path.c_str(), size, size, 4, rgba.data(), size * 4) != 0;
+}
+
 }  // namespace orbitune::songgen

@@ -72,7 +72,7 @@ bool WriteHouseAds(const fs::path& assets, std::string& problem) {
             return false;
         }
         const fs::path icon = folder / "icons" / (promo.slug + ".png");
-        if (!WritePng(icon.string(), PaintPromoIcon(promo, kIconSize), kIconSize)) {
+        if (!WritePngRgba(icon.string(), PaintPromoIcon(promo, kIconSize), kIconSize)) {
             problem = icon.string() + ": cannot write";
             return false;
         }

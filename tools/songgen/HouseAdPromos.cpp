@@ -9,6 +9,13 @@ namespace {
 
 using Rgb = std::array<std::uint8_t, 3>;
 
+// How much of pixel (x, y) a rounded rectangle covers, with a one-pixel soft edge.
+double RoundedCoverage(int x, int y, double x0, double y0, double x1, double y1, double r) {
+    const double qx = std::max({x0 + r - (x + 0.5), (x + 0.5) - (x1 - r), 0.0});
+    const double qy = std::max({y0 + r - (y + 0.5), (y + 0.5) - (y1 - r), 0.0});
+    return std::clamp(r - std::hypot(qx, qy) + 0.5, 0.0, 1.0);
+}
+
 class Canvas {
   public:
     Canvas(int width, int height) : _w(width), _h(height), _px(size_t(width) * height * 3, 0) {}
@@ -55,9 +62,7 @@ class Canvas {
     void RoundedRect(double x0, double y0, double x1, double y1, double r, const Rgb& c) {
         for (int y = std::max(0, int(y0)); y < std::min(_h, int(std::ceil(y1))); ++y) {
             for (int x = std::max(0, int(x0)); x < std::min(_w, int(std::ceil(x1))); ++x) {
-                const double qx = std::max({x0 + r - (x + 0.5), (x + 0.5) - (x1 - r), 0.0});
-                const double qy = std::max({y0 + r - (y + 0.5), (y + 0.5) - (y1 - r), 0.0});
-                Blend(x, y, c, std::clamp(r - std::hypot(qx, qy) + 0.5, 0.0, 1.0));
+                Blend(x, y, c, RoundedCoverage(x, y, x0, y0, x1, y1, r));
             }
         }
     }
@@ -222,12 +227,12 @@ VideoClip PaintPromo(const HouseAdPromo& promo) {
 
 std::vector<std::uint8_t> PaintPromoIcon(const HouseAdPromo& promo, int size) {
     Canvas c(size, size);
-    c.Rect(0, 0, size, size, {255, 255, 255});
     const double s = size;
+    const double corner = s * 0.22;
     const Rgb back = promo.scene == 0   ? Rgb{118, 58, 160}
                      : promo.scene == 1 ? Rgb{18, 70, 150}
                                         : Rgb{20, 16, 44};
-    c.RoundedRect(0, 0, s, s, s * 0.22, back);
+    c.RoundedRect(0, 0, s, s, corner, back);
     c.Rect(s * 0.12, s * 0.72, s * 0.88, s * 0.8, promo.groundColour);
     if (promo.scene == 0) {
         c.RoundedRect(s * 0.38, s * 0.38, s * 0.62, s * 0.62, s * 0.05, promo.accent);
@@ -243,7 +248,20 @@ std::vector<std::uint8_t> PaintPromoIcon(const HouseAdPromo& promo, int size) {
         }
         c.Disc(s * 0.5, s * 0.45, s * 0.08, {255, 255, 230});
     }
-    return c.pixels();
+    // Outside the rounded square the icon is clear: it sits on light banners and dark cards.
+    const std::vector<std::uint8_t>& rgb = c.pixels();
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const size_t i = static_cast<size_t>(y) * size + x;
+            for (int k = 0; k < 3; ++k) {
+                rgba[i * 4 + k] = rgb[i * 3 + k];
+            }
+            rgba[i * 4 + 3] = static_cast<std::uint8_t>(
+                std::lround(255.0 * RoundedCoverage(x, y, 0.0, 0.0, s, s, corner)));
+        }
+    }
+    return rgba;
 }
 
 }  // namespace orbitune::songgen

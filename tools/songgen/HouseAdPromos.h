@@ -32,7 +32,7 @@ inline constexpr double kGroundShare = 0.14;
 
 std::vector<HouseAdPromo> HouseAdPromos();
 VideoClip PaintPromo(const HouseAdPromo& promo);
-// A square RGB icon of `size` pixels.
+// A square RGBA icon of `size` pixels: a rounded square, clear outside its corners.
 std::vector<std::uint8_t> PaintPromoIcon(const HouseAdPromo& promo, int size);
 
 }  // namespace orbitune::songgen

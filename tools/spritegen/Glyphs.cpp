@@ -120,6 +120,17 @@ float Heart(vec2 p) {
     return d * 1.3f;
 }
 
+// A cog: a ring with eight square teeth round a hole.
+float Gear(vec2 p) {
+    constexpr int kTeeth = 8;
+    float d = Circle(p, {0.0f, 0.0f}, 0.6f);
+    for (int i = 0; i < kTeeth; ++i) {
+        const vec2 q = Rotate(p, glm::two_pi<float>() * static_cast<float>(i) / kTeeth);
+        d = Union(d, RoundBox(q, {0.0f, 0.7f}, {0.15f, 0.2f}, 0.05f));
+    }
+    return Subtract(d, Circle(p, {0.0f, 0.0f}, 0.25f));
+}
+
 // Bars standing on the bottom edge, spread over the sprite's width.
 GlyphShape Equalizer(float halfWidth) {
     return [halfWidth](vec2 p) {
@@ -163,7 +174,7 @@ GlyphShape Glyph(const std::string& name, float halfWidth) {
     static const std::map<std::string, float (*)(vec2)> kFixed{
         {"orbit", Orbit}, {"play", Play},        {"pause", Pause}, {"stop", Stop}, {"music", Music},
         {"ball", Ball},   {"diamond", Diamond},  {"video", Video}, {"back", Back}, {"close", Close},
-        {"lock", Lock},   {"wifi_off", WifiOff}, {"heart", Heart}};
+        {"lock", Lock},   {"wifi_off", WifiOff}, {"heart", Heart}, {"gear", Gear}};
     if (name == "equalizer") {
         return Equalizer(halfWidth);
     }

@@ -45,7 +45,10 @@ bool ImGuiEditorUi::Section(const char* label, bool openAtFirst) {
 }
 
 void ImGuiEditorUi::Text(const std::string& text) {
+    // Long lines (the status, a question) wrap at the panel's edge.
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
 }
 
 void ImGuiEditorUi::SameLine() {
@@ -133,6 +136,27 @@ void ImGuiEditorUi::Table(const char* id, std::span<const char* const> headers, 
 void ImGuiEditorUi::NextCell() {
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-FLT_MIN);
+}
+
+bool ImGuiEditorUi::Shortcut(EditorShortcut shortcut) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.WantTextInput) {
+        return false;  // a box being typed into has its own undo
+    }
+    const auto pressed = [](ImGuiKey key) {
+        return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false);
+    };
+    switch (shortcut) {
+        case EditorShortcut::Undo:
+            return io.KeyCtrl && !io.KeyShift && pressed(ImGuiKey_Z);
+        case EditorShortcut::Redo:
+            return io.KeyCtrl && ((io.KeyShift && pressed(ImGuiKey_Z)) || pressed(ImGuiKey_Y));
+        case EditorShortcut::SeekBack:
+            return pressed(ImGuiKey_PageUp);
+        case EditorShortcut::SeekForward:
+            return pressed(ImGuiKey_PageDown);
+    }
+    return false;
 }
 
 void ImGuiEditorUi::Remember(const char* label) {

@@ -38,6 +38,7 @@ class ImGuiEditorUi : public EditorUi {
     void Table(const char* id, std::span<const char* const> headers, int rowCount,
                const std::function<void(int row)>& drawRow) override;
     void NextCell() override;
+    bool Shortcut(EditorShortcut shortcut) override;
 
   private:
     // Keeps the rectangle of the control just drawn.

@@ -2,6 +2,7 @@
 
 #include "platform/sdl/SdlOverlay.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,10 @@ class ImGuiOverlay : public SdlOverlay {
     void BeginFrame() override;
     void EndFrame(int width, int height) override;
     void Redraw(int width, int height) override;
+    bool HoldQuit() override { return holdQuit && holdQuit(); }
+
+    // Asked when the window is being closed (the editor's unsaved changes).
+    std::function<bool()> holdQuit;
 
   private:
     ImGuiOverlay() = default;

@@ -85,6 +85,15 @@ float PixelsPerUnit(const Graphic& graphic, int height) {
     return std::fabs(b.y - a.y) * static_cast<float>(height);
 }
 
+// The same for what the graphic draws at its element's scale: a label's glyphs and a rim
+// pulse, pop and shrink with their element, as its pictures do. A scale that differs by
+// axis sizes them by the smaller one, so they stay inside the element.
+float ScaledPixelsPerUnit(const Graphic& graphic, int height) {
+    const RectTransform* element = graphic.gameObject().GetComponent<RectTransform>();
+    const glm::vec2 scale = element ? element->CanvasScale() : glm::vec2(1.0f);
+    return PixelsPerUnit(graphic, height) * std::min(scale.x, scale.y);
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer(ShaderLibrary& shaders, TextureCache& textures, const std::string& assetsDir)
@@ -331,7 +340,8 @@ void UiRenderer::DrawImage(const Image& image, const UiRect& rect) {
     const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
     if (image.type != ImageType::Filled || fill >= 1.0f) {
         // The rim first: the sprite's shape pushed out around it, in the rim's colour.
-        if (const float rim = image.outlineWidth * PixelsPerUnit(image, _height); rim > 0.0f) {
+        if (const float rim = image.outlineWidth * ScaledPixelsPerUnit(image, _height);
+            rim > 0.0f) {
             for (const glm::vec2& unit : UnitRimOffsets()) {
                 const glm::vec2 offset = unit * rim;
                 Quad(min + offset, max + offset, {0.0f, 0.0f}, {1.0f, 1.0f}, image.outlineColor,
@@ -393,7 +403,23 @@ void UiRenderer::DrawImage(const Image& image, const UiRect& rect) {
 
 void UiRenderer::DrawRawImage(const RawImage& image, const UiRect& rect) {
     UseTexture(_textures.Get(image.texture));
-    Quad(rect.min, rect.max(), image.uvRect.min, image.uvRect.max(), image.color, kTextureMode);
+    glm::vec2 min = rect.min;
+    glm::vec2 max = rect.max();
+    if (image.preserveAspect && image.texture && !image.texture->IsEmpty()) {
+        const glm::vec2 shown =
+            image.uvRect.size * glm::vec2(static_cast<float>(image.texture->Width()),
+                                          static_cast<float>(image.texture->Height()));
+        const float aspect = shown.x / std::max(shown.y, 1e-3f);
+        glm::vec2 size = rect.size;
+        if (size.x / std::max(size.y, 1e-3f) > aspect) {
+            size.x = size.y * aspect;
+        } else {
+            size.y = size.x / aspect;
+        }
+        min = rect.center() - size * 0.5f;
+        max = min + size;
+    }
+    Quad(min, max, image.uvRect.min, image.uvRect.max(), image.color, kTextureMode);
 }
 
 void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
@@ -402,8 +428,11 @@ void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
         return;
     }
     UseTexture(font == _bold.get() ? _boldAtlas : _regularAtlas);
-    // fontSize is in canvas units; the rectangle is already in pixels.
-    const float pixelsPerUnit = PixelsPerUnit(text, _height);
+    // fontSize is in canvas units at the element's scale; the rectangle is already in pixels.
+    const float pixelsPerUnit = ScaledPixelsPerUnit(text, _height);
+    if (pixelsPerUnit <= 0.0f) {
+        return;  // scaled to nothing, as at the start of a pop-in
+    }
     float scale = text.fontSize * pixelsPerUnit / Font::kBakePixels;
 
     std::vector<std::string> lines;

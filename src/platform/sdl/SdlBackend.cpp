@@ -261,6 +261,9 @@ void SdlBackend::HandleEvent(const void* sdlEvent) {
     }
     switch (event.type) {
         case SDL_QUIT:
+            if (_overlay && _overlay->HoldQuit()) {
+                return;
+            }
             _quit = true;
             _engine.RequestQuit();
             return;

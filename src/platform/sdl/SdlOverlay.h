@@ -18,6 +18,8 @@ class SdlOverlay {
     virtual void EndFrame(int width, int height) = 0;
     // Draws the last ended frame again (a screenshot's copy); no new frame.
     virtual void Redraw(int width, int height) = 0;
+    // The window is being closed: true keeps it open (the overlay asks first).
+    virtual bool HoldQuit() { return false; }
 };
 
 }  // namespace orbitune

@@ -17,6 +17,9 @@ class RawImage : public Graphic {
 
     std::shared_ptr<Texture> texture;
     UiRect uvRect{{0.0f, 0.0f}, {1.0f, 1.0f}};
+    // Drawn at the texture's own proportions, centred in the rectangle, rather than
+    // stretched to fill it.
+    bool preserveAspect = false;
 };
 
 }  // namespace orbitune

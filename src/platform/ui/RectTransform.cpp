@@ -81,6 +81,17 @@ UiRect RectTransform::CanvasRect() const {
     return {lo, hi - lo};
 }
 
+glm::vec2 RectTransform::CanvasScale() const {
+    glm::vec2 scale(1.0f);
+    for (const RectTransform* element = this; element; element = element->parentRect()) {
+        if (element->gameObject().GetComponent<Canvas>()) {
+            break;
+        }
+        scale *= ScaleOf(element->transform());
+    }
+    return glm::abs(scale);
+}
+
 UiRect RectTransform::ViewportRect() const {
     const UiRect onCanvas = CanvasRect();
     const Canvas* root = canvas();

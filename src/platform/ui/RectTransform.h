@@ -49,6 +49,10 @@ class RectTransform : public Component {
     // Where the element shows on the canvas: the layout rectangle with its own scale and
     // every parent's applied.
     UiRect CanvasRect() const;
+    // The scale the element shows at: its own local scale times every parent's up to the
+    // canvas (x, y). What it holds that is sized in canvas units (a label's glyphs, a rim)
+    // grows and shrinks with it.
+    glm::vec2 CanvasScale() const;
     // The same in viewport coordinates (0..1, origin bottom left).
     UiRect ViewportRect() const;
     // Size of the layout rectangle.

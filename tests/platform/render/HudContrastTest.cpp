@@ -96,6 +96,7 @@ const HudElement kElements[] = {
     {"GamePlayScreen/Content/Pause_Button/Icon", Screen::GamePlayScreen},
     {"PlayScreen/Content/SongTitle", Screen::PlayScreen},
     {"PlayScreen/Content/SongBest", Screen::PlayScreen},
+    {"PlayScreen/Content/Settings_Button/Icon", Screen::PlayScreen},
 };
 
 // The worst an element was seen at, over the frames looked at.

@@ -15,8 +15,11 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiModel.h"
 #include "ui/PsdImporter.h"
+#include "ui/ScaleUpAnimation.h"
+#include "ui/TitleAnimation.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -292,6 +295,94 @@ TEST(FontShortened, KeepsWholeCharactersAndEndsWithAnEllipsis) {
         if (shortened != c.line) {
             EXPECT_LE(font->Measure(shortened), std::max(c.width, dots)) << c.line;
         }
+    }
+}
+
+// A label grows and shrinks with its element, rim and all: the title's double beat and
+// a pop-up's scale-in show on the text as on the pictures beside it, frame by frame.
+TEST_F(UiRendererTest, ALabelFollowsItsElementsScaleThroughAnAnimation) {
+    // A card holding an outlined label, as the title and a pop-up's heading are.
+    auto makeCard = [&](const std::string& name) {
+        RectTransform* card = Element(name, {48, 88}, {208, 168});
+        auto* label = Element(name + " label", {0, 0}, {160, 80}, &card->transform())
+                          ->gameObject()
+                          .AddComponent<Text>();
+        label->text = "WIDE";
+        label->fontSize = 44.0f;
+        label->bold = true;
+        label->color = Color::White();
+        label->outlineWidth = 2.0f;
+        label->outlineColor = Color::Black();
+        label->alignment = TextAnchor::MiddleCenter;
+        return card;
+    };
+    // Width of the white glyphs, or of their dark rim, in pixels.
+    auto inkWidth = [&](bool rim) {
+        const Picture picture = DrawFrame();
+        int left = kWidth, right = -1;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const auto p = At(picture, x, y);
+                const bool white = p[0] > 200 && p[1] > 200 && p[2] > 200;
+                const bool dark = p[0] < 8 && p[1] < 8 && p[2] < 8;
+                if (rim ? dark : white) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right < left ? 0 : right - left + 1;
+    };
+    RectTransform* still = makeCard("Still");
+    const int atRest = inkWidth(false);
+    const int rimAtRest = inkWidth(true);
+    ASSERT_GT(atRest, 60);
+    still->gameObject().SetActive(false);
+
+    struct Case {
+        const char* animation;
+        std::function<void(GameObject&)> add;
+    };
+    const std::vector<Case> cases{
+        {"title beat",
+         [](GameObject& card) {
+             auto* beat = card.AddComponent<TitleAnimation>();
+             beat->maxScale = 1.3f;
+             beat->duration = 0.25f;
+             beat->waitTime = 2.0f;
+         }},
+        {"pop-in",
+         [](GameObject& card) {
+             auto* pop = card.AddComponent<ScaleUpAnimation>();
+             pop->duration = 0.5f;
+             pop->animationType = Ease::Linear;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.animation);
+        RectTransform* card = makeCard(c.animation);
+        card->gameObject().SetActive(false);
+        c.add(card->gameObject());
+        card->gameObject().SetActive(true);
+        float smallest = 10.0f, largest = 0.0f;
+        for (int f = 0; f < 30; ++f) {
+            engine.RunFrame(1.0 / 60.0);
+            const float scale = card->CanvasScale().x;
+            smallest = std::min(smallest, scale);
+            largest = std::max(largest, scale);
+            if (scale < 0.01f) {
+                EXPECT_EQ(inkWidth(false), 0) << "nothing of it shows yet, frame " << f;
+            } else if (scale > 0.3f) {  // smaller glyphs are too faint to measure
+                EXPECT_NEAR(inkWidth(false), atRest * scale, 3.0f + atRest * 0.04f)
+                    << "frame " << f;
+            }
+            if (scale > 0.5f) {
+                EXPECT_NEAR(inkWidth(true), rimAtRest * scale, 4.0f + rimAtRest * 0.04f)
+                    << "the rim, frame " << f;
+            }
+        }
+        EXPECT_GT(largest - smallest, 0.2f) << "the animation ran";
+        card->gameObject().SetActive(false);
     }
 }
 

@@ -8,8 +8,9 @@
 
 namespace orbitune {
 
-// Where the level editor reads and writes a level. Bundled levels stay untouched unless
-// the designer asks to overwrite them: saves go to a copy in the player's data folder,
+// Where the level editor reads and writes a level, and where the game finds the designer's
+// edits. Bundled levels stay untouched unless the designer asks to overwrite them: saves
+// go to a copy in the player's data folder,
 // "<data>/levels/<key>.json", and the exported exchange form next to it as
 // "<key>.exchange.json". The key is unique to each song: a bundled level's file name
 // ("ion-drift"), or for any other song "own/" and its name's letters with the name's hash
@@ -28,6 +29,16 @@ class LevelEditorFiles {
     std::filesystem::path EarlierCopyFile(const std::string& levelName) const;
 
     static constexpr const char* OwnSongsFolder = "own";
+
+    // Plays the saved copy of `record` instead of the level it came with: takes the copy's
+    // flight time, overrides, disk list and lists and names the copy in record.editedCopy.
+    // A copy that cannot be read, is another song's or does not pass the level checks is
+    // left alone (logged) and the record keeps its level.
+    bool AdoptSavedCopy(NewLevelData& record) const;
+    // Takes the bundled level's disks back into `record` (the saved copy stays on disk).
+    LevelDataResult TakeBundled(NewLevelData& record) const;
+    // Deletes the saved copy of the level (and of an earlier key), if there is one.
+    LevelDataResult RemoveCopy(const std::string& levelName) const;
 
     // The level as saved: its eight lists written from its disk list, so that the lists,
     // the stored disk list and the exchange form agree.

@@ -1,9 +1,11 @@
-#include "editor/LevelEditorFiles.h"
+#include "content/LevelEditorFiles.h"
 
 #include "content/CatalogueFile.h"
 #include "data/LevelAsset.h"
+#include "data/LevelChecks.h"
 #include "data/LevelText.h"
 #include "platform/JsonText.h"
+#include "platform/Log.h"
 
 #include <fmt/format.h>
 
@@ -181,6 +183,101 @@ LevelDataResult LevelEditorFiles::WriteFile(const fs::path& path, const std::str
     if (error) {
         fs::remove(part, error);
         return {"Cannot write " + path.string() + ": " + error.message()};
+    }
+    return {};
+}
+
+namespace {
+
+void TakeLevel(NewLevelData& record, NewLevelData&& from) {
+    record.NoteTime = from.NoteTime;
+    record.sameSupplySpace = from.sameSupplySpace;
+    record.sameSupplyNumber = from.sameSupplyNumber;
+    record.allDiskData = std::move(from.allDiskData);
+    record.allDiskTypeData = std::move(from.allDiskTypeData);
+    record.allDiskColorData = std::move(from.allDiskColorData);
+    record.allSupplyNumberData = std::move(from.allSupplyNumberData);
+    record.allSupplySpaceData = std::move(from.allSupplySpaceData);
+    record.allRotationData = std::move(from.allRotationData);
+    record.allRotationSpeedData = std::move(from.allRotationSpeedData);
+    record.allAngleAreaData = std::move(from.allAngleAreaData);
+    record.allTimeStampData = std::move(from.allTimeStampData);
+}
+
+std::string Joined(const std::vector<LevelProblem>& problems) {
+    std::string text;
+    for (const LevelProblem& problem : problems) {
+        if (problem.isError()) {
+            text += (text.empty() ? "" : "; ") + problem.message;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+bool LevelEditorFiles::AdoptSavedCopy(NewLevelData& record) const {
+    fs::path copy = CopyFile(record.Name);
+    std::error_code error;
+    const bool earlier = !fs::exists(copy, error);
+    if (earlier) {
+        // A copy saved before the song had a file of its own is taken when it is this
+        // song's (that file may be another song's); the next save goes to the song's own.
+        copy = EarlierCopyFile(record.Name);
+        if (copy.empty() || !fs::exists(copy, error)) {
+            return false;
+        }
+    }
+    LevelReadResult saved = LevelAsset::ReadFile(copy);
+    if (earlier && (!saved || saved->Name != record.Name)) {
+        return false;
+    }
+    if (!saved) {
+        // A broken copy is left as it is; the bundled level is played instead.
+        Log::Error("The saved copy " + copy.string() + " is not used: " + saved.error);
+        return false;
+    }
+    if (saved->Name != record.Name) {
+        Log::Error("The saved copy " + copy.string() + " is of \"" + saved->Name + "\", not of \"" +
+                   record.Name + "\"; it is not used");
+        return false;
+    }
+    std::vector<LevelProblem> problems = LevelChecks::CheckStoredList(*saved);
+    const std::vector<LevelProblem> play = LevelChecks::Check(*saved);
+    problems.insert(problems.end(), play.begin(), play.end());
+    LevelChecks::Log(copy.string(), problems);
+    if (LevelChecks::HasErrors(problems)) {
+        Log::Error("The saved copy " + copy.string() + " is not used (" + Joined(problems) +
+                   "); \"" + record.Name + "\" plays the level it came with");
+        return false;
+    }
+    TakeLevel(record, std::move(*saved));
+    record.editedCopy = copy.string();
+    Log::Info("Playing the edited level of \"" + record.Name + "\" saved in " + copy.string() +
+              " (" + std::to_string(record.allDiskData.size()) + " disks)");
+    return true;
+}
+
+LevelDataResult LevelEditorFiles::TakeBundled(NewLevelData& record) const {
+    const fs::path bundled = BundledFile(record.Name);
+    if (bundled.empty()) {
+        return {"\"" + record.Name + "\" is not a bundled level"};
+    }
+    LevelReadResult level = LevelAsset::ReadFile(bundled);
+    if (!level) {
+        return {level.error};
+    }
+    TakeLevel(record, std::move(*level));
+    record.editedCopy.clear();
+    return {};
+}
+
+LevelDataResult LevelEditorFiles::RemoveCopy(const std::string& levelName) const {
+    for (const fs::path& copy : {CopyFile(levelName), EarlierCopyFile(levelName)}) {
+        std::error_code error;
+        if (!copy.empty() && fs::exists(copy, error) && !fs::remove(copy, error)) {
+            return {"Cannot delete " + copy.string() + ": " + error.message()};
+        }
     }
     return {};
 }
