@@ -19,6 +19,7 @@
 #include "platform/Device.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/imgui/ImGuiEditorUi.h"
@@ -27,6 +28,7 @@
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/GameScene.h"
+#include "ui/ReplayWatch.h"
 
 #include <fmt/format.h>
 
@@ -104,6 +106,19 @@ GameApp::GameApp(CommandLine commandLine, QuitGuard* quit)
     : _cl(std::move(commandLine)), _quit(quit) {}
 
 GameApp::~GameApp() {
+    TearDown();
+    if (!_scratchDataDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(_scratchDataDir, ignored);
+    }
+    if (_throwawayDir) {
+        Log::CloseFile();
+        std::error_code ignored;
+        std::filesystem::remove_all(*_throwawayDir, ignored);
+    }
+}
+
+void GameApp::TearDown() {
     _offscreen.reset();
     // The scene goes first (its sources use the audio device), the engine last (the
     // services unhook from its frame events).
@@ -116,15 +131,6 @@ GameApp::~GameApp() {
         _quit->Watch(nullptr);
     }
     _engine.reset();
-    if (!_scratchDataDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(_scratchDataDir, ignored);
-    }
-    if (_throwawayDir) {
-        Log::CloseFile();
-        std::error_code ignored;
-        std::filesystem::remove_all(*_throwawayDir, ignored);
-    }
 }
 
 bool GameApp::UseThrowawayDataDir() {
@@ -208,6 +214,15 @@ bool GameApp::BuildGame(bool window, bool sound) {
     if (_scene->recorder) {
         // Kept apart from the scene, which a window's end takes down before --replay-out.
         _scene->recorder->onRecorded.AddListener([this](const Replay& r) { _lastReplay = r; });
+    }
+    if (_scene->watch) {
+        // A replay's window finds what this game found.
+        _scene->watch->program = ProgramLauncher::OwnProgram();
+        _scene->watch->sharedArguments = {"--assets-dir", _settings.assetsDir()};
+        if (_cl.contentBase) {
+            _scene->watch->sharedArguments.insert(_scene->watch->sharedArguments.end(),
+                                                  {"--content-base", *_cl.contentBase});
+        }
     }
     const std::string failure = _scene->AssemblyFailure();
     if (!failure.empty()) {
@@ -481,8 +496,9 @@ std::optional<int> GameApp::ReplayedSongPosition(const Replay& replay, std::stri
         return replay.song;
     }
     // A player's own song may sit elsewhere in another player's list: the same level,
-    // made from the same file, has the same content hash.
-    for (std::size_t i = 0; i < songs.size(); ++i) {
+    // made from the same file, has the same content hash. A bundled song has its place.
+    const std::size_t bundled = CatalogueFile::Load(_settings.assetsDir()).levels.size();
+    for (std::size_t i = bundled; at >= bundled && i < songs.size(); ++i) {
         if (LevelContentHash(songs[i]) == replay.levelHash && songs[i].Name == replay.levelName) {
             return static_cast<int>(i);
         }
@@ -504,21 +520,11 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
         return result;
     }
     std::string error;
-    _scratchDataDir = MakeScratchFolder("orbitune-replay-", error);
-    if (_scratchDataDir.empty()) {
+    _playerDataDir = DataPaths::DataDir(_cl.dataDir.value_or(""));
+    if (!MakeReplayFolder(error)) {
         result.error = "no data folder for the replay: " + error;
         return result;
     }
-    // The player's own songs play again from their files, which stay where they are.
-    const std::filesystem::path playerSongs =
-        std::filesystem::path(DataPaths::DataDir(_cl.dataDir.value_or(""))) / "songs";
-    std::error_code ec;
-    if (std::filesystem::is_directory(playerSongs, ec)) {
-        std::filesystem::create_directory_symlink(std::filesystem::absolute(playerSongs, ec),
-                                                  std::filesystem::path(_scratchDataDir) / "songs",
-                                                  ec);
-    }
-    _cl.dataDir = _scratchDataDir;
     // The player's settings the run was played with, for this run only.
     const std::pair<const char*, nlohmann::json> played[] = {
         {SettingKeys::PlayerAudioOffsetMs, replay.audioOffsetMs},
@@ -533,6 +539,10 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
         _settings.Set(key, value);
     }
     _settings.Set(SettingKeys::Reachability, "online");
+    if (window) {
+        // A replay watched shows no ad; no ad reaches the run's frames either way.
+        _settings.Set(SettingKeys::AdFillRate, 0.0);
+    }
     // A replay that carries the song's clock plays it, with sound in the window: the
     // picture keeps to the recorded clock whatever the sound card's. An older one keeps
     // to the virtual audio device, which follows the recorded frames.
@@ -561,16 +571,51 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
         DriveAutoplay(backend, here.song, &here, &result);
         return result;
     }
-    SdlBackend windowBackend(*_engine, WindowOptions());
-    if (!OpenWindow(windowBackend)) {
-        result.error = "no window could be opened";
-        return result;
+    while (true) {
+        {
+            SdlBackend windowBackend(*_engine, WindowOptions());
+            if (!OpenWindow(windowBackend)) {
+                result.error = "no window could be opened";
+                return result;
+            }
+            _watchWindow = &windowBackend;
+            _replayRestartAt.reset();
+            DriveAutoplay(windowBackend, here.song, &here, &result);
+            _engine->Shutdown();
+            _watchWindow = nullptr;
+        }
+        if (!_replayRestartAt) {
+            return result;
+        }
+        // Sought back: the run from its start again, in a fresh game, unseen up to there.
+        _replayFrom = *_replayRestartAt;
+        TearDown();
+        if (!MakeReplayFolder(error) || !BuildGame(window, replay.songClock)) {
+            result.error = "the replay could not be played again: " + error;
+            return result;
+        }
     }
-    _watchWindow = &windowBackend;
-    DriveAutoplay(windowBackend, here.song, &here, &result);
-    _engine->Shutdown();
-    _watchWindow = nullptr;
-    return result;
+}
+
+bool GameApp::MakeReplayFolder(std::string& error) {
+    if (!_scratchDataDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(_scratchDataDir, ignored);
+    }
+    _scratchDataDir = MakeScratchFolder("orbitune-replay-", error);
+    if (_scratchDataDir.empty()) {
+        return false;
+    }
+    // The player's own songs play again from their files, which stay where they are.
+    const std::filesystem::path playerSongs = std::filesystem::path(_playerDataDir) / "songs";
+    std::error_code ec;
+    if (std::filesystem::is_directory(playerSongs, ec)) {
+        std::filesystem::create_directory_symlink(std::filesystem::absolute(playerSongs, ec),
+                                                  std::filesystem::path(_scratchDataDir) / "songs",
+                                                  ec);
+    }
+    _cl.dataDir = _scratchDataDir;
+    return true;
 }
 
 std::optional<std::string> GameApp::AddPlayerSong() {
@@ -798,10 +843,12 @@ int GameApp::DriveAutoplay(FrameDriver& backend, std::optional<int> song, const 
     options.addSong = _cl.addSong;
     options.frames = _cl.frames;
     options.watched = _watchWindow != nullptr;
+    options.replayFromFrame = replay ? _replayFrom : 0;
     options.screenshotWritten = [this, &backend] { return ScreenshotWritten(backend); };
     AutoplayDriver driver(*_engine, *_scene, backend, _services->prefs(), _services->adNetwork(),
                           std::move(options));
     const int status = driver.Run();
+    _replayRestartAt = driver.replayRestartAt();
     if (result) {
         if (driver.lastSummary()) {
             result->summary = *driver.lastSummary();

@@ -159,6 +159,12 @@ void AudioSource::UnPause() {
     }
 }
 
+void AudioSource::SyncDeviceToHeard() {
+    if (_heard && _voice != 0) {
+        _device->Seek(_voice, _heard->frame);
+    }
+}
+
 void AudioSource::Stop() {
     _heard.reset();
     _seekedSincePlay = false;

@@ -65,6 +65,9 @@ class AudioSource : public Component {
     // heard them, not as the device has them (its clock need not be the recorded run's).
     // None: the device's again.
     void FollowHeard(std::optional<Heard> heard) { _heard = heard; }
+    // Moves the device's position to the one a recorded run heard (its sound goes on from
+    // the picture's place after a jump); reads keep to the recorded clock.
+    void SyncDeviceToHeard();
 
     void Play();
     void Pause();

@@ -255,15 +255,8 @@ TEST(ReplayInput, ReplaysOfAnotherVersionOrLevelAreRefused) {
     played = ReplayPlayer::Play(otherLevel, SourceAssets());
     EXPECT_NE(played.error.find("another level"), std::string::npos) << played.error;
 
-    // A level is known by its content: at another position it is found and played there.
-    Replay elsewhere = replay;
-    elsewhere.song = 400;
-    played = ReplayPlayer::Play(elsewhere, SourceAssets());
-    ASSERT_TRUE(played.played()) << played.error;
-    EXPECT_EQ(DeterministicSummaryLine(played.summary), recorded.summary);
-    EXPECT_TRUE(played.matchesClaim());
-
-    Replay noSuchSong = otherLevel;
+    // A bundled song has its place: the same level claimed at another is not played.
+    Replay noSuchSong = replay;
     noSuchSong.song = 400;
     played = ReplayPlayer::Play(noSuchSong, SourceAssets());
     EXPECT_NE(played.error.find("song 400"), std::string::npos) << played.error;
