@@ -210,9 +210,14 @@ bool ReadHeader(const nlohmann::json& h, std::uint16_t version, Replay& r, std::
         return false;
     }
     r.songClock = false;
-    r.rewardAtStart = 0;
+    // Replays from before the award step was recorded played on a first launch's step.
+    r.rewardAtStart = 1;
     if (version >= 3 && !(Member(h, "rewardAtStart", r.rewardAtStart, error) &&
                           Member(h, "songClock", r.songClock, error))) {
+        return false;
+    }
+    if (version < 3 && h.contains("rewardAtStart") &&
+        !Member(h, "rewardAtStart", r.rewardAtStart, error)) {
         return false;
     }
     if (r.song < 0 || r.ball < 0 || r.rewardAtStart < 0) {

@@ -56,7 +56,8 @@ struct Replay {
     // The store's diamond total when the run started (the summary reports the total), and
     // its reward step (a finish pays 100 diamonds a step).
     int diamondsAtStart = 0;
-    int rewardAtStart = 0;
+    // (A replay from before the step was recorded played on a first launch's: 1.)
+    int rewardAtStart = 1;
     // The colour theme's random source (visual only; the run's rules use none).
     std::uint32_t colorSeed = 0;
     // The player's settings that change play.

@@ -72,6 +72,7 @@
 #include "services/AnalyticsController.h"
 #include "services/AppOpenAdController.h"
 #include "services/ContentDbManager.h"
+#include "services/LeaderboardClient.h"
 #include "services/NetworkAdManager.h"
 #include "services/NotificationManager.h"
 #include "services/PushNotificationManager.h"
@@ -442,6 +443,7 @@ void GameScene::BuildInterface() {
     ui->ReviewPromptRequested.AddListener([review] { review->showReviewPopUp(); });
     services->AddComponent<UserConcent>();
     services->AddComponent<PushNotificationManager>();
+    services->AddComponent<LeaderboardClient>();
     Make("NotificationManager", services)->AddComponent<NotificationManager>();
     if (_options.houseAds) {
         houseAds = HouseAdsAssembly::Build(_engine.scene(), *interface, _engine.Get<Settings>());

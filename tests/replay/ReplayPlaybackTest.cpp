@@ -82,12 +82,16 @@ struct Recorded {
     fs::path file;
 };
 
-Recorded RecordSong(int song, const std::string& controls = "touch") {
-    // A folder of the test's own: tests that record the same song run side by side.
+// The folder of a test's own recordings: tests run in parallel, each in its own process.
+fs::path TestFolder() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
     std::replace(name.begin(), name.end(), '/', '-');
-    const fs::path dir = kRoot / (name + "-" + std::to_string(song) + "-" + controls);
+    return kRoot / name;
+}
+
+Recorded RecordSong(int song, const std::string& controls = "touch") {
+    const fs::path dir = TestFolder() / ("song-" + std::to_string(song) + "-" + controls);
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path file = dir / "run.otr";
@@ -118,6 +122,26 @@ TEST_P(ReplayEverySong, PlaysBackToTheRecordedSummary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledSongs, ReplayEverySong, ::testing::Values(0, 1, 2, 3, 4));
+
+// The second run of a session is paid a larger end-of-song award than a first launch's
+// (the step grows with every finish): its replay carries the step and plays to its claim.
+TEST(ReplaySession, ALaterRunOfASessionPlaysBackToItsClaim) {
+    const fs::path dir = TestFolder();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "run.otr";
+    const std::string line =
+        LastLine(std::string(ORBITUNE_EXE) + " --headless --autoplay --runs 2 --data-dir " +
+                 (dir / "data").string() + " --replay-out " + file.string() + " 2>/dev/null");
+    Replay replay;
+    ASSERT_EQ(Replay::Decode(ReadBytes(file), replay), "") << line;
+    EXPECT_EQ(replay.rewardAtStart, 2);
+    const ReplayResult played = ReplayPlayer::Play(replay, SourceAssets());
+    ASSERT_TRUE(played.played()) << played.error;
+    EXPECT_TRUE(played.matchesClaim()) << DeterministicSummaryLine(*played.result) << " vs "
+                                       << DeterministicSummaryLine(*played.claim);
+    EXPECT_EQ(DeterministicSummaryLine(played.summary), WithoutWallTime(line));
+}
 
 // A run steered with the arrow keys, and one with a controller's stick: each plays back to
 // its summary, and what steered it is in the replay (with the keys and the stick taken
@@ -265,7 +289,7 @@ TEST(ReplayInput, ReplaysOfAnotherVersionOrLevelAreRefused) {
     EXPECT_FALSE(played.played());
 
     // From the command line: the message names the file and the reason, exit status 1.
-    const fs::path file = kRoot / "other-level.otr";
+    const fs::path file = TestFolder() / "other-level.otr";
     std::ofstream(file, std::ios::binary) << otherLevel.Encode();
     const std::string command =
         std::string(ORBITUNE_EXE) + " --headless --replay " + file.string() + " 2>&1";
@@ -330,7 +354,7 @@ TEST(ReplayFiles, ImportedAfterPlayingAndExportedAsTheyWere) {
 // mid-song): the best replay kept before is there each time, byte for byte, and every
 // kept best replay reads and has its score beside it.
 TEST(ReplayStoreKill, AKilledRunLeavesTheBestReplayIntact) {
-    const fs::path dataDir = kRoot / "kill" / "data";
+    const fs::path dataDir = TestFolder() / "data";
     fs::remove_all(dataDir.parent_path());
     const Recorded first = [&] {
         const std::string line =
