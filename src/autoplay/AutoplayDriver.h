@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orbitune {
 
@@ -122,7 +123,8 @@ class AutoplayDriver {
     // After a watched replay's run: its end screen stays until the watcher leaves.
     void HoldAfterWatchedRun();
     bool WatchedReplay() const { return _options.replay && _options.watched; }
-    void ReportFrameRate(long long frames, Clock::time_point runStart) const;
+    // With the window's frame rate: the median, p99 and longest frame of the run.
+    void ReportFrameRate(long long frames, Clock::time_point runStart);
     bool ScreenshotWritten() const;
 
     Engine& _engine;
@@ -144,6 +146,8 @@ class AutoplayDriver {
     std::size_t _seekTarget = 0;
     std::optional<std::size_t> _restartAt;
     bool _left = false;
+    // The real length of each frame of the watched run so far, in seconds.
+    std::vector<double> _frameLengths;
 };
 
 }  // namespace orbitune

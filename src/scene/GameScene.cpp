@@ -64,7 +64,6 @@
 #include "platform/ads/AdOverlay.h"
 #include "platform/consent/ConsentFormView.h"
 #include "platform/io/ContentUrl.h"
-#include "platform/media/AudioDecoder.h"
 #include "platform/review/ReviewSheet.h"
 #include "services/AdCreative.h"
 #include "services/AdManager.h"
@@ -417,16 +416,9 @@ void GameScene::BuildSounds() {
         std::string file = slot < static_cast<int>(_tuning.soundSlots.size())
                                ? _tuning.soundSlots[static_cast<size_t>(slot)]
                                : std::string();
-        if (file.empty() || !_options.soundClips) {
-            source->SetClip(SilentClip(0.1));
-            continue;
-        }
-        DecodeResult clip = AudioDecoder::LoadMp3File(_assetsDir + "/" + file);
-        if (clip.ok()) {
-            source->SetClip(clip.clip);
-        } else {
-            Log::Error("Sound slot " + std::to_string(slot) + " stays silent: " + clip.error);
-            source->SetClip(SilentClip(0.1));
+        source->SetClip(SilentClip(0.1));
+        if (!file.empty() && _options.soundClips) {
+            sounds->SetSlotFile(slot, _assetsDir + "/" + file);
         }
     }
 }
