@@ -10,6 +10,8 @@
 #include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayer.h"
 #include "ui/SongShop_Button.h"
@@ -156,6 +158,11 @@ Routine SongsShop::EnablePanel() {
     const int next = music == count - 1 ? 0 : music + 1;
     if (SongShop_Button* panel = PanelAt(next)) {
         panel->OnClick_ClipPlay();
+        // The row that starts playing is shown, not left under the footer.
+        const auto* row = panel->gameObject().GetComponent<RectTransform>();
+        if (ScrollRect* list = gameObject().GetComponentInParent<ScrollRect>(); list && row) {
+            list->ScrollIntoView(*row);
+        }
     }
 }
 

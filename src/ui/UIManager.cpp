@@ -253,6 +253,7 @@ void UIManager::OnClick_MusicButton() {
     PlayClick();
     run.ShowBanner(false);
     run.SetPipeMoving(false);
+    SetShown(Diamond_Text, true);
     run.SwitchScreen(Screen::SongsShopScreen);
 }
 

@@ -14,6 +14,7 @@
 #include "ui/BallShopScreenController.h"
 #include "ui/DemoBall.h"
 #include "ui/SettingRow.h"
+#include "ui/SongShop_Button.h"
 #include "ui/UnlockUsingVideoButton.h"
 #include "ui/UseButton.h"
 
@@ -330,6 +331,38 @@ TEST_P(ScreenPicturesTest, TheBallShopsPreviewSelectionAndButtonsAgreeAfterEvery
     ASSERT_TRUE(Click("BallShopScreen/Content/Use_Button"));
     backend->RunFrames(2);
     EXPECT_EQ(Pref(PrefKeys::CurrentBall.name), 2);
+}
+
+// Opening the song shop previews the song after the current one: its row is scrolled
+// into the list's view (not left under the footer), it alone shows the playing bars, and
+// a press that stops it takes the bars away with the stop icon.
+TEST_P(ScreenPicturesTest, TheSongShopShowsThePreviewedRowAndItsBarsOnlyWhilePlaying) {
+    Launch();
+    ReachPlayScreen();
+    services->prefs().SetInt(PrefKeys::Music.name, 3);  // the fifth song is previewed
+    ASSERT_TRUE(Click("PlayScreen/Content/Music_Button"));
+    backend->RunFrames(90);
+    const std::string list = "SongsShopScreen/Content/SongList/Viewport";
+    Transform& rows = Find(list + "/Content")->transform();
+    ASSERT_GE(rows.childCount(), 5);
+    const PixelBox view = Box(*Find(list));
+    auto barsShown = [&](int row) {
+        return rows.GetChild(row)->GetChild(4)->GetChild(3)->gameObject().activeInHierarchy();
+    };
+    GameObject& previewed = rows.GetChild(4)->gameObject();
+    const PixelBox row = Box(previewed);
+    EXPECT_GE(row.y0, view.y0 - 1) << "the previewed row is inside the list's view";
+    EXPECT_LE(row.y1, view.y1 + 1) << "the previewed row is inside the list's view";
+    for (int k = 0; k < rows.childCount(); ++k) {
+        EXPECT_EQ(barsShown(k), k == 4) << "row " << k;
+    }
+    Render("song-shop-previewing");
+    auto* panel = previewed.GetComponent<SongShop_Button>();
+    ASSERT_TRUE(Click(&panel->clipPlayButton->gameObject()));
+    backend->RunFrames(2);
+    EXPECT_FALSE(panel->isclipPlaying);
+    EXPECT_FALSE(barsShown(4)) << "stopped: no bars beside the play icon";
+    Render("song-shop-stopped");
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneScreens, ScreenPicturesTest,
