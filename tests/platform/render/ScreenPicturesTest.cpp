@@ -260,6 +260,28 @@ TEST_P(ScreenPicturesTest, BallPricesStayReadableAndShowWhatIsAffordable) {
     ASSERT_FALSE(unaffordablePills.empty());
     EXPECT_GE(Contrast(affordablePills.front(), unaffordablePills.front()), 2.0)
         << "an unaffordable price looks unlike one that can be paid";
+
+    // The song shop's prices alike: 200 is covered, 400 and more are not.
+    ASSERT_TRUE(Click("BallShopScreen/Content/DiamondShop/Close_Button"));
+    ASSERT_TRUE(Click("BallShopScreen/Content/Header/Back_Button"));
+    backend->RunFrames(30);
+    ASSERT_TRUE(Click("PlayScreen/Content/Music_Button"));
+    backend->RunFrames(240);
+    const Shot songs = Render("song-prices");
+    Transform& rows = Find("SongsShopScreen/Content/SongList/Viewport/Content")->transform();
+    const PixelBox view = Box(*Find("SongsShopScreen/Content/SongList/Viewport"));
+    int looked = 0;
+    for (int row = 1; row < rows.childCount(); ++row) {
+        GameObject& buy = rows.GetChild(row)->GetChild(2)->gameObject();
+        const PixelBox box = Box(rows.GetChild(row)->GetChild(2)->GetChild(1)->gameObject());
+        if (!buy.activeInHierarchy() || box.y0 < view.y0 || box.y1 > view.y1) {
+            continue;  // owned, or scrolled out of sight
+        }
+        ++looked;
+        const auto [pill, ink] = PillAndInk(songs, box);
+        EXPECT_GE(Contrast(pill, ink), 4.5) << "song row " << row;
+    }
+    EXPECT_GE(looked, 2);
 }
 
 // The ball shop's preview, grid selection and buttons show the same ball after every
