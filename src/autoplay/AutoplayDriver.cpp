@@ -5,17 +5,20 @@
 #include "data/PrefKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/RunRecorder.h"
+#include "gameplay/SongManager.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/FrameDriver.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
 #include "ui/ViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -37,9 +40,22 @@ constexpr int kGameScreenFrames = 10;
 constexpr int kEndScreenFrames = 30;
 // Beyond the song's length, in frames of 1/60 s: a run that has not ended by then stalled.
 constexpr double kStallFrames = 600;
+// How far a watcher's seek goes.
+constexpr double kSeekSeconds = 5.0;
+constexpr const char* kReplayMark = "ReplayMark";
 
 long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The nearest-rank quantile q (0..1) of `values`, which it sorts; 0 when empty.
+double Quantile(std::vector<double>& values, double q) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
 }  // namespace
@@ -82,6 +98,9 @@ int AutoplayDriver::PlaySong(int song) {
     }
     const PlayedRun run = PlayStartedRun();
     PrintSummary(song, run, start);
+    if (WatchedReplay() && !_left && !_restartAt) {
+        HoldAfterWatchedRun();
+    }
     if (_options.spend && !BuyAfterRun(run.outcome)) {
         return 1;
     }
@@ -235,10 +254,12 @@ AutoplayDriver::PlayedRun AutoplayDriver::PlayStartedRun() {
     _bot.ResetTally();
     const int64_t firstFrame = _backend.framesRun();
     const auto runStart = Clock::now();
+    _frameLengths.clear();
     const RunOutcome outcome = PlayRun();
     _bot.Release();
     if (_options.replay) {
         _backend.FixFrameSeconds(std::nullopt);
+        RunRecorder::FollowSongClock(nullptr, _heardFrame);
     }
     const long long frames = _backend.framesRun() - firstFrame;
     ReportFrameRate(frames, runStart);
@@ -259,11 +280,20 @@ RunOutcome AutoplayDriver::PlayRun() {
             _clicker.WaitOutAd();
             _clicker.DismissHouseAd();
         }
-        ResumeAfterFocusLoss(resume);
+        if (!_options.replay) {
+            ResumeAfterFocusLoss(resume);
+        }
+        if (WatchedReplay() && !WatcherControls()) {
+            return RunOutcome::Stopped;
+        }
         _bot.BeforeFrame();
         FeedReplayFrame();
         if (!_backend.RunFrame()) {
             return RunOutcome::Stopped;
+        }
+        // A window's frame length is the real time since the frame before.
+        if (_options.watched && frames > 0.0) {
+            _frameLengths.push_back(_backend.frameSeconds());
         }
         _bot.AfterFrame();
         if (view.IsShown(Screen::GameFinishScreen)) {
@@ -301,6 +331,7 @@ void AutoplayDriver::PrepareReplay() {
     _prefs.SetInt(PrefKeys::BallOwned(r.ball), 1);
     _prefs.SetInt(PrefKeys::CurrentBall, r.ball);
     _prefs.SetInt(PrefKeys::Diamond, r.diamondsAtStart);
+    _prefs.SetInt(PrefKeys::Reward, r.rewardAtStart);
     if (_scene.game) {
         _scene.game->ChangeBall();
     }
@@ -308,6 +339,131 @@ void AutoplayDriver::PrepareReplay() {
         _scene.recorder->UseSeedForNextRun(r.colorSeed);
     }
     _replayFrame = 0;
+    _heardFrame = 0;
+    if (_options.watched) {
+        ShowReplayMark("REPLAY");
+        // From the start again after a seek back: unseen up to where the watcher was.
+        _seekTarget = _options.replayFromFrame;
+        _backend.SetUnseen(_seekTarget > 0);
+    }
+}
+
+void AutoplayDriver::ShowReplayMark(const char* text) {
+    if (GameObject* mark = _scene.layout.Find(kReplayMark)) {
+        mark->SetActive(true);
+        if (Text* label = mark->GetComponent<Text>()) {
+            label->text = text;
+        }
+    }
+}
+
+AutoplayDriver::WatchAsk AutoplayDriver::Ask(const FrameDriver::DevicePresses& presses) const {
+    WatchAsk ask = WatchAsk::None;
+    for (KeyCode key : presses.keys) {
+        ask = key == KeyCode::Escape                       ? WatchAsk::Leave
+              : key == KeyCode::P || key == KeyCode::Space ? WatchAsk::Pause
+              : key == KeyCode::LeftArrow                  ? WatchAsk::Back
+              : key == KeyCode::RightArrow                 ? WatchAsk::Ahead
+                                                           : ask;
+    }
+    for (PadButton button : presses.padButtons) {
+        ask = button == PadButton::B                                 ? WatchAsk::Leave
+              : button == PadButton::Start || button == PadButton::A ? WatchAsk::Pause
+              : button == PadButton::LeftShoulder                    ? WatchAsk::Back
+              : button == PadButton::RightShoulder                   ? WatchAsk::Ahead
+                                                                     : ask;
+    }
+    return ask;
+}
+
+bool AutoplayDriver::WatcherControls() {
+    if (_seekTarget > _replayFrame) {
+        return true;  // still seeking: keys wait for the picture
+    }
+    switch (Ask(_backend.TakeDevicePresses())) {
+        case WatchAsk::Leave:
+            _left = true;
+            return false;
+        case WatchAsk::Pause:
+            return Paused();
+        case WatchAsk::Back:
+            Seek(-kSeekSeconds);
+            return !_restartAt;
+        case WatchAsk::Ahead:
+            Seek(kSeekSeconds);
+            return true;
+        case WatchAsk::None:
+            return true;
+    }
+    return true;
+}
+
+// The game stands still, drawn as it is, until the watcher goes on.
+bool AutoplayDriver::Paused() {
+    AudioSource* song = _scene.song;
+    if (song) {
+        song->Pause();
+    }
+    ShowReplayMark("REPLAY  PAUSED");
+    WatchAsk ask = WatchAsk::None;
+    while (ask == WatchAsk::None) {
+        if (!_backend.HoldFrame()) {
+            _left = true;
+            return false;
+        }
+        ask = Ask(_backend.TakeDevicePresses());
+    }
+    ShowReplayMark("REPLAY");
+    if (song) {
+        song->UnPause();
+    }
+    if (ask == WatchAsk::Leave) {
+        _left = true;
+        return false;
+    }
+    if (ask == WatchAsk::Back || ask == WatchAsk::Ahead) {
+        Seek(ask == WatchAsk::Back ? -kSeekSeconds : kSeekSeconds);
+    }
+    return !_restartAt;
+}
+
+void AutoplayDriver::Seek(double seconds) {
+    const std::vector<ReplayFrame>& frames = _options.replay->frames;
+    double moved = 0.0;
+    std::size_t target = _replayFrame;
+    if (seconds > 0) {
+        while (target < frames.size() && moved < seconds) {
+            moved += frames[target++].seconds;
+        }
+        _seekTarget = target;
+        _backend.SetUnseen(true);
+        return;
+    }
+    while (target > 0 && moved < -seconds) {
+        moved += frames[--target].seconds;
+    }
+    // Back: the run is played again from its start, unseen up to there.
+    _restartAt = target;
+}
+
+void AutoplayDriver::HoldAfterWatchedRun() {
+    while (true) {
+        const WatchAsk ask = Ask(_backend.TakeDevicePresses());
+        if (ask == WatchAsk::Leave) {
+            return;
+        }
+        if (ask == WatchAsk::Back) {
+            Seek(-kSeekSeconds);
+            return;
+        }
+        _clicker.WaitOutAd();
+        _clicker.DismissHouseAd();
+        // The end screen's buttons are the replay's game's, not the watcher's.
+        _backend.ReplaceInput([](Input& input) { input.SetPointer(false, {0.5f, 0.5f}, 0); });
+        if (!_backend.RunFrame()) {
+            return;
+        }
+    }
 }
 
 void AutoplayDriver::FeedReplayFrame() {
@@ -319,6 +475,17 @@ void AutoplayDriver::FeedReplayFrame() {
         const ReplayFrame& frame = frames[_replayFrame++];
         _backend.FixFrameSeconds(frame.seconds);
         _backend.ReplaceInput([&frame](Input& input) { RunRecorder::Apply(frame, input); });
+        if (_options.replay->songClock) {
+            RunRecorder::FollowSongClock(&frame, _heardFrame);
+        }
+        if (_seekTarget > 0 && _replayFrame >= _seekTarget) {
+            // The sought frame is drawn again, and the sound goes on from there.
+            _seekTarget = 0;
+            _backend.SetUnseen(false);
+            if (AudioSource* song = _scene.song) {
+                song->SyncDeviceToHeard();
+            }
+        }
     }
 }
 
@@ -340,13 +507,19 @@ void AutoplayDriver::PrintSummary(int song, const PlayedRun& run, Clock::time_po
     std::fflush(stdout);
 }
 
-void AutoplayDriver::ReportFrameRate(long long frames, Clock::time_point runStart) const {
+void AutoplayDriver::ReportFrameRate(long long frames, Clock::time_point runStart) {
     if (!_options.watched) {
         return;
     }
     const double seconds = static_cast<double>(MillisecondsSince(runStart)) / 1000.0;
     std::fprintf(stderr, "orbitune: the run drew %lld frames in %.1f s (%.1f fps)\n", frames,
                  seconds, seconds > 0.0 ? static_cast<double>(frames) / seconds : 0.0);
+    const double median = Quantile(_frameLengths, 0.5) * 1000.0;
+    const double p99 = Quantile(_frameLengths, 0.99) * 1000.0;
+    const double longest = Quantile(_frameLengths, 1.0) * 1000.0;
+    std::fprintf(stderr,
+                 "orbitune: frame times: median %.1f ms, p99 %.1f ms, max %.1f ms (%zu frames)\n",
+                 median, p99, longest, _frameLengths.size());
 }
 
 bool AutoplayDriver::ScreenshotWritten() const {

@@ -16,12 +16,21 @@ namespace {
 constexpr double ReturnFlightShare = 1.0 / 5.5;
 constexpr int SlotDegrees = 5;
 
+// Built member by member: GCC 12 at -O3 takes the aggregate made of a moved string for an
+// out-of-bounds copy (-Warray-bounds), which breaks the release build.
+LevelProblem Problem(LevelProblemKind kind, std::string message) {
+    LevelProblem problem;
+    problem.kind = kind;
+    problem.message = std::move(message);
+    return problem;
+}
+
 LevelProblem Error(std::string message) {
-    return {LevelProblemKind::Error, std::move(message)};
+    return Problem(LevelProblemKind::Error, std::move(message));
 }
 
 LevelProblem Warning(std::string message) {
-    return {LevelProblemKind::Warning, std::move(message)};
+    return Problem(LevelProblemKind::Warning, std::move(message));
 }
 
 bool IsColourChanger(const NewDiskData& disk) {

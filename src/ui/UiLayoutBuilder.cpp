@@ -1,4 +1,5 @@
 #include "ui/UiLayoutBuilder.h"
+#include "ui/ReplayWatch.h"
 
 #include "content/Loader.h"
 #include "platform/Engine.h"
@@ -12,6 +13,7 @@
 #include "ui/CheckConnectionPanel.h"
 #include "ui/DiamondTexts.h"
 #include "ui/FinishPanel.h"
+#include "ui/LeaderboardText.h"
 #include "ui/PausePanel.h"
 #include "ui/PausePanelCountDownText.h"
 #include "ui/PsdImporter.h"
@@ -227,6 +229,8 @@ void UiLayoutBuilder::RegisterFlowActions() {
         }
     });
     RegisterAction("Loader.RetryLoadMusic", [] { Loader::instance->RetryLoadMusic(); });
+    RegisterAction("ReplayWatch.Last", [] { ReplayWatch::Instance->WatchLast(); });
+    RegisterAction("ReplayWatch.CurrentBest", [] { ReplayWatch::Instance->WatchCurrentBest(); });
     RegisterAction("HidePopUps", [] { ViewController::Instance->TurnOffAllToggles(); });
     RegisterAction("ViewController.BackKey", [] { ViewController::Instance->OnBackKey(); });
     RegisterAction("Quit.Ask", [] { ViewController::Instance->AskToQuit(); });
@@ -349,6 +353,16 @@ void UiLayoutBuilder::RegisterGameComponents() {
         }
         best.runScoreText = ctx.ComponentAt<Text>("runScoreText", false);
         best.newBestMark = ctx.Object("newBestMark", false);
+    });
+    RegisterComponent<LeaderboardText>("LeaderboardText", [](LeaderboardText&, Context& ctx) {
+        if (!ctx.node().GetComponent<Text>()) {
+            ctx.Error("LeaderboardText needs a text on its node");
+        }
+    });
+    RegisterComponent<WorldBestText>("WorldBestText", [](WorldBestText&, Context& ctx) {
+        if (!ctx.node().GetComponent<Text>()) {
+            ctx.Error("WorldBestText needs a text on its node");
+        }
     });
     RegisterComponent<DiamondTexts>("DiamondTexts", [](DiamondTexts&, Context& ctx) {
         if (!ctx.node().GetComponent<Text>()) {
