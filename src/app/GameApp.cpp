@@ -522,10 +522,7 @@ int GameApp::RunWindow() {
                          error.c_str());
             return 1;
         }
-        constexpr float gap = 4.0f;
-        editorUi.SetPanelPlace(kEditorGameWidth + gap, 0.0f,
-                               static_cast<float>(kEditorWindowWidth - kEditorGameWidth) - gap,
-                               static_cast<float>(options.height));
+        editorUi.SetGameWidth(static_cast<float>(backend.gameWidth()));
         if (_cl.editorControls) {
             editorUi.WriteControlsTo(*_cl.editorControls);
         }

@@ -138,6 +138,9 @@ class SdlBackend : public Display, public FrameDriver {
     // The picture's size in pixels (larger than the window's on high-DPI screens).
     glm::ivec2 drawableSize() const;
     glm::ivec2 windowSize() const;
+    // The game's strip at the window's left (0: the whole window), once fitted on the
+    // display.
+    int gameWidth() const { return _options.gameWidth; }
     // The part of the window the game draws into and takes the pointer from.
     glm::ivec2 gameDrawableSize() const;
     glm::ivec2 gameWindowSize() const;
@@ -182,6 +185,7 @@ class SdlBackend : public Display, public FrameDriver {
     void DetachDriverPad();
     // The desktop's rectangle of the display the window is on.
     bool DesktopBounds(int& x, int& y, int& width, int& height) const;
+    void FitOnDisplay(int& x, int& y, int& width, int& height);
 
     Engine& _engine;
     Options _options;
