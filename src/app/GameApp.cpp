@@ -506,6 +506,7 @@ int GameApp::RunWindow() {
         // The game keeps its portrait picture on the left; the panel opens beside it.
         options.width = kEditorWindowWidth;
         options.gameWidth = kEditorGameWidth;
+        options.fitOnDisplay = true;
         options.title = "Orbitune level editor";
     }
     SdlBackend backend(*_engine, options);

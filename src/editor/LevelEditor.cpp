@@ -101,6 +101,12 @@ bool LevelEditor::Play() {
         RestartFrom(_startAt.value_or(0.0));
         return false;
     }
+    if (_prepared && *_prepared != level()->allDiskData) {
+        PrepareAgain();
+        _playWhenReady = true;
+        _status = "Play: preparing the edited level; it starts once it is ready";
+        return false;
+    }
     _playWhenReady = false;
     ui->OnPlay_Button();
     if (_startAt && *_startAt > 0.0) {
@@ -137,6 +143,7 @@ void LevelEditor::Stop() {
         return;
     }
     ui->OnGameOverButton();
+    _prepared = level() ? std::optional(level()->allDiskData) : std::nullopt;
     _status = "Stopped; the level is prepared again for the next Play";
 }
 
@@ -237,6 +244,7 @@ void LevelEditor::PrepareAgain() {
         return;
     }
     lane->SetCurrentLevelTimeStamps();
+    _prepared = level()->allDiskData;
     _status = "Preparing the level again";
 }
 
@@ -490,6 +498,7 @@ void LevelEditor::Update() {
     if (level() && level() != _savedLevel) {
         // A level newly loaded (the first, or another song): what is on disk now.
         MarkSaved();
+        _prepared = level()->allDiskData;
         _history.Clear();
     }
     StartWhenReady();

@@ -152,6 +152,8 @@ class LevelEditor : public Component {
     const NewLevelData* _savedLevel = nullptr;
     // Where the next run starts, once the level is prepared (a restart, a seek before it).
     std::optional<double> _startAt;
+    // The disks the lane was last prepared from: a run of edited disks prepares it again.
+    std::optional<std::vector<NewDiskData>> _prepared;
     bool _playWhenReady = false;
     std::string _question;
     std::function<void()> _onYes;

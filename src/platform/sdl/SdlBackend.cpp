@@ -105,7 +105,9 @@ bool SdlBackend::Open(std::string& error) {
     int y = SDL_WINDOWPOS_CENTERED;
     int width = _options.width;
     int height = _options.height;
-    FitOnDisplay(x, y, width, height);
+    if (_options.fitOnDisplay) {
+        FitOnDisplay(x, y, width, height);
+    }
     _windowedSize = {width, height};
     _windowedPosition = {x, y};
     if (_options.fullscreen && offersFullscreen()) {

@@ -64,6 +64,8 @@ class SdlBackend : public Display, public FrameDriver {
         // The game's picture takes this many screen units at the window's left, the full
         // height (0: the whole window); the rest is left to an overlay.
         int gameWidth = 0;
+        // A window larger than the display's usable part is fitted on it and centred.
+        bool fitOnDisplay = false;
         bool vsync = true;
         // Samples per pixel; below 0 the renderer chooses (none on a CPU rasteriser).
         int msaaSamples = -1;
