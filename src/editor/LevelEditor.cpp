@@ -340,6 +340,32 @@ void LevelEditor::DeleteWindowDisks() {
     });
 }
 
+void LevelEditor::FindClipInSong() {
+    if (!song || !song->clip()) {
+        _status = "Find in the song: the song is not loaded yet";
+        return;
+    }
+    if (!_audioMatch.Start(song->clip(), engine().dispatcher())) {
+        _status = "Find in the song: " + _audioMatch.error();
+        return;
+    }
+    _status = "Looking for " + _audioMatch.targetPath + " in the song";
+}
+
+void LevelEditor::ShiftTimes(double seconds) {
+    NewLevelData* edited = level();
+    if (!edited) {
+        _status = "Shift times: no level is loaded";
+        return;
+    }
+    Edit(fmt::format("Shift times by {:+.3f} s", seconds), [&] {
+        for (NewDiskData& disk : edited->allDiskData) {
+            disk.timeStamp = static_cast<float>(disk.timeStamp + seconds);
+        }
+        return LevelDataResult{};
+    });
+}
+
 void LevelEditor::Undo() {
     NewLevelData* edited = level();
     std::string action;
@@ -503,6 +529,7 @@ void LevelEditor::Update() {
     }
     StartWhenReady();
     KeepLoopGoing();
+    _audioMatch.Poll();
     if (detectBeats && beatDetector && song && song->isPlaying()) {
         beatDetector->DetectBeat();
     }

@@ -92,6 +92,7 @@ class ScriptedEditorUi : public EditorUi {
         _row = -1;
     }
     void NextCell() override {}
+    void ProgressBar(float, const std::string&) override {}
     bool Shortcut(EditorShortcut shortcut) override { return _shortcuts.erase(shortcut) > 0; }
     void PressShortcut(EditorShortcut shortcut) { _shortcuts.insert(shortcut); }
 

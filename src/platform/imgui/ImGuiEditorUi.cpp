@@ -149,6 +149,10 @@ void ImGuiEditorUi::NextCell() {
     ImGui::SetNextItemWidth(-FLT_MIN);
 }
 
+void ImGuiEditorUi::ProgressBar(float fraction, const std::string& text) {
+    ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0.0f), text.c_str());
+}
+
 bool ImGuiEditorUi::Shortcut(EditorShortcut shortcut) {
     const ImGuiIO& io = ImGui::GetIO();
     if (io.WantTextInput) {

@@ -41,6 +41,7 @@ class ImGuiEditorUi : public EditorUi {
     void Table(const char* id, std::span<const char* const> headers, int rowCount,
                const std::function<void(int row)>& drawRow) override;
     void NextCell() override;
+    void ProgressBar(float fraction, const std::string& text) override;
     bool Shortcut(EditorShortcut shortcut) override;
 
   private:
