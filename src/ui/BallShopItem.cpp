@@ -35,7 +35,18 @@ void BallShopItem::ToggleItem(bool status) {
     }
 }
 
+void BallShopItem::ShowMarks(bool owned, bool inUse) {
+    if (lockMark) {
+        lockMark->SetActive(!owned);
+    }
+    if (inUseMark) {
+        inUseMark->SetActive(inUse);
+    }
+}
+
 void BallShopItem::RemapReferences(const CloneMap& map) {
+    lockMark = map.Remap(lockMark);
+    inUseMark = map.Remap(inUseMark);
     borderImage = map.Remap(borderImage);
     ballImage = map.Remap(ballImage);
     selectionButton = map.Remap(selectionButton);

@@ -36,12 +36,31 @@ void BallShopScreenController::SwitchToNewItemByIndex(int index) {
     _currentlySelectedItem = index;
     const PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
     const bool owned = prefs && prefs->GetInt(PrefKeys::BallOwned(index), 0) == 1;
+    const int inUse = prefs ? ReadPref(*prefs, PrefKeys::CurrentBall) : 0;
     if (useButton) {
         useButton->gameObject().SetActive(owned);
         useButton->ToggleButton(true, index);
+        useButton->ShowInUse(index == inUse);
     }
+    ShowMarks();
     if (unlockUsingVideoButton) {
         unlockUsingVideoButton->gameObject().SetActive(!owned);
+    }
+}
+
+void BallShopScreenController::OnEnable() {
+    ShowMarks();
+}
+
+void BallShopScreenController::ShowMarks() {
+    const PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
+    const int inUse = prefs ? ReadPref(*prefs, PrefKeys::CurrentBall) : 0;
+    for (size_t k = 0; k < allItems.size(); ++k) {
+        const int skin = static_cast<int>(k);
+        if (allItems[k]) {
+            allItems[k]->ShowMarks(prefs && prefs->GetInt(PrefKeys::BallOwned(skin), 0) == 1,
+                                   skin == inUse);
+        }
     }
 }
 

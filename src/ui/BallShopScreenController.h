@@ -33,9 +33,12 @@ class BallShopScreenController : public Component {
     int currentlySelectedItem() const { return _currentlySelectedItem; }
 
     void Start() override;
+    void OnEnable() override;
     void RemapReferences(const CloneMap& map) override;
 
   private:
+    // The grid's owned, locked and in-use marks, from the store.
+    void ShowMarks();
     int32_t _currentlySelectedItem = 0;
 };
 

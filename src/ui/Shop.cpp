@@ -13,8 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "themes/ColorPalet.h"
-#include "themes/ColorSelector.h"
+#include "ui/BallShopScreenController.h"
 #include "ui/DemoBall.h"
 #include "ui/ShopButton.h"
 #include "ui/UIManager.h"
@@ -111,17 +110,12 @@ void Shop::SetRandomFreeButton() {
 void Shop::Update() {
     const PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
     const int diamonds = prefs ? ReadPref(*prefs, PrefKeys::Diamond) : 0;
-    const ColorPalet* palette = ColorPalet::Instance;
-    const ColorSelector* selector = ColorSelector::Instance;
+    // The skin pictures keep their own colours: tinted with the ball colour, coloured
+    // skins (the owl, the fox) turned into dark blobs.
     for (int i = 0; i < transform().childCount(); ++i) {
         auto* entry = transform().GetChild(i)->gameObject().GetComponent<ShopButton>();
         if (!entry) {
             continue;
-        }
-        GameObject* picture = entry->Part(0);
-        Image* image = picture ? picture->GetComponent<Image>() : nullptr;
-        if (image && palette && selector && selector->currentColorSet) {
-            image->color = palette->GetBallColor(selector->currentColorSet->playerColor);
         }
         if (Button* buy = entry->BuyButton()) {
             buy->interactable = diamonds >= PriceOf(i) || entry->isAvailableForFree;
@@ -147,13 +141,26 @@ void Shop::OnBuy(int index) {
         prefs->SetInt(PrefKeys::BallOwned(index), 1);
         WritePref(*prefs, PrefKeys::CurrentBall, index);
     }
-    if (index >= 0 && index < transform().childCount()) {
-        if (auto* entry = transform().GetChild(index)->gameObject().GetComponent<ShopButton>()) {
+    CheckEveryEntry();
+    GameManager::instance->IncreaseDiamond(-PriceOf(index));
+    Preview(index);
+}
+
+// Which entries are owned and which is in use changes for more than the one pressed.
+void Shop::CheckEveryEntry() {
+    for (int i = 0; i < transform().childCount(); ++i) {
+        if (auto* entry = transform().GetChild(i)->gameObject().GetComponent<ShopButton>()) {
             entry->CheckBought();
         }
     }
-    GameManager::instance->IncreaseDiamond(-PriceOf(index));
-    Preview(index);
+}
+
+// Closing the sheet leaves the screen's grid, its buttons and the preview on the ball in
+// use, which a purchase or a use here may have changed.
+void Shop::OnDisable() {
+    if (auto* grid = gameObject().scene().FindObjectOfType<BallShopScreenController>()) {
+        grid->SwitchToNewItemByIndex(CurrentBall(engine()));
+    }
 }
 
 void Shop::OnUse(int index) {
@@ -162,6 +169,8 @@ void Shop::OnUse(int index) {
     }
     Log::Info("Current Ball Index is " + std::to_string(CurrentBall(engine())));
     ChangeBall();
+    CheckEveryEntry();
+    Preview(index);
 }
 
 void Shop::OnBack() {

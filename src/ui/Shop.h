@@ -39,6 +39,7 @@ class Shop : public Component {
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
     void RemapReferences(const CloneMap& map) override;
@@ -49,6 +50,7 @@ class Shop : public Component {
     static void FindSpecific(GameObject* object, int index);
     GameObject* FindPlayer() const;
     void Preview(int index);
+    void CheckEveryEntry();
 };
 
 }  // namespace orbitune

@@ -13,8 +13,6 @@
 #include "platform/ui/Text.h"
 #include "services/AnalyticsController.h"
 #include "services/NetworkAdManager.h"
-#include "themes/ColorPalet.h"
-#include "themes/ColorSelector.h"
 #include "ui/Shop.h"
 
 namespace orbitune {
@@ -50,12 +48,6 @@ void ShopButton::Start() {
     if (Button* useButton = use ? use->GetComponent<Button>() : nullptr) {
         useButton->onClick.AddListener([this] { ButtonFunction3(); });
     }
-    GameObject* picture = Part(0);
-    Image* image = picture ? picture->GetComponent<Image>() : nullptr;
-    if (image && ColorSelector::Instance->currentColorSet) {
-        image->color = ColorPalet::Instance->GetBallColor(
-            ColorSelector::Instance->currentColorSet->playerColor);
-    }
 }
 
 void ShopButton::CheckBought() {
@@ -63,6 +55,12 @@ void ShopButton::CheckBought() {
     const bool owned = prefs && prefs->GetInt(PrefKeys::BallOwned(index), 0) == 1;
     if (GameObject* use = Part(1)) {
         use->SetActive(owned);
+        // The ball in use says so; every other owned entry offers to be used.
+        const bool inUse = owned && prefs && ReadPref(*prefs, PrefKeys::CurrentBall) == index;
+        Transform* caption = use->transform().GetChild(0);
+        if (Text* text = caption ? caption->gameObject().GetComponent<Text>() : nullptr) {
+            text->text = inUse ? InUseLabel : UseLabel;
+        }
     }
     if (GameObject* buy = Part(2)) {
         buy->SetActive(!owned);

@@ -17,6 +17,8 @@ class ShopButton : public Component {
     ORBITUNE_CLONABLE(ShopButton)
 
     static inline const char* FreeLabel = "FREE";
+    static inline const char* UseLabel = "USE";
+    static inline const char* InUseLabel = "IN USE";
 
     int32_t index = 0;
     bool isAvailableForFree = false;

@@ -122,6 +122,8 @@ void RegisterBallShop(UiLayoutBuilder& builder) {
         item.borderImage = ctx.ComponentAt<Image>("borderImage");
         item.ballImage = ctx.ComponentAt<Image>("ballImage");
         item.selectionButton = ctx.ComponentAt<Button>("selectionButton");
+        item.lockMark = ctx.Object("lockMark", false);
+        item.inUseMark = ctx.Object("inUseMark", false);
     });
     // The skins' materials and meshes come with the scene's ball.
     builder.RegisterComponent<DemoBall>("DemoBall", [](DemoBall& ball, Context& ctx) {

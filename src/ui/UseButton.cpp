@@ -5,8 +5,10 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/Transform.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "ui/ShopButtonPulse.h"
 #include "ui/ViewController.h"
 
@@ -25,6 +27,13 @@ void UseButton::ToggleButton(bool status, int id) {
         buttonImage->SetEnabled(status);
     }
     currentId = id;
+}
+
+void UseButton::ShowInUse(bool inUse) {
+    Transform* caption = transform().childCount() > 0 ? transform().GetChild(0) : nullptr;
+    if (Text* text = caption ? caption->gameObject().GetComponent<Text>() : nullptr) {
+        text->text = inUse ? "IN USE" : "USE";
+    }
 }
 
 // The key is stored even when it already holds 1.

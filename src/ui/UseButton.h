@@ -15,6 +15,8 @@ class UseButton : public UIButton {
     int32_t currentId = 0;
 
     void ToggleButton(bool status, int id);
+    // Its caption says whether the skin it would put to use already is.
+    void ShowInUse(bool inUse);
     void OnClickEvent() override;
 
     void Awake() override;

@@ -274,7 +274,8 @@ void UiRenderer::DrawElement(const GameObject& object, const Canvas& canvas, Cli
     }
     // A button that cannot be pressed shows it: it and what it holds are drawn faded.
     const bool dimmedBefore = _dimmed;
-    if (const Button* button = object.GetComponent<Button>(); button && !button->interactable) {
+    if (const Button* button = object.GetComponent<Button>();
+        button && !button->interactable && button->fadesWhenDisabled) {
         _dimmed = true;
     }
     if (const RectTransform* rect = object.GetComponent<RectTransform>()) {

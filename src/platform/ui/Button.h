@@ -23,6 +23,9 @@ class Button : public Component {
 
     Event<> onClick;
     bool interactable = true;
+    // A button that cannot be pressed is drawn faded, it and what it holds, unless it
+    // shows that state in colours of its own (a price pill that stays readable).
+    bool fadesWhenDisabled = true;
 
     // Tints the renderer applies to targetGraphic by state.
     Graphic* targetGraphic = nullptr;

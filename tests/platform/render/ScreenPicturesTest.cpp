@@ -1,18 +1,28 @@
+#include "data/PrefKeys.h"
 #include "platform/Display.h"
 #include "platform/GameObject.h"
+#include "platform/Renderer.h"
+#include "platform/io/PlayerPrefs.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/PngWriter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/LaunchedGame.h"
+#include "ui/BallShopItem.h"
+#include "ui/BallShopScreenController.h"
+#include "ui/DemoBall.h"
 #include "ui/SettingRow.h"
+#include "ui/UnlockUsingVideoButton.h"
+#include "ui/UseButton.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +66,9 @@ class ScreenPicturesTest : public LaunchedGameTest,
     }
 
     void BeforeBuild() override {
+        if (diamonds >= 0) {
+            services->prefs().SetInt(PrefKeys::Diamond.name, diamonds);
+        }
         std::string error;
         renderer = OffscreenRenderer::Create(*engine, screenSize.x, screenSize.y,
                                              settings.assetsDir(), error, -1);
@@ -100,7 +113,52 @@ class ScreenPicturesTest : public LaunchedGameTest,
     }
 
     std::unique_ptr<OffscreenRenderer> renderer;
+    // The balance stored before the launch; none when negative.
+    int diamonds = -1;
 };
+
+// Contrast as the web's accessibility guidelines define it, of two sRGB colours.
+double Luminance(const std::array<int, 3>& rgb) {
+    auto linear = [](int byte) {
+        const double c = byte / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb[0]) + 0.7152 * linear(rgb[1]) + 0.0722 * linear(rgb[2]);
+}
+
+double Contrast(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// A label drawn on a plain pill: the pill is the most common colour in the label's box,
+// the ink the pixels furthest from it in luminance (a few, so the glyphs' soft edges do
+// not count). Returns the two luminances.
+std::pair<double, double> PillAndInk(const Shot& shot, const PixelBox& box) {
+    std::vector<double> all;
+    for (int y = box.y0; y < box.y1; ++y) {
+        for (int x = box.x0; x < box.x1; ++x) {
+            all.push_back(Luminance(shot.At(x, y)));
+        }
+    }
+    if (all.empty()) {
+        return {0.0, 0.0};
+    }
+    std::vector<double> sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    const double pill = sorted[sorted.size() / 2];
+    std::vector<double> distance;
+    for (double l : all) {
+        distance.push_back(std::fabs(l - pill));
+    }
+    std::vector<size_t> order(all.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    const size_t pick = std::max<size_t>(1, all.size() / 50);
+    std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(pick - 1),
+                     order.end(), [&](size_t a, size_t b) { return distance[a] > distance[b]; });
+    return {pill, all[order[pick - 1]]};
+}
 
 bool Near(const std::array<int, 3>& got, const std::array<std::uint8_t, 4>& want, int tolerance) {
     for (size_t c = 0; c < 3; ++c) {
@@ -167,6 +225,111 @@ TEST_P(ScreenPicturesTest, SettingValuesStayClearOfTheirButtons) {
         EXPECT_LE(minus.x1, box.x0);
         EXPECT_LE(box.x1, plus.x0);
     }
+}
+
+// The sheet's prices for diamonds with a balance that covers the first two: every price
+// reads at 4.5:1 against its pill, the affordable and the unaffordable alike, long after
+// the sheet opened; and the pills of the two kinds differ, so a price still shows whether
+// it can be paid.
+TEST_P(ScreenPicturesTest, BallPricesStayReadableAndShowWhatIsAffordable) {
+    diamonds = 250;
+    Launch();
+    ReachPlayScreen();
+    ASSERT_TRUE(Click("PlayScreen/Content/Skins_Button"));
+    backend->RunFrames(30);
+    ASSERT_TRUE(Click("BallShopScreen/Content/Diamonds_Button"));
+    backend->RunFrames(240);  // well past the labels' first moments
+    const Shot shot = Render("ball-prices");
+    std::vector<double> affordablePills, unaffordablePills;
+    for (int entry = 1; entry < 8; ++entry) {
+        SCOPED_TRACE(entry);
+        const std::string buy =
+            fmt::format("BallShopScreen/Content/DiamondShop/List/Entry{}/Buy_Button", entry);
+        GameObject* pill = Find(buy);
+        ASSERT_NE(pill, nullptr);
+        ASSERT_TRUE(pill->activeInHierarchy());
+        const bool affordable = pill->GetComponent<Button>()->IsInteractable();
+        EXPECT_EQ(affordable, entry <= 2);
+        const auto [pillLuminance, ink] = PillAndInk(shot, Box(*Find(buy + "/Price")));
+        EXPECT_GE(Contrast(pillLuminance, ink), 4.5)
+            << (affordable ? "affordable" : "unaffordable");
+        (affordable ? affordablePills : unaffordablePills).push_back(pillLuminance);
+    }
+    ASSERT_FALSE(affordablePills.empty());
+    ASSERT_FALSE(unaffordablePills.empty());
+    EXPECT_GE(Contrast(affordablePills.front(), unaffordablePills.front()), 2.0)
+        << "an unaffordable price looks unlike one that can be paid";
+}
+
+// The ball shop's preview, grid selection and buttons show the same ball after every
+// path through it: a grid click, a look in the sheet, a purchase there, a use there and
+// the sheet's close.
+TEST_P(ScreenPicturesTest, TheBallShopsPreviewSelectionAndButtonsAgreeAfterEveryPath) {
+    diamonds = 1000;
+    Launch();
+    ReachPlayScreen();
+    ASSERT_TRUE(Click("PlayScreen/Content/Skins_Button"));
+    backend->RunFrames(30);
+    auto* grid = Find("BallShopScreen")->GetComponent<BallShopScreenController>();
+    ASSERT_NE(grid, nullptr);
+    DemoBall* demo = grid->demoBall;
+    ASSERT_NE(demo, nullptr);
+    const Renderer* ball = demo->gameObject().GetComponent<Renderer>();
+    const std::string sheet = "BallShopScreen/Content/DiamondShop/List/Entry";
+    auto previewShows = [&](int skin) { return ball->mesh == demo->allMeshes.at(skin); };
+    auto caption = [&](const std::string& button) {
+        return Find(button + "/Caption")->GetComponent<Text>()->text;
+    };
+    auto gridAgreesOn = [&](int skin, const char* path) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(grid->currentlySelectedItem(), skin);
+        EXPECT_TRUE(previewShows(skin));
+        for (int k = 0; k < static_cast<int>(grid->allItems.size()); ++k) {
+            const BallShopItem* item = grid->allItems[static_cast<size_t>(k)];
+            EXPECT_EQ(item->borderImage->sprite == item->selectedBorder, k == skin) << k;
+            const bool owned = Pref(PrefKeys::BallOwned(k)) == 1;
+            EXPECT_EQ(item->lockMark->activeSelf(), !owned) << k;
+            EXPECT_EQ(item->inUseMark->activeSelf(), k == Pref(PrefKeys::CurrentBall.name)) << k;
+        }
+        const bool owned = Pref(PrefKeys::BallOwned(skin)) == 1;
+        EXPECT_EQ(grid->useButton->gameObject().activeSelf(), owned);
+        EXPECT_EQ(grid->unlockUsingVideoButton->gameObject().activeSelf(), !owned);
+        if (owned) {
+            EXPECT_EQ(caption("BallShopScreen/Content/Use_Button"),
+                      skin == Pref(PrefKeys::CurrentBall.name) ? "IN USE" : "USE");
+        }
+        Render(path);
+    };
+    gridAgreesOn(0, "opened");
+    ASSERT_TRUE(Click("BallShopScreen/Content/Items/Item3"));
+    gridAgreesOn(3, "grid click");
+
+    ASSERT_TRUE(Click("BallShopScreen/Content/Diamonds_Button"));
+    backend->RunFrames(30);
+    ASSERT_TRUE(Click(sheet + "2"));
+    EXPECT_TRUE(previewShows(2)) << "a look in the sheet";
+    ASSERT_TRUE(Click(sheet + "2/Buy_Button"));
+    backend->RunFrames(2);
+    EXPECT_EQ(Pref(PrefKeys::CurrentBall.name), 2);
+    EXPECT_TRUE(previewShows(2)) << "bought";
+    EXPECT_EQ(caption(sheet + "2/Use_Button"), "IN USE");
+    EXPECT_EQ(caption(sheet + "0/Use_Button"), "USE");
+    ASSERT_TRUE(Click(sheet + "0/Use_Button"));
+    backend->RunFrames(2);
+    EXPECT_EQ(Pref(PrefKeys::CurrentBall.name), 0);
+    EXPECT_TRUE(previewShows(0)) << "used in the sheet";
+    EXPECT_EQ(caption(sheet + "0/Use_Button"), "IN USE");
+    EXPECT_EQ(caption(sheet + "2/Use_Button"), "USE");
+    ASSERT_TRUE(Click(sheet + "2/Use_Button"));
+    backend->RunFrames(2);
+
+    ASSERT_TRUE(Click("BallShopScreen/Content/DiamondShop/Close_Button"));
+    backend->RunFrames(30);
+    gridAgreesOn(2, "sheet closed");
+    // The grid's use button now keeps the ball bought rather than undo it.
+    ASSERT_TRUE(Click("BallShopScreen/Content/Use_Button"));
+    backend->RunFrames(2);
+    EXPECT_EQ(Pref(PrefKeys::CurrentBall.name), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneScreens, ScreenPicturesTest,

@@ -1,0 +1,15 @@
+# Writes OUTPUT: a C++ table of the migrations in DIR (files NNNN_name.sql, in order), so
+# the server carries the schema it needs.
+file(GLOB migrations RELATIVE ${DIR} ${DIR}/*.sql)
+list(SORT migrations)
+set(table "// Generated from server/migrations/ by EmbedMigrations.cmake.\n")
+foreach(file ${migrations})
+  if(NOT file MATCHES "^([0-9]+)_([a-z0-9_]+)\\.sql$")
+    message(FATAL_ERROR "migration ${file} is not named NNNN_name.sql")
+  endif()
+  math(EXPR version "${CMAKE_MATCH_1}")
+  file(READ ${DIR}/${file} sql)
+  string(APPEND table "{${version}, \"${CMAKE_MATCH_2}\", R\"orbitune_sql(${sql})orbitune_sql\"},\n")
+endforeach()
+file(WRITE ${OUTPUT}.new "${table}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
