@@ -105,8 +105,11 @@ TEST(AnalyticsClientTest, TheQueueKeepsTheNewestEventsAndItsLogStaysSmall) {
         client.Initialize();
         for (std::int64_t i = 1; i <= sent; ++i) {
             client.AddDesignEvent("COUNT", static_cast<double>(i));
-            if (i % 100 == 0) {
-                client.StoredEvents();  // waits for the client's thread
+            // Waiting for the client's thread every few events keeps each of its writes
+            // small however slow the machine is, so the bound below is the store's, not
+            // the size of one late batch.
+            if (i % 10 == 0) {
+                client.StoredEvents();
                 std::error_code ec;
                 largestLog = std::max(largestLog, fs::file_size(path + "-wal", ec));
             }
