@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 using namespace orbitune;
@@ -333,8 +334,77 @@ void BM_RenderGameScene(benchmark::State& state) {
     state.counters["sky_share"] = skyFrames / frames;
 }
 
+// Where a frame of the played game goes, at the shipped settings: the GPU is waited for
+// after each part is sent (the clear, each draw grouped by its shader, the sky, the
+// particles, then the interface), and each counter is that part's milliseconds a frame.
+// The waits cost the rasteriser its overlap of parts, so the sum exceeds a frame's time;
+// the shares are what to read.
+void BM_RenderGameParts(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    PinRasteriserThreads();
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    bench::BenchGame game("render-parts", kBenchSong);
+    game.scene->selector->SeedRandom(7);
+    std::string error;
+    auto renderer = OffscreenRenderer::Create(game.engine, width, height, kAssets, error, -1);
+    if (!renderer) {
+        state.SkipWithError(("no EGL device: " + error).c_str());
+        return;
+    }
+    std::map<std::string, double> parts;
+    bool timing = false;
+    Clock::time_point last;
+    auto mark = [&](const std::string& part) {
+        if (!timing) {
+            return;
+        }
+        glFinish();
+        const auto now = Clock::now();
+        parts[part] += std::chrono::duration<double>(now - last).count();
+        last = now;
+    };
+    renderer->frame().scene().partSent = mark;
+    double drawSeconds = 0.0;
+    game.engine.onRender.AddListener([&] {
+        glFinish();
+        const auto start = Clock::now();
+        last = start;
+        renderer->RenderFrame(game.engine.time().deltaTime());
+        mark("interface");
+        drawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    if (!game.WaitForPlayScreen()) {
+        state.SkipWithError("the bench song could not be loaded");
+        return;
+    }
+    game.StartRun();
+    for (int i = 0; i < 300 && !game.RunOver(); ++i) {
+        game.Frame();
+    }
+    timing = true;
+    for (auto _ : state) {
+        if (game.RunOver()) {
+            game.StartRun();
+        }
+        drawSeconds = 0.0;
+        game.Frame();
+        state.SetIterationTime(drawSeconds);
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    for (const auto& [part, seconds] : parts) {
+        state.counters[part + "_ms"] = seconds * 1000.0 / frames;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_RenderGameParts)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_RenderPipeScene)
     ->Args({540, 960, 0})
     ->Args({1080, 1920, 0})

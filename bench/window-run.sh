@@ -51,4 +51,4 @@ STEPS
 xvfb-run -a -s '-screen 0 1080x1920x24' bash "$work/steps.sh"
 tail -1 "$work/time.txt"
 grep -E '^(summary|purchase):' "$work/out.txt" || { echo "no summary"; cat "$work/err.txt"; exit 1; }
-grep 'the run drew' "$work/err.txt" || true
+grep -E 'the run drew|frame times' "$work/err.txt" || true

@@ -62,15 +62,18 @@ bool Leaderboard::UseNonce(const std::string& player, const std::string& nonce, 
     return inserted.Affected() == 1;
 }
 
-void Leaderboard::Record(const VerifiedRun& run) {
+bool Leaderboard::Record(const VerifiedRun& run) {
     auto db = _pool.Acquire();
     Transaction transaction(*db);
     SqlRows kept = db->Exec(
         "INSERT INTO runs (player_id, level, level_hash, game_version, outcome, score, frames, "
-        "played_at, replay) VALUES ($1, $2, $3, $4, $5, $6, $7, to_timestamp($8), $9) "
-        "RETURNING id",
+        "played_at, replay, replay_digest) VALUES ($1, $2, $3, $4, $5, $6, $7, to_timestamp($8), "
+        "$9::bytea, md5($9::bytea)) ON CONFLICT (player_id, replay_digest) DO NOTHING RETURNING id",
         {run.player, run.level, run.levelHash, run.gameVersion, run.outcome, run.score, run.frames,
          run.playedAt, SqlParam::Bytes(run.replay)});
+    if (kept.Count() == 0) {
+        return false;  // kept already, and counted then
+    }
     db->Exec(
         "INSERT INTO best_scores (level, player_id, score, run_id, achieved_at) "
         "VALUES ($1, $2, $3, $4, now()) ON CONFLICT (level, player_id) DO UPDATE "
@@ -78,6 +81,7 @@ void Leaderboard::Record(const VerifiedRun& run) {
         "EXCLUDED.achieved_at WHERE best_scores.score < EXCLUDED.score",
         {run.level, run.player, run.score, kept.Text(0, 0)});
     transaction.Commit();
+    return true;
 }
 
 std::vector<BoardEntry> Leaderboard::Top(const std::string& level, int count) {

@@ -44,8 +44,9 @@ class Leaderboard {
     // older than `keepSeconds`, which the timestamp check refuses anyway.
     bool UseNonce(const std::string& player, const std::string& nonce, int keepSeconds);
 
-    // Keeps the run and raises the player's best on its song when it scores more.
-    void Record(const VerifiedRun& run);
+    // Keeps the run and raises the player's best on its song when it scores more. False
+    // when the player had sent this very run before (it is kept once).
+    bool Record(const VerifiedRun& run);
 
     std::vector<BoardEntry> Top(const std::string& level, int count);
     // The player's line on the song's board (null when the player has none there) and

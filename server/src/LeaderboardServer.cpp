@@ -68,6 +68,18 @@ Json EntriesJson(const std::vector<BoardEntry>& entries) {
     return list;
 }
 
+std::string ClaimText(const RunSummary& claim) {
+    return Json{{"outcome", RunOutcomeName(claim.outcome)},
+                {"score", claim.score},
+                {"hits", claim.hits},
+                {"misses", claim.misses},
+                {"obstacles", claim.obstacles},
+                {"health", claim.health},
+                {"diamonds", claim.diamonds},
+                {"frames", claim.frames}}
+        .dump();
+}
+
 // A submission's members, each checked for its kind and form.
 struct Submission {
     std::string player;
@@ -336,7 +348,8 @@ void LeaderboardServer::Submit(const httplib::Request& request, httplib::Respons
         return;
     }
     if (!verdict.matchesClaim) {
-        refuse(422, "the replay plays to another result than it claims: " + verdict.result);
+        refuse(422, "the replay plays to another result than it claims: played " + verdict.result +
+                        ", claimed " + ClaimText(*replay.claim));
         return;
     }
 
@@ -349,11 +362,11 @@ void LeaderboardServer::Submit(const httplib::Request& request, httplib::Respons
                     replay.claim->frames,
                     replay.playedAt,
                     submission.replay};
-    _board.Record(run);
+    const bool fresh = _board.Record(run);
     std::optional<BoardEntry> best = _board.RankOf(run.level, run.player);
     Log::Info("Run accepted: player " + run.player + ", \"" + run.level + "\", score " +
-              std::to_string(run.score));
-    Answer(response, 201,
+              std::to_string(run.score) + (fresh ? "" : " (sent before)"));
+    Answer(response, fresh ? 201 : 200,
            {{"accepted", true},
             {"level", run.level},
             {"score", run.score},

@@ -3,7 +3,9 @@
 #include "Migrations.h"
 #include "data/Replay.h"
 #include "platform/io/InstallationKey.h"
+#include "services/LeaderboardClient.h"
 #include "support/ChildProcess.h"
+#include "support/LaunchedGame.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -181,6 +183,8 @@ class LeaderboardService : public ::testing::Test {
         return connection.Exec("SELECT count(*) FROM " + table).Number(0, 0);
     }
 
+    int port() const { return _port; }
+
     ServerConfig config;
 
   private:
@@ -216,8 +220,10 @@ TEST_F(LeaderboardService, TrueRunsAreAcceptedAndRanked) {
     EXPECT_EQ(accepted["rank"], 1);
     EXPECT_EQ(accepted["players"], 2);
 
-    // Bob's lower run again does not lower his best; Ann's keeps the top.
-    ASSERT_EQ(Submit(bob, Runs().lost)->status, 201);
+    // Bob's run sent again (an answer the game never heard) is kept once; Ann's keeps the top.
+    httplib::Result resent = Submit(bob, Runs().lost);
+    ASSERT_EQ(resent->status, 200) << resent->body;
+    EXPECT_EQ(Json::parse(resent->body)["rank"], 2);
     const Json top = Get("/v1/songs/Glass%20Horizon/top");
     ASSERT_EQ(top["entries"].size(), 2u);
     EXPECT_EQ(top["entries"][0]["player"], ann.key->PlayerId());
@@ -238,7 +244,7 @@ TEST_F(LeaderboardService, TrueRunsAreAcceptedAndRanked) {
 
     Get("/v1/songs/Ion%20Drift/players/" + bob.key->PlayerId(), 404);
     Get("/v1/songs/Glass%20Horizon/top?limit=1000", 400);
-    EXPECT_EQ(Rows("runs"), 3);
+    EXPECT_EQ(Rows("runs"), 2);
 }
 
 TEST_F(LeaderboardService, ForgedStaleMalformedAndReplayedSubmissionsAreRefused) {
@@ -331,7 +337,7 @@ TEST_F(LeaderboardService, AFloodIsRefusedPerAddressAndPerPlayer) {
     for (int i = 0; i < 3; ++i) {
         statuses.push_back(Submit(flooder, Runs().lost)->status);
     }
-    EXPECT_EQ(statuses, (std::vector<int>{201, 201, 429})) << "the player's burst is 2";
+    EXPECT_EQ(statuses, (std::vector<int>{201, 200, 429})) << "the player's burst is 2";
     statuses.clear();
     for (int i = 0; i < 3; ++i) {
         statuses.push_back(Submit(other, Runs().lost)->status);
@@ -342,7 +348,44 @@ TEST_F(LeaderboardService, AFloodIsRefusedPerAddressAndPerPlayer) {
     EXPECT_EQ(refused->status, 429);
     EXPECT_TRUE(refused->has_header("Retry-After"));
     EXPECT_GE(std::stoi(refused->get_header_value("Retry-After")), 1);
-    EXPECT_EQ(Rows("runs"), 3);
+    EXPECT_EQ(Rows("runs"), 2);
+}
+
+// The game itself, as it ships: a run lost while offline waits in its store, goes once the
+// network is back, and the board it was ranked on comes back for the finish screen.
+TEST_F(LeaderboardService, TheGameSendsARunMadeOfflineOnceOnlineAndReadsItsBoard) {
+    StartServer();
+    testing::LaunchedGame game;
+    game.dataDir =
+        fs::temp_directory_path() / ("orbitune-server-game-" + std::to_string(::getpid()));
+    fs::remove_all(game.dataDir);
+    game.sceneOptions.houseAds = false;
+    game.overrides = {"leaderboards.serverUrl=http://127.0.0.1:" + std::to_string(port()) + "/",
+                      "player.leaderboards=true"};
+    game.Launch();
+    ASSERT_NO_FATAL_FAILURE(game.ReachPlayScreen());
+    ASSERT_TRUE(game.Click("PlayScreen/Content/Play_Button"));
+    game.services->reachability().SetForced(ReachabilityMode::Offline);
+    ASSERT_TRUE(game.RunFramesUntil([&] { return game.Shown(Screen::GameOverScreen); }, 60 * 120));
+    game.RunFramesUntil([] { return false; }, 30);
+    EXPECT_EQ(LeaderboardClient::Instance->queued(), 1u);
+    EXPECT_EQ(Rows("runs"), 0) << "nothing is sent while offline";
+
+    game.services->reachability().SetForced(ReachabilityMode::Online);
+    ASSERT_TRUE(game.RunUntil([] { return LeaderboardClient::Instance->accepted() == 1; },
+                              std::chrono::seconds(120)));
+    EXPECT_EQ(LeaderboardClient::Instance->queued(), 0u);
+    EXPECT_EQ(Rows("runs"), 1);
+    ASSERT_TRUE(game.RunUntil([] { return LeaderboardClient::Instance->Board(kLevel) != nullptr; },
+                              std::chrono::seconds(60)));
+    const SongBoard& board = *LeaderboardClient::Instance->Board(kLevel);
+    ASSERT_EQ(board.top.size(), 1u);
+    EXPECT_EQ(board.top[0].score, 9);
+    ASSERT_TRUE(board.mine);
+    EXPECT_EQ(board.mine->rank, 1);
+    EXPECT_EQ(board.mine->player, LeaderboardClient::Instance->playerId());
+    game.Shutdown();
+    fs::remove_all(game.dataDir);
 }
 
 }  // namespace

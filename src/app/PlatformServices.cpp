@@ -95,6 +95,7 @@ PlatformServices::PlatformServices(Engine& engine, Settings& settings, Options o
     _review = std::make_unique<review::ReviewService>(
         engine.dispatcher(),
         review::ReviewService::Options{settings.GetBool(SettingKeys::ReviewFailRequests)});
+    _keyFile.path = std::filesystem::path(_dataDir) / "installation.key";
     consent::ConsentOptions consentOptions;
     consentOptions.region = settings.GetString(SettingKeys::ConsentRegion);
     consentOptions.choicePath = (std::filesystem::path(_dataDir) / "consent.json").string();
@@ -153,6 +154,7 @@ void PlatformServices::ProvideAll() {
     _engine.Provide<notify::LocalNotifications>(_notifications.get());
     _engine.Provide<push::PushMessaging>(_push.get());
     _engine.Provide<AddressOpener>(_opener.get());
+    _engine.Provide<InstallationKeyFile>(&_keyFile);
 }
 
 void PlatformServices::ForwardAppState(bool inBackground) {

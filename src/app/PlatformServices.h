@@ -8,6 +8,7 @@
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/consent/ConsentInformation.h"
 #include "platform/io/HttpClient.h"
+#include "platform/io/InstallationKey.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/io/Reachability.h"
 #include "platform/media/AudioDecoder.h"
@@ -69,6 +70,7 @@ class PlatformServices {
     Engine& _engine;
     Settings& _settings;
     std::string _dataDir;
+    InstallationKeyFile _keyFile;
     DecodeLimits _decodeLimits;
     std::unique_ptr<PlayerPrefs> _prefs;
     std::unique_ptr<HttpClient> _http;

@@ -11,12 +11,25 @@
 namespace orbitune {
 namespace {
 
+// Sent by Finish to the guard's own thread, so it ends at once rather than at its next
+// tick (a quick start and quit would otherwise wait for it).
+int WakeSignal() {
+    return SIGRTMIN + 1;
+}
+
 sigset_t QuitSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGHUP);
+    return set;
+}
+
+// The quit signals and the wake: blocked in every thread, waited for by the guard's.
+sigset_t GuardSignals() {
+    sigset_t set = QuitSignals();
+    sigaddset(&set, WakeSignal());
     return set;
 }
 
@@ -29,7 +42,7 @@ void Say(const char* line) {
 }  // namespace
 
 QuitGuard::QuitGuard() {
-    const sigset_t set = QuitSignals();
+    const sigset_t set = GuardSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     _thread = std::thread([this] { Run(); });
 }
@@ -65,6 +78,9 @@ void QuitGuard::Finish() {
         _finished = true;
     }
     _wake.notify_all();
+    if (_thread.joinable()) {
+        pthread_kill(_thread.native_handle(), WakeSignal());
+    }
 }
 
 void QuitGuard::Expire(const char* why) {
@@ -74,7 +90,7 @@ void QuitGuard::Expire(const char* why) {
 }
 
 void QuitGuard::Run() {
-    const sigset_t set = QuitSignals();
+    const sigset_t set = GuardSignals();
     const timespec tick{0, 50 * 1000 * 1000};
     for (;;) {
         {
@@ -90,7 +106,7 @@ void QuitGuard::Run() {
         }
         siginfo_t info{};
         const int received = sigtimedwait(&set, &info, &tick);
-        if (received <= 0) {
+        if (received <= 0 || received == WakeSignal()) {
             continue;
         }
         if (_signal.exchange(received) != 0) {

@@ -16,6 +16,7 @@
 #include "scene/GameScene.h"
 #include "ui/ViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -40,6 +41,16 @@ constexpr double kStallFrames = 600;
 
 long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The nearest-rank quantile q (0..1) of `values`, which it sorts; 0 when empty.
+double Quantile(std::vector<double>& values, double q) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
 }  // namespace
@@ -227,6 +238,7 @@ AutoplayDriver::PlayedRun AutoplayDriver::PlayStartedRun() {
     _bot.ResetTally();
     const int64_t firstFrame = _backend.framesRun();
     const auto runStart = Clock::now();
+    _frameLengths.clear();
     const RunOutcome outcome = PlayRun();
     _bot.Release();
     if (_options.replay) {
@@ -256,6 +268,10 @@ RunOutcome AutoplayDriver::PlayRun() {
         FeedReplayFrame();
         if (!_backend.RunFrame()) {
             return RunOutcome::Stopped;
+        }
+        // A window's frame length is the real time since the frame before.
+        if (_options.watched && frames > 0.0) {
+            _frameLengths.push_back(_backend.frameSeconds());
         }
         _bot.AfterFrame();
         if (view.IsShown(Screen::GameFinishScreen)) {
@@ -293,6 +309,7 @@ void AutoplayDriver::PrepareReplay() {
     _prefs.SetInt(PrefKeys::BallOwned(r.ball), 1);
     _prefs.SetInt(PrefKeys::CurrentBall, r.ball);
     _prefs.SetInt(PrefKeys::Diamond, r.diamondsAtStart);
+    _prefs.SetInt(PrefKeys::Reward, r.rewardAtStart);
     if (_scene.game) {
         _scene.game->ChangeBall();
     }
@@ -332,13 +349,19 @@ void AutoplayDriver::PrintSummary(int song, const PlayedRun& run, Clock::time_po
     std::fflush(stdout);
 }
 
-void AutoplayDriver::ReportFrameRate(long long frames, Clock::time_point runStart) const {
+void AutoplayDriver::ReportFrameRate(long long frames, Clock::time_point runStart) {
     if (!_options.watched) {
         return;
     }
     const double seconds = static_cast<double>(MillisecondsSince(runStart)) / 1000.0;
     std::fprintf(stderr, "orbitune: the run drew %lld frames in %.1f s (%.1f fps)\n", frames,
                  seconds, seconds > 0.0 ? static_cast<double>(frames) / seconds : 0.0);
+    const double median = Quantile(_frameLengths, 0.5) * 1000.0;
+    const double p99 = Quantile(_frameLengths, 0.99) * 1000.0;
+    const double longest = Quantile(_frameLengths, 1.0) * 1000.0;
+    std::fprintf(stderr,
+                 "orbitune: frame times: median %.1f ms, p99 %.1f ms, max %.1f ms (%zu frames)\n",
+                 median, p99, longest, _frameLengths.size());
 }
 
 bool AutoplayDriver::ScreenshotWritten() const {

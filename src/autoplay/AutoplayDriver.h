@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orbitune {
 
@@ -104,7 +105,8 @@ class AutoplayDriver {
     void PrepareReplay();
     // Before a frame: the replay's input for it, while its run is recorded.
     void FeedReplayFrame();
-    void ReportFrameRate(long long frames, Clock::time_point runStart) const;
+    // With the window's frame rate: the median, p99 and longest frame of the run.
+    void ReportFrameRate(long long frames, Clock::time_point runStart);
     bool ScreenshotWritten() const;
 
     Engine& _engine;
@@ -120,6 +122,8 @@ class AutoplayDriver {
     bool _windowFocused = true;
     std::optional<RunSummary> _lastSummary;
     std::size_t _replayFrame = 0;
+    // The real length of each frame of the watched run so far, in seconds.
+    std::vector<double> _frameLengths;
 };
 
 }  // namespace orbitune

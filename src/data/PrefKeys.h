@@ -66,6 +66,8 @@ std::string SongBest(std::string_view songName);
 // The replays kept: the best run of each song (by its name, under "replay.best.") with its
 // score beside it ("replay.bestScore."), and the last run played. Base64 of the replay file.
 inline constexpr StringKey LastReplay{"replay.last", ""};
+// Runs waiting to be submitted to the leaderboards: a JSON list of base64 replays.
+inline constexpr StringKey LeaderboardQueue{"leaderboards.queue", ""};
 std::string BestReplay(std::string_view songName);
 std::string BestReplayScore(std::string_view songName);
 

@@ -114,6 +114,7 @@ nlohmann::json HeaderJson(const Replay& r) {
                         {"song", r.song},
                         {"ball", r.ball},
                         {"diamondsAtStart", r.diamondsAtStart},
+                        {"rewardAtStart", r.rewardAtStart},
                         {"colorSeed", r.colorSeed},
                         {"audioOffsetMs", r.audioOffsetMs},
                         {"steeringDegreesPerScreenWidth", r.steeringDegreesPerScreenWidth},
@@ -195,6 +196,11 @@ bool ReadHeader(const nlohmann::json& h, Replay& r, std::string& error) {
           Member(h, "keyboardSteering", r.keyboardSteering, error) &&
           Member(h, "keyboardTurnDegreesPerSecond", r.keyboardTurnDegreesPerSecond, error) &&
           Member(h, "playedAt", r.playedAt, error))) {
+        return false;
+    }
+    // Replays from before the award step was recorded played on a first launch's step.
+    r.rewardAtStart = 1;
+    if (h.contains("rewardAtStart") && !Member(h, "rewardAtStart", r.rewardAtStart, error)) {
         return false;
     }
     if (r.song < 0 || r.ball < 0) {

@@ -47,6 +47,8 @@ struct Replay {
     int ball = 0;
     // The store's diamond total when the run started (the summary reports the total).
     int diamondsAtStart = 0;
+    // The stored step of the end-of-song award (a finish pays it times 100, then raises it).
+    int rewardAtStart = 1;
     // The colour theme's random source (visual only; the run's rules use none).
     std::uint32_t colorSeed = 0;
     // The player's settings that change play.

@@ -51,6 +51,9 @@ SettingTable MakeTable() {
         S::Text(PushServiceUrl, "",
                 "the push service's address (orbitune-push serve: http://127.0.0.1:8766/); empty: "
                 "push is off"),
+        S::Text(LeaderboardsServerUrl, "",
+                "the leaderboard service's address (orbitune-server: http://127.0.0.1:8780/); "
+                "empty: the leaderboards are off"),
         S::Text(ConsentRegion, "not-required",
                 "required or not-required: whether the region asks consent for personal ads"),
         S::Bool(ReviewFailRequests, false, "every review request fails, as without the store"),
@@ -71,6 +74,8 @@ SettingTable MakeTable() {
         S::Number(PlayerMultisampling, -1, -1, 8,
                   "samples per pixel; -1 leaves it to render.multisampling"),
         S::Bool(PlayerGhost, false, "a translucent ball of the song's best run beside yours"),
+        S::Bool(PlayerLeaderboards, false,
+                "send each finished run to the worldwide leaderboards (when a service is set)"),
     };
 }
 

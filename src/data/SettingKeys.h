@@ -45,6 +45,8 @@ inline constexpr const char* AdLoadDelay = "ads.loadDelaySeconds";
 inline constexpr const char* AdFillRate = "ads.fillRate";
 inline constexpr const char* AnalyticsCollectorUrl = "analytics.collectorUrl";
 inline constexpr const char* PushServiceUrl = "push.serviceUrl";
+// The leaderboard service (orbitune-server); empty: the leaderboards are off.
+inline constexpr const char* LeaderboardsServerUrl = "leaderboards.serverUrl";
 // "required" or "not-required": whether the player's region asks for consent to
 // personalised ads.
 inline constexpr const char* ConsentRegion = "consent.region";
@@ -63,6 +65,8 @@ inline constexpr const char* PlayerKeyboardTurnSpeed = "player.keyboardTurnDegre
 inline constexpr const char* PlayerFullscreen = "player.fullscreen";
 inline constexpr const char* PlayerMultisampling = "player.multisampling";
 inline constexpr const char* PlayerGhost = "player.ghost";
+// The player agrees that finished runs are sent to the worldwide leaderboards.
+inline constexpr const char* PlayerLeaderboards = "player.leaderboards";
 
 // Every setting of the game, each with its kind, default, range and help.
 const SettingTable& Table();

@@ -2,12 +2,17 @@
 
 #include "platform/Component.h"
 
+#include <string>
+#include <vector>
+
 namespace orbitune {
 
 class AudioSource;
 
 // The game's sound effects by slot: child n of this object carries the audio source of
-// slot n.
+// slot n. A slot given an MP3 file decodes it when the slot is first used, so a start does
+// not wait for sounds it may never play; until then, and when the file does not decode,
+// the slot's source keeps the clip it has.
 class AudioManager : public Component {
   public:
     static inline AudioManager* instance = nullptr;
@@ -29,8 +34,20 @@ class AudioManager : public Component {
     void Mute(int index);
     void UnMute(int index);
 
-    // The audio source of slot `index`, or nullptr (logged) when there is none.
-    AudioSource* SlotSource(int index) const;
+    // Slot `index` plays this MP3 file from its first use on.
+    void SetSlotFile(int index, std::string path);
+
+    // The audio source of slot `index` (its file decoded), or nullptr (logged) when there
+    // is none.
+    AudioSource* SlotSource(int index);
+
+  private:
+    // The slot's source as it is (stopping or muting a sound never played needs no file).
+    AudioSource* FindSource(int index) const;
+    void DecodeSlotFile(int index, AudioSource& source);
+
+    // Per slot, the file not yet decoded (empty: nothing pending).
+    std::vector<std::string> _pendingFiles;
 };
 
 }  // namespace orbitune

@@ -31,6 +31,7 @@ class ReplayShelf : public Component {
 
     // Nothing is kept while set (a replay is being watched).
     void SetPaused(bool paused) { _paused = paused; }
+    bool paused() const { return _paused; }
 
     void Awake() override;
     void Start() override;

@@ -105,6 +105,7 @@ void RunRecorder::Begin() {
     if (const PlayerPrefs* prefs = engine().Get<PlayerPrefs>()) {
         r.ball = ReadPref(*prefs, PrefKeys::CurrentBall);
         r.diamondsAtStart = ReadPref(*prefs, PrefKeys::Diamond);
+        r.rewardAtStart = ReadPref(*prefs, PrefKeys::Reward);
     }
     if (const PlayerSetup* setup = PlayerSetup::Instance) {
         const PlayerSettings& s = setup->settings();

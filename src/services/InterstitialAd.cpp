@@ -55,7 +55,7 @@ void InterstitialAd::LoadInterstitialAd() {
     _videoFailed = false;
     if (videoPlayer) {
         videoPlayer->url = BaseUrl + record.interstitialAdVideoUrl;
-        videoPlayer->Prepare();
+        PrepareVideo();
     }
     if (appNameText) {
         appNameText->text = record.interstitialAdAppName;
@@ -82,7 +82,24 @@ void InterstitialAd::LoadInterstitialAd() {
     }
 }
 
+// The first video waits a little: the start and its first picture do not need the
+// video decoder loaded, and the ad cannot turn ready for many seconds yet. Shown before
+// then, the player prepares it as it plays.
+void InterstitialAd::PrepareVideo() {
+    CancelInvoke("PrepareVideo");
+    if (_loads++ > 0) {
+        videoPlayer->Prepare();
+        return;
+    }
+    Invoke("PrepareVideo", firstVideoDelay, [this] {
+        if (!videoPlayer->isPrepared() && !videoPlayer->isPreparing()) {
+            videoPlayer->Prepare();
+        }
+    });
+}
+
 void InterstitialAd::ShowInterstitialAd(int phase) {
+    CancelInvoke("PrepareVideo");
     ++_shownCount;
     _lastShownPhase = phase;
     SetShown(adObject, true);

@@ -54,6 +54,8 @@ class InterstitialAd : public Component {
     std::string BaseUrl;
     // Real seconds of the video before the skip button shows.
     float skipButtonDelay = 3.0f;
+    // Seconds after start before the first record's video is prepared.
+    float firstVideoDelay = 2.0f;
 
     bool GetAdStatus() const { return _isAdReady; }
     void SetAdReady() { _isAdReady = true; }
@@ -80,6 +82,7 @@ class InterstitialAd : public Component {
     void OnDisable() override;
 
   private:
+    void PrepareVideo();
     void ShowPartOne();
     void ShowPartTwo();
     void StopPartOne();
@@ -87,6 +90,7 @@ class InterstitialAd : public Component {
     Routine SkipButtonAfterDelay();
 
     int _index = 0;
+    int _loads = 0;  // records loaded so far
     ScreenOrientation _defaultOrientation = ScreenOrientation::Portrait;
     float _currentAdTime = 0.0f;
     bool _isAdReady = false;

@@ -12,6 +12,7 @@
 #include "ui/CheckConnectionPanel.h"
 #include "ui/DiamondTexts.h"
 #include "ui/FinishPanel.h"
+#include "ui/LeaderboardText.h"
 #include "ui/PausePanel.h"
 #include "ui/PausePanelCountDownText.h"
 #include "ui/PsdImporter.h"
@@ -347,6 +348,16 @@ void UiLayoutBuilder::RegisterGameComponents() {
         }
         best.runScoreText = ctx.ComponentAt<Text>("runScoreText", false);
         best.newBestMark = ctx.Object("newBestMark", false);
+    });
+    RegisterComponent<LeaderboardText>("LeaderboardText", [](LeaderboardText&, Context& ctx) {
+        if (!ctx.node().GetComponent<Text>()) {
+            ctx.Error("LeaderboardText needs a text on its node");
+        }
+    });
+    RegisterComponent<WorldBestText>("WorldBestText", [](WorldBestText&, Context& ctx) {
+        if (!ctx.node().GetComponent<Text>()) {
+            ctx.Error("WorldBestText needs a text on its node");
+        }
     });
     RegisterComponent<DiamondTexts>("DiamondTexts", [](DiamondTexts&, Context& ctx) {
         if (!ctx.node().GetComponent<Text>()) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -59,10 +60,19 @@ ReplayPlayer::Options SourceAssets() {
 struct Recorded {
     std::string summary;  // less its wall time
     std::string bytes;
+    fs::path file;
 };
 
+// The folder of a test's own recordings: tests run in parallel, each in its own process.
+fs::path TestFolder() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return kRoot / name;
+}
+
 Recorded RecordSong(int song, const std::string& controls = "touch") {
-    const fs::path dir = kRoot / ("song-" + std::to_string(song) + "-" + controls);
+    const fs::path dir = TestFolder() / ("song-" + std::to_string(song) + "-" + controls);
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path file = dir / "run.otr";
@@ -71,7 +81,7 @@ Recorded RecordSong(int song, const std::string& controls = "touch") {
                  std::to_string(song) + " --controls " + controls + " --data-dir " +
                  (dir / "data").string() + " --replay-out " + file.string() + " 2>/dev/null");
     EXPECT_EQ(line.rfind("summary: ", 0), 0u) << line;
-    return {WithoutWallTime(line), ReadBytes(file)};
+    return {WithoutWallTime(line), ReadBytes(file), file};
 }
 
 class ReplayEverySong : public ::testing::TestWithParam<int> {};
@@ -87,13 +97,32 @@ TEST_P(ReplayEverySong, PlaysBackToTheRecordedSummary) {
     EXPECT_EQ(DeterministicSummaryLine(played.summary), recorded.summary);
     EXPECT_TRUE(played.matchesClaim());
 
-    const fs::path file = kRoot / ("song-" + std::to_string(GetParam()) + "-touch") / "run.otr";
     const std::string line = LastLine(std::string(ORBITUNE_EXE) + " --headless --replay " +
-                                      file.string() + " 2>/dev/null");
+                                      recorded.file.string() + " 2>/dev/null");
     EXPECT_EQ(WithoutWallTime(line), recorded.summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledSongs, ReplayEverySong, ::testing::Values(0, 1, 2, 3, 4));
+
+// The second run of a session is paid a larger end-of-song award than a first launch's
+// (the step grows with every finish): its replay carries the step and plays to its claim.
+TEST(ReplaySession, ALaterRunOfASessionPlaysBackToItsClaim) {
+    const fs::path dir = TestFolder();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "run.otr";
+    const std::string line =
+        LastLine(std::string(ORBITUNE_EXE) + " --headless --autoplay --runs 2 --data-dir " +
+                 (dir / "data").string() + " --replay-out " + file.string() + " 2>/dev/null");
+    Replay replay;
+    ASSERT_EQ(Replay::Decode(ReadBytes(file), replay), "") << line;
+    EXPECT_EQ(replay.rewardAtStart, 2);
+    const ReplayResult played = ReplayPlayer::Play(replay, SourceAssets());
+    ASSERT_TRUE(played.played()) << played.error;
+    EXPECT_TRUE(played.matchesClaim()) << DeterministicSummaryLine(*played.result) << " vs "
+                                       << DeterministicSummaryLine(*played.claim);
+    EXPECT_EQ(DeterministicSummaryLine(played.summary), WithoutWallTime(line));
+}
 
 // A run steered with the arrow keys, and one with a controller's stick: each plays back to
 // its summary, and what steered it is in the replay (with the keys and the stick taken
@@ -174,7 +203,7 @@ TEST(ReplayInput, ReplaysOfAnotherVersionOrLevelAreRefused) {
     EXPECT_FALSE(played.played());
 
     // From the command line: the message names the file and the reason, exit status 1.
-    const fs::path file = kRoot / "other-level.otr";
+    const fs::path file = TestFolder() / "other-level.otr";
     std::ofstream(file, std::ios::binary) << otherLevel.Encode();
     const std::string command =
         std::string(ORBITUNE_EXE) + " --headless --replay " + file.string() + " 2>&1";
@@ -187,13 +216,13 @@ TEST(ReplayInput, ReplaysOfAnotherVersionOrLevelAreRefused) {
 // mid-song): the best replay kept before is there each time, byte for byte, and every
 // kept best replay reads and has its score beside it.
 TEST(ReplayStoreKill, AKilledRunLeavesTheBestReplayIntact) {
-    const fs::path dataDir = kRoot / "kill" / "data";
+    const fs::path dataDir = TestFolder() / "data";
     fs::remove_all(dataDir.parent_path());
     const Recorded first = [&] {
         const std::string line =
             LastLine(std::string(ORBITUNE_EXE) + " --headless --autoplay --song 0 --data-dir " +
                      dataDir.string() + " 2>/dev/null");
-        return Recorded{line, {}};
+        return Recorded{line, {}, {}};
     }();
     ASSERT_NE(first.summary.find("result=finished"), std::string::npos) << first.summary;
     const std::string bestKey =

@@ -180,6 +180,37 @@ TEST_F(HouseAdsTest, InterstitialLoadsWalkTwoRecordsAndTurnReadyTwentySecondsAft
     EXPECT_EQ(names, (std::vector<std::string>{"First", "Second", "First"}));
 }
 
+TEST_F(HouseAdsTest, TheFirstVideoWaitsAfterStartAndAnAdShownBeforeThenStillPlaysIt) {
+    auto makeAd = [&](const std::string& name) {
+        GameObject* holder = Make(name);
+        auto* ad = holder->AddComponent<InterstitialAd>();
+        ad->videoPlayer = holder->AddComponent<VideoPlayer>();
+        ad->videoPlayer->muted = true;
+        ad->BaseUrl = FileUrlForFolder(kHouseAds + "videos");
+        ad->interstitialAdsData = {{"skyline-hop.mp4", "First", "h0", "https://example.com/first",
+                                    Icon("skyline-hop"), 4.0f}};
+        return ad;
+    };
+    InterstitialAd* waiting = makeAd("Waiting");
+    const VideoPlayer& video = *waiting->videoPlayer;
+    backend.RunFrame();  // Start loads the first record
+    EXPECT_EQ(video.url, waiting->BaseUrl + "skyline-hop.mp4");
+    while (engine.time().time() < waiting->firstVideoDelay - 0.1) {
+        EXPECT_FALSE(video.isPreparing() || video.isPrepared());
+        backend.RunFrame();
+    }
+    backend.RunFrames(12);
+    EXPECT_TRUE(video.isPreparing() || video.isPrepared());
+    ASSERT_TRUE(RunUntil([&] { return video.isPrepared(); }));
+
+    // Shown before its video was prepared, an ad prepares and plays it.
+    InterstitialAd* early = makeAd("Early");
+    backend.RunFrame();
+    early->ShowInterstitialAd(0);
+    ASSERT_TRUE(RunUntil([&] { return early->videoPlayer->framesShown() > 2; }));
+    EXPECT_TRUE(early->videoPlayer->isPlaying());
+}
+
 TEST_F(HouseAdsTest, TheBarFillsOverTwoSecondsOfFramesAndCallsBackOnce) {
     GameObject* object = Make("Bar");
     auto* bar = object->AddComponent<ProgressionBar>();

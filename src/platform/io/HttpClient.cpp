@@ -61,11 +61,13 @@ struct HttpClient::Transfer {
     HttpBody body;
     std::string statusLine;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = nullptr;
 
     ~Transfer() {
         if (easy) {
             curl_easy_cleanup(easy);
         }
+        curl_slist_free_all(headers);
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -196,6 +198,24 @@ HttpRequest<HttpResponse> HttpClient::Get(std::string url, std::int64_t maxBytes
     return HttpRequest<HttpResponse>(std::move(transfer), std::move(op));
 }
 
+HttpRequest<HttpResponse> HttpClient::Post(std::string url, std::string body,
+                                           std::vector<std::string> headers,
+                                           std::int64_t maxBytes) {
+    auto transfer = NewTransfer(std::move(url));
+    AsyncOp<HttpResponse> op;
+    MainThreadDispatcher* dispatcher = &_dispatcher;
+    Job job;
+    job.transfer = transfer;
+    job.maxBytes = LimitFor(maxBytes);
+    job.postBody = std::move(body);
+    job.headers = std::move(headers);
+    job.finish = [op, dispatcher](HttpResponse response) {
+        CompleteLater(*dispatcher, op, std::move(response));
+    };
+    Submit(std::move(job));
+    return HttpRequest<HttpResponse>(std::move(transfer), std::move(op));
+}
+
 HttpRequest<HttpContent<Texture>> HttpClient::GetTexture(std::string url, std::int64_t maxBytes) {
     return GetConverted<Texture>(
         std::move(url),
@@ -271,6 +291,10 @@ void HttpClient::StartTransfer(Job job) {
     }
     const std::string url = job.transfer->url;
     if (IsFileAddress(url)) {
+        if (job.postBody) {
+            Deliver(std::move(job), FailedResponse(url, "A file: address takes no POST"));
+            return;
+        }
         ReadLocal(std::move(job));
         return;
     }
@@ -304,6 +328,17 @@ void HttpClient::StartTransfer(Job job) {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, self);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    if (self->job.postBody) {
+        const std::string& body = *self->job.postBody;
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+        for (const std::string& header : self->job.headers) {
+            self->headers = curl_slist_append(self->headers, header.c_str());
+        }
+        // No "Expect: 100-continue" round trip for a small body.
+        self->headers = curl_slist_append(self->headers, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, self->headers);
+    }
 
     if (curl_multi_add_handle(_multi, easy) != CURLM_OK) {
         Deliver(std::move(self->job), FailedResponse(url, "Cannot start a transfer"));

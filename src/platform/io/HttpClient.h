@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -168,6 +169,10 @@ class HttpClient {
     // The body read as JSON; malformed text is a decode error naming where it broke.
     HttpRequest<HttpContent<JsonDocument>> GetJson(std::string url, std::int64_t maxBytes = 0,
                                                    ConvertWhen when = ConvertWhen::Succeeded);
+    // A POST of `body` over http or https with the given header lines ("Name: value"); the
+    // answer's body is delivered for an HTTP error status too.
+    HttpRequest<HttpResponse> Post(std::string url, std::string body,
+                                   std::vector<std::string> headers, std::int64_t maxBytes = 0);
     // The body converted by `convert` on the conversion thread.
     template <class T>
     HttpRequest<HttpContent<T>> GetConverted(std::string url, HttpConverter<T> convert,
@@ -193,6 +198,9 @@ class HttpClient {
         std::function<void(HttpResponse)> finish;
         bool converts = false;
         std::int64_t maxBytes = 0;
+        // A POST when set: its body and header lines.
+        std::optional<std::string> postBody;
+        std::vector<std::string> headers;
     };
     struct DecodeJob {
         Job job;

@@ -9,6 +9,11 @@
 
 namespace orbitune {
 
+// Where the installation's key is kept; the platform provides it to the engine.
+struct InstallationKeyFile {
+    std::filesystem::path path;
+};
+
 // This installation's signing key (Ed25519), made at first launch and kept in a file only
 // its owner may read. The player id the leaderboards know is derived from the public key,
 // so no one can take another installation's id without its private key.

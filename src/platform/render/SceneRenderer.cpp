@@ -167,6 +167,7 @@ void SceneRenderer::Render(const Scene& scene, const Camera* camera, int width, 
 
     glClearColor(background.r, background.g, background.b, background.a);
     ClearWholeTarget();
+    PartSent("clear");
 
     Collect(scene);
     AdvanceScrolls(frameSeconds);
@@ -495,6 +496,13 @@ void SceneRenderer::DrawItemNow(const DrawItem& item) {
     item.program->Set("u_NormalMatrix", glm::transpose(glm::inverse(item.model)));
     item.mesh->Draw();
     ++_stats.drawCalls;
+    PartSent(item.program->name());
+}
+
+void SceneRenderer::PartSent(const std::string& part) const {
+    if (partSent) {
+        partSent(part);
+    }
 }
 
 void SceneRenderer::DrawSky(const ShaderProgram& program,
@@ -517,6 +525,7 @@ void SceneRenderer::DrawSky(const ShaderProgram& program,
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     ++_stats.drawCalls;
+    PartSent("sky");
 }
 
 void SceneRenderer::DrawParticles() {
@@ -536,6 +545,7 @@ void SceneRenderer::DrawParticles() {
     SetFrameUniforms(*program);
     _particles.Draw(*program, _camera);
     ++_stats.drawCalls;
+    PartSent("particles");
 }
 
 }  // namespace orbitune

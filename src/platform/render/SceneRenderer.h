@@ -12,6 +12,7 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -63,6 +64,10 @@ class SceneRenderer {
     RenderStyle style;
     // The view pushed by this many pixels (a shake); the interface is not.
     glm::ivec2 shake{0};
+    // For timing the parts of a picture: called as soon as each is sent ("clear", each
+    // draw by its shader's name, "sky", "particles"); a benchmark waits for the GPU there.
+    // Unset in the game.
+    std::function<void(const std::string& part)> partSent;
 
     // Advances scrolls, particles and shader time by `frameSeconds` (the time since the
     // previous picture), then draws the scene as its main camera (Camera::main, else the
@@ -121,6 +126,7 @@ class SceneRenderer {
     void DrawSky(const ShaderProgram& program, const std::shared_ptr<const Material>& sky,
                  const Color& background);
     void DrawItemNow(const DrawItem& item);
+    void PartSent(const std::string& part) const;
     void DrawParticles();
     void ApplyRenderState(const ShaderProgram& program, int queue);
     void SetFrameUniforms(const ShaderProgram& program);

@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -33,6 +34,9 @@ namespace {
 constexpr float kTextureMode = 0.0f;
 constexpr float kGlyphMode = 1.0f;
 constexpr int kRadialSegments = 72;
+// Larger outlined graphics are drawn directly: their picture would cost more memory than
+// their rim costs time.
+constexpr int kLargestRimPicture = 1024;
 
 unsigned UploadAtlas(Font& font) {
     const std::vector<std::uint8_t> atlas = font.TakeAtlas();
@@ -127,6 +131,9 @@ UiRenderer::UiRenderer(ShaderLibrary& shaders, TextureCache& textures, const std
 }
 
 UiRenderer::~UiRenderer() {
+    for (auto& [owner, picture] : _rimPictures) {
+        DeleteRimPicture(picture);
+    }
     GLuint atlases[] = {_regularAtlas, _boldAtlas};
     glDeleteTextures(2, atlases);
     glDeleteBuffers(1, &_vertexBuffer);
@@ -168,6 +175,8 @@ void UiRenderer::Draw(const Scene& scene, int width, int height) {
     if (!_program) {
         return;
     }
+    ++_frame;
+    _rimPicturesShown = 0;
     // Lists and grids whose entries came this frame are drawn where they go.
     LayoutGroup::RebuildAll(scene);
     std::vector<Canvas*> canvases = scene.FindObjectsOfType<Canvas>();
@@ -189,6 +198,15 @@ void UiRenderer::Draw(const Scene& scene, int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+    // Pictures of graphics not drawn this frame go.
+    for (auto it = _rimPictures.begin(); it != _rimPictures.end();) {
+        if (it->second.lastFrame != _frame) {
+            DeleteRimPicture(it->second);
+            it = _rimPictures.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void UiRenderer::DrawFlash(int width, int height, float opacity) {
@@ -343,11 +361,15 @@ void UiRenderer::DrawImage(const Image& image, const UiRect& rect) {
         // The rim first: the sprite's shape pushed out around it, in the rim's colour.
         if (const float rim = image.outlineWidth * ScaledPixelsPerUnit(image, _height);
             rim > 0.0f) {
+            BeginRimPicture();
             for (const glm::vec2& unit : UnitRimOffsets()) {
                 const glm::vec2 offset = unit * rim;
                 Quad(min + offset, max + offset, {0.0f, 0.0f}, {1.0f, 1.0f}, image.outlineColor,
                      kTextureMode);
             }
+            Quad(min, max, {0.0f, 0.0f}, {1.0f, 1.0f}, image.color, kTextureMode);
+            EndRimPicture(image);
+            return;
         }
         Quad(min, max, {0.0f, 0.0f}, {1.0f, 1.0f}, image.color, kTextureMode);
         return;
@@ -452,9 +474,13 @@ void UiRenderer::DrawText(const Text& text, const UiRect& rect) {
     const float lineHeight = (font->ascent() - font->descent() + font->lineGap()) * scale;
     if (const float rim = text.outlineWidth * pixelsPerUnit; rim > 0.0f) {
         // The rim first: the glyphs pushed out around them, in the rim's colour.
+        BeginRimPicture();
         for (const glm::vec2& unit : UnitRimOffsets()) {
             DrawGlyphs(text, *font, lines, rect, scale, lineHeight, unit * rim, text.outlineColor);
         }
+        DrawGlyphs(text, *font, lines, rect, scale, lineHeight, glm::vec2(0.0f), text.color);
+        EndRimPicture(text);
+        return;
     }
     DrawGlyphs(text, *font, lines, rect, scale, lineHeight, glm::vec2(0.0f), text.color);
 }
@@ -508,6 +534,145 @@ void UiRenderer::DrawGlyphs(const Text& text, const Font& font,
             x += glyph.advance * scale;
         }
         top -= lineHeight;
+    }
+}
+
+void UiRenderer::BeginRimPicture() {
+    Flush();
+}
+
+// A graphic is drawn from its picture once it has looked the same for two frames running
+// (what it shows, its colours, its size and where it falls on the pixel grid); one that
+// changes from frame to frame, such as a label popping in, is drawn directly.
+void UiRenderer::EndRimPicture(const Graphic& owner) {
+    if (_vertices.empty()) {
+        return;
+    }
+    glm::vec2 low = _vertices.front().position;
+    glm::vec2 high = low;
+    for (const Vertex& vertex : _vertices) {
+        low = glm::min(low, vertex.position);
+        high = glm::max(high, vertex.position);
+    }
+    const glm::ivec2 origin = glm::ivec2(glm::floor(low)) - 1;
+    const glm::ivec2 size = glm::ivec2(glm::ceil(high)) + 1 - origin;
+    if (_noRimPictures || size.x > kLargestRimPicture || size.y > kLargestRimPicture) {
+        return;
+    }
+    RimPicture& picture = _rimPictures[&owner];
+    picture.lastFrame = _frame;
+    const glm::vec2 shift(origin);
+    for (Vertex& vertex : _vertices) {
+        vertex.position -= shift;
+    }
+    const bool same =
+        picture.shapes == _texture && picture.size == size && picture.brightness == brightness &&
+        picture.vertices.size() == _vertices.size() &&
+        std::memcmp(picture.vertices.data(), _vertices.data(), _vertices.size() * sizeof(Vertex)) ==
+            0;
+    if (!same) {
+        picture.vertices = _vertices;
+        picture.shapes = _texture;
+        picture.size = size;
+        picture.brightness = brightness;
+        picture.drawn = false;
+        for (Vertex& vertex : _vertices) {
+            vertex.position += shift;
+        }
+        return;
+    }
+    _vertices.clear();
+    if (!picture.drawn) {
+        RenderRimPicture(picture);
+    }
+    DrawRimPicture(picture, origin);
+}
+
+// Into the picture's own texture, transparent where nothing is: its colours come out
+// multiplied by their coverage, ready to be laid over the screen as they would have
+// blended there.
+void UiRenderer::RenderRimPicture(RimPicture& picture) {
+    GLint drawBinding = 0;
+    GLint readBinding = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    DeleteRimPicture(picture);
+    glGenTextures(1, &picture.texture);
+    glBindTexture(GL_TEXTURE_2D, picture.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.size.x, picture.size.y, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &picture.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glViewport(0, 0, picture.size.x, picture.size.y);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // At the screen's brightness, each copy dimmed as it would be on the screen.
+        _program->Set("u_Screen", glm::vec2(picture.size));
+        const unsigned screenTexture = _texture;
+        _texture = picture.shapes;
+        _vertices = picture.vertices;
+        Flush();
+        _texture = screenTexture;
+        _program->Set("u_Screen",
+                      glm::vec2(static_cast<float>(_width), static_cast<float>(_height)));
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+    RestoreState();
+    picture.drawn = complete;
+    if (!complete) {
+        Log::Warning(
+            "Outlined labels cannot be drawn into pictures of their own here; they are "
+            "drawn directly");
+        _noRimPictures = true;
+        DeleteRimPicture(picture);
+        _vertices = picture.vertices;
+    }
+}
+
+void UiRenderer::DrawRimPicture(const RimPicture& picture, glm::ivec2 origin) {
+    if (!picture.drawn) {
+        // Drawn directly where its picture could not be made.
+        for (Vertex& vertex : _vertices) {
+            vertex.position += glm::vec2(origin);
+        }
+        return;
+    }
+    UseTexture(picture.texture);
+    const glm::vec2 min(origin);
+    const glm::vec2 max = min + glm::vec2(picture.size);
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    // Already dimmed when it was drawn, if it is: straight into the batch.
+    _vertices.insert(_vertices.end(), {Vertex{min, {0.0f, 0.0f}, white, kTextureMode},
+                                       Vertex{{max.x, min.y}, {1.0f, 0.0f}, white, kTextureMode},
+                                       Vertex{max, {1.0f, 1.0f}, white, kTextureMode},
+                                       Vertex{min, {0.0f, 0.0f}, white, kTextureMode},
+                                       Vertex{max, {1.0f, 1.0f}, white, kTextureMode},
+                                       Vertex{{min.x, max.y}, {0.0f, 1.0f}, white, kTextureMode}});
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _program->Set("u_Brightness", 1.0f);
+    Flush();
+    _program->Set("u_Brightness", brightness);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ++_rimPicturesShown;
+}
+
+void UiRenderer::DeleteRimPicture(RimPicture& picture) {
+    if (picture.framebuffer) {
+        glDeleteFramebuffers(1, &picture.framebuffer);
+        picture.framebuffer = 0;
+    }
+    if (picture.texture) {
+        glDeleteTextures(1, &picture.texture);
+        picture.texture = 0;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@ namespace orbitune {
 
 class Canvas;
 class GameObject;
+class Graphic;
 class Image;
 class RawImage;
 class Scene;
@@ -54,6 +56,9 @@ class UiRenderer {
     // bottom left, width, height); unset, such elements draw nothing of their model.
     std::function<void(const GameObject&, glm::ivec4 pixels)> drawModel;
 
+    // Outlined graphics drawn from their pictures in the last frame.
+    int rimPicturesShown() const { return _rimPicturesShown; }
+
     // White over the whole picture at that opacity (a vibration's flash).
     void DrawFlash(int width, int height, float opacity);
 
@@ -67,6 +72,19 @@ class UiRenderer {
     struct Clip {
         bool active = false;
         glm::ivec2 min{0}, size{0};
+    };
+    // An outlined label or picture drawn once into a texture of its own: its rim is many
+    // copies of its shape, and drawing them all every frame is most of what it costs.
+    struct RimPicture {
+        // The triangles it was drawn from, relative to its bottom left pixel.
+        std::vector<Vertex> vertices;
+        unsigned shapes = 0;  // the texture they read
+        glm::ivec2 size{0};
+        float brightness = 1.0f;  // drawn at
+        unsigned texture = 0;
+        unsigned framebuffer = 0;
+        bool drawn = false;  // the texture holds `vertices`
+        std::uint64_t lastFrame = 0;
     };
 
     void DrawCanvas(const Canvas& canvas);
@@ -85,6 +103,14 @@ class UiRenderer {
     void RestoreState();
     // Rectangle in pixels (origin bottom left) of a canvas rectangle.
     UiRect ToPixels(const UiRect& canvasRect, const Canvas& canvas) const;
+
+    // Between these two, the triangles of one outlined graphic (its rim and its shape) go
+    // into the batch; the end draws them, or its picture of them when it holds the same.
+    void BeginRimPicture();
+    void EndRimPicture(const Graphic& owner);
+    void RenderRimPicture(RimPicture& picture);
+    void DrawRimPicture(const RimPicture& picture, glm::ivec2 origin);
+    static void DeleteRimPicture(RimPicture& picture);
 
     void Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, const Color& colour,
               float mode);
@@ -115,6 +141,10 @@ class UiRenderer {
     int _height = 0;
     unsigned _vertexArray = 0;
     unsigned _vertexBuffer = 0;
+    std::map<const Graphic*, RimPicture> _rimPictures;
+    bool _noRimPictures = false;  // the driver could not make one
+    int _rimPicturesShown = 0;
+    std::uint64_t _frame = 0;
 };
 
 }  // namespace orbitune

@@ -134,6 +134,82 @@ TEST_F(UiRendererTest, OutlinesRimImagesAndTextsInTheirWidth) {
     EXPECT_GT(rim, 100);
 }
 
+// An outlined graphic that stays the same is drawn from a picture of itself after its
+// first frame: that picture must look as the graphic drawn directly does, every channel of
+// every pixel within 4 of 255 and no more than 1 % of the pixels off by more than 1 (the
+// picture is kept in 8 bits before it is laid over the screen, so the rim's copies round
+// differently where they overlap).
+TEST_F(UiRendererTest, OutlinedGraphicsDrawnFromTheirPicturesLookAsDrawnDirectly) {
+    frame->scene().style.brightness = 0.8f;
+    const Color stripes[] = {Color(0.9f, 0.2f, 0.3f), Color(0.1f, 0.6f, 0.9f),
+                             Color(0.95f, 0.9f, 0.2f), Color(0.2f, 0.2f, 0.25f)};
+    for (int i = 0; i < 4; ++i) {
+        auto* band = Element("Band" + std::to_string(i), {0.0f, 64.0f * static_cast<float>(i)},
+                             {256.0f, 64.0f * static_cast<float>(i + 1)})
+                         ->gameObject()
+                         .AddComponent<Image>();
+        band->color = stripes[i];
+    }
+    auto label = [&](const std::string& name, glm::vec2 min, glm::vec2 max, Transform* parent) {
+        auto* text = Element(name, min, max, parent)->gameObject().AddComponent<Text>();
+        text->text = "7/7 Ag";
+        text->fontSize = 34.0f;
+        text->color = Color::White();
+        text->outlineWidth = 2.5f;
+        text->outlineColor = Color(0.05f, 0.05f, 0.2f, 0.9f);
+        text->alignment = TextAnchor::MiddleCenter;
+        return text;
+    };
+    Text* score = label("Score", {10.3f, 180.6f}, {246.3f, 240.6f}, nullptr);
+    score->bold = true;
+    // Faded inside a button that cannot be pressed, and half clipped by a mask.
+    RectTransform* button = Element("Button", {10, 110}, {246, 170});
+    button->gameObject().AddComponent<Button>()->interactable = false;
+    label("Faded", {0, 0}, {236, 60}, &button->transform());
+    RectTransform* mask = Element("Mask", {10, 40}, {128, 100});
+    mask->gameObject().AddComponent<RectMask2D>();
+    label("Clipped", {0, 0}, {236, 60}, &mask->transform());
+    auto* badge = Element("Badge", {200, 20}, {240, 60})->gameObject().AddComponent<Image>();
+    badge->color = Color(0.3f, 0.9f, 0.5f, 0.8f);
+    badge->outlineWidth = 3.0f;
+    badge->outlineColor = Color::Black();
+
+    auto largestDifference = [](const Picture& a, const Picture& b) {
+        int largest = 0;
+        for (size_t i = 0; i < a.rgba.size(); ++i) {
+            largest = std::max(largest, std::abs(a.rgba[i] - b.rgba[i]));
+        }
+        return largest;
+    };
+    auto shareOffByMoreThanOne = [](const Picture& a, const Picture& b) {
+        int off = 0;
+        for (size_t i = 0; i < a.rgba.size(); i += 4) {
+            bool pixelOff = false;
+            for (size_t c = 0; c < 3; ++c) {
+                pixelOff = pixelOff || std::abs(a.rgba[i + c] - b.rgba[i + c]) > 1;
+            }
+            off += pixelOff ? 1 : 0;
+        }
+        return static_cast<double>(off) / static_cast<double>(a.rgba.size() / 4);
+    };
+    const Picture direct = DrawFrame();
+    EXPECT_EQ(frame->ui().rimPicturesShown(), 0) << "new graphics are drawn directly";
+    const Picture fromPictures = DrawFrame();
+    EXPECT_EQ(frame->ui().rimPicturesShown(), 4);
+    EXPECT_LE(largestDifference(direct, fromPictures), 4);
+    EXPECT_LE(shareOffByMoreThanOne(direct, fromPictures), 0.01);
+
+    // A label that changes is drawn directly again, then from its new picture.
+    score->text = "12/7 Ag";
+    const Picture changed = DrawFrame();
+    EXPECT_EQ(frame->ui().rimPicturesShown(), 3);
+    EXPECT_GT(largestDifference(fromPictures, changed), 100);
+    const Picture changedFromPicture = DrawFrame();
+    EXPECT_EQ(frame->ui().rimPicturesShown(), 4);
+    EXPECT_LE(largestDifference(changed, changedFromPicture), 4);
+    EXPECT_LE(shareOffByMoreThanOne(changed, changedFromPicture), 0.01);
+}
+
 // Two overlapping layers in layer units: found red first, but green's lower sorting order
 // puts it below once imported (drawn as found, green would cover red).
 TEST_F(UiRendererTest, ImportedLayersDrawInTheirSortingOrderAtCanvasScale) {
