@@ -111,6 +111,12 @@ Running:
   --replay FILE          play the replay in FILE again in the window (headless with
                          --headless) and print its summary line; exit status 1 when the
                          replay is refused or its result is not the recorded one
+  --import-replay FILE   check the replay in FILE by playing it, and keep it as its song's
+                         best replay when it scores more than the kept one; exit status 1,
+                         with the reason, when it is refused
+  --export-replay SONG best|last FILE
+                         write the kept best replay of SONG (its catalogue position or its
+                         name), or the last run's when it was of SONG, to FILE
   --analytics-events     print the stored analytics events, one JSON object per line, and exit
 
 Your own music:
@@ -202,6 +208,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
          }},
         {"--replay", [&](const std::string& v) { return !(cl.replay = v)->empty(); }},
         {"--replay-out", [&](const std::string& v) { return !(cl.replayOut = v)->empty(); }},
+        {"--import-replay", [&](const std::string& v) { return !(cl.importReplay = v)->empty(); }},
         {"--open",
          [&](const std::string& v) {
              cl.open = v;
@@ -219,6 +226,20 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         }
         if (auto s = switches.find(arg); s != switches.end() && !inlineValue) {
             s->second();
+            continue;
+        }
+        if (arg == "--export-replay" && !inlineValue) {
+            if (i + 3 >= args.size()) {
+                cl.error = "--export-replay needs SONG, best or last, and FILE";
+                return cl;
+            }
+            cl.exportReplay = ReplayExport{args[i + 1], args[i + 2], args[i + 3]};
+            i += 3;
+            if (cl.exportReplay->song.empty() || cl.exportReplay->file.empty() ||
+                (cl.exportReplay->which != "best" && cl.exportReplay->which != "last")) {
+                cl.error = "--export-replay needs SONG, best or last, and FILE";
+                return cl;
+            }
             continue;
         }
         auto o = options.find(arg);
@@ -245,6 +266,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     } else if (cl.replay && (cl.autoplay || cl.editor || cl.songFile || cl.song || cl.runsGiven ||
                              cl.open || cl.addSong || cl.watch)) {
         cl.error = "--replay plays the replay's own run: not with --autoplay, --song or --editor";
+    } else if ((cl.importReplay || cl.exportReplay) &&
+               (cl.replay || cl.autoplay || cl.editor || cl.songFile || cl.song || cl.runsGiven ||
+                cl.open || cl.addSong || cl.watch || cl.replayOut || cl.frames)) {
+        cl.error = "--import-replay and --export-replay go alone (with --data-dir)";
     } else if (cl.replayOut && cl.editor) {
         cl.error = "--replay-out goes with a run, not --editor";
     } else if (cl.screenshot && !cl.frames) {

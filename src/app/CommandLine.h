@@ -53,6 +53,16 @@ struct CommandLine {
     std::optional<std::string> replay;
     // Writes the replay of the run played (the last one, with --runs) to this file.
     std::optional<std::string> replayOut;
+    // Checks a replay file (by playing it) and keeps it as its song's best replay.
+    std::optional<std::string> importReplay;
+    // Writes a kept replay to a file: the song (its position or name), which ("best" or
+    // "last") and the file.
+    struct ReplayExport {
+        std::string song;
+        std::string which;
+        std::string file;
+    };
+    std::optional<ReplayExport> exportReplay;
 
     static CommandLine Parse(const std::vector<std::string>& args);
     // The options, then every setting with what it holds, its default and its use.

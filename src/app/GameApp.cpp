@@ -13,11 +13,13 @@
 #include "editor/EditorScene.h"
 #include "editor/LevelEditor.h"
 #include "gameplay/PlayerSetup.h"
+#include "gameplay/ReplayShelf.h"
 #include "gameplay/RunRecorder.h"
 #include "platform/DataPaths.h"
 #include "platform/Device.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/imgui/ImGuiEditorUi.h"
@@ -26,9 +28,12 @@
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/GameScene.h"
+#include "ui/ReplayWatch.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -101,6 +106,19 @@ GameApp::GameApp(CommandLine commandLine, QuitGuard* quit)
     : _cl(std::move(commandLine)), _quit(quit) {}
 
 GameApp::~GameApp() {
+    TearDown();
+    if (!_scratchDataDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(_scratchDataDir, ignored);
+    }
+    if (_throwawayDir) {
+        Log::CloseFile();
+        std::error_code ignored;
+        std::filesystem::remove_all(*_throwawayDir, ignored);
+    }
+}
+
+void GameApp::TearDown() {
     _offscreen.reset();
     // The scene goes first (its sources use the audio device), the engine last (the
     // services unhook from its frame events).
@@ -113,15 +131,6 @@ GameApp::~GameApp() {
         _quit->Watch(nullptr);
     }
     _engine.reset();
-    if (!_scratchDataDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(_scratchDataDir, ignored);
-    }
-    if (_throwawayDir) {
-        Log::CloseFile();
-        std::error_code ignored;
-        std::filesystem::remove_all(*_throwawayDir, ignored);
-    }
 }
 
 bool GameApp::UseThrowawayDataDir() {
@@ -202,6 +211,19 @@ bool GameApp::BuildGame(bool window, bool sound) {
     _scene = std::make_unique<GameScene>(*_engine, _settings.assetsDir());
     _scene->playerDataDir = DataPaths::DataDir(_cl.dataDir.value_or(""));
     _scene->Build();
+    if (_scene->recorder) {
+        // Kept apart from the scene, which a window's end takes down before --replay-out.
+        _scene->recorder->onRecorded.AddListener([this](const Replay& r) { _lastReplay = r; });
+    }
+    if (_scene->watch) {
+        // A replay's window finds what this game found.
+        _scene->watch->program = ProgramLauncher::OwnProgram();
+        _scene->watch->sharedArguments = {"--assets-dir", _settings.assetsDir()};
+        if (_cl.contentBase) {
+            _scene->watch->sharedArguments.insert(_scene->watch->sharedArguments.end(),
+                                                  {"--content-base", *_cl.contentBase});
+        }
+    }
     const std::string failure = _scene->AssemblyFailure();
     if (!failure.empty()) {
         Log::Error(failure);
@@ -264,6 +286,12 @@ int GameApp::Run() {
     if (_cl.replay) {
         return RunReplayFile();
     }
+    if (_cl.importReplay) {
+        return RunImportReplay();
+    }
+    if (_cl.exportReplay) {
+        return RunExportReplay();
+    }
     std::optional<std::string> playerSong;
     if (_cl.songFile) {
         playerSong = AddPlayerSong();
@@ -302,14 +330,13 @@ bool GameApp::WriteReplayOut() const {
     if (!_cl.replayOut) {
         return true;
     }
-    const RunRecorder* recorder = _scene ? _scene->recorder : nullptr;
-    if (!recorder || !recorder->lastReplay()) {
+    if (!_lastReplay) {
         std::fprintf(stderr, "orbitune: no run was played, so there is no replay for %s\n",
                      _cl.replayOut->c_str());
         return false;
     }
     std::string error;
-    if (!WriteFileWhole(*_cl.replayOut, recorder->lastReplay()->Encode(), error)) {
+    if (!WriteFileWhole(*_cl.replayOut, _lastReplay->Encode(), error)) {
         std::fprintf(stderr, "orbitune: the replay could not be written: %s\n", error.c_str());
         return false;
     }
@@ -345,6 +372,113 @@ int GameApp::RunReplayFile() {
     return 0;
 }
 
+int GameApp::RunImportReplay() {
+    const std::string& file = *_cl.importReplay;
+    std::string bytes;
+    std::string error = ReadFileWhole(file, Replay::MaxBytes, bytes);
+    Replay replay;
+    if (error.empty()) {
+        error = Replay::Decode(bytes, replay);
+    }
+    if (error.empty() && !replay.claim) {
+        error = "it claims no result to check";
+    }
+    if (error.empty()) {
+        // Played first, in a game of its own: only a replay that plays to what it claims
+        // is kept.
+        CommandLine verify;
+        verify.headless = true;
+        verify.assetsDir = _cl.assetsDir;
+        verify.dataDir = _cl.dataDir;
+        verify.settingsFile = _cl.settingsFile;
+        const ReplayResult result = GameApp(verify).PlayReplay(replay);
+        if (!result.played()) {
+            error = result.error;
+        } else if (!result.matchesClaim()) {
+            error = fmt::format("it plays to {} and claims {}",
+                                DeterministicSummaryLine(*result.result),
+                                DeterministicSummaryLine(*result.claim));
+        }
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "orbitune: %s cannot be imported: %s\n", file.c_str(), error.c_str());
+        return 1;
+    }
+    if (!BuildGame(false)) {
+        return 1;
+    }
+    ReplayShelf* shelf = _scene->shelf;
+    const int kept = shelf->BestScore(replay.levelName);
+    if (!shelf->KeepImported(replay)) {
+        std::printf(
+            "orbitune: the kept best replay of \"%s\" scores %d, this one %d: it is kept "
+            "as it was\n",
+            replay.levelName.c_str(), kept, replay.claim->score);
+        return 0;
+    }
+    _services->prefs().CommitFrame();
+    if (!_services->prefs().WaitForWrites()) {
+        std::fprintf(stderr, "orbitune: the replay could not be saved: %s\n",
+                     _services->prefs().unsavedCause().c_str());
+        return 1;
+    }
+    std::printf("orbitune: %s is now the best replay of \"%s\" (score %d)\n", file.c_str(),
+                replay.levelName.c_str(), replay.claim->score);
+    return 0;
+}
+
+std::optional<int> GameApp::SongNamed(const std::string& song) const {
+    const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
+    if (!song.empty() && std::all_of(song.begin(), song.end(), ::isdigit)) {
+        const long position = std::strtol(song.c_str(), nullptr, 10);
+        if (position < static_cast<long>(songs.size())) {
+            return static_cast<int>(position);
+        }
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        if (songs[i].Name == song) {
+            return static_cast<int>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+int GameApp::RunExportReplay() {
+    const CommandLine::ReplayExport& asked = *_cl.exportReplay;
+    if (!BuildGame(false)) {
+        return 1;
+    }
+    const std::optional<int> position = SongNamed(asked.song);
+    if (!position) {
+        std::fprintf(stderr, "orbitune: there is no song \"%s\" (the catalogue has %zu)\n",
+                     asked.song.c_str(), _scene->catalogue->allLevelData.size());
+        return 1;
+    }
+    const std::string& name =
+        _scene->catalogue->allLevelData[static_cast<std::size_t>(*position)].Name;
+    std::optional<Replay> replay =
+        asked.which == "best" ? _scene->shelf->Best(name) : _scene->shelf->Last();
+    if (replay && replay->levelName != name) {
+        std::fprintf(stderr, "orbitune: the last run was of \"%s\", not \"%s\"\n",
+                     replay->levelName.c_str(), name.c_str());
+        return 1;
+    }
+    if (!replay) {
+        std::fprintf(stderr, "orbitune: no %s replay of \"%s\" is kept\n", asked.which.c_str(),
+                     name.c_str());
+        return 1;
+    }
+    std::string error;
+    if (!WriteFileWhole(asked.file, replay->Encode(), error)) {
+        std::fprintf(stderr, "orbitune: the replay could not be written: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("orbitune: the %s replay of \"%s\" (score %d) is in %s\n", asked.which.c_str(),
+                name.c_str(), replay->claim ? replay->claim->score : 0, asked.file.c_str());
+    return 0;
+}
+
 ReplayResult GameApp::PlayReplay(const Replay& replay) {
     Log::SetConsoleEnabled(false);
     if (!LoadSettings()) {
@@ -355,16 +489,42 @@ ReplayResult GameApp::PlayReplay(const Replay& replay) {
     return ReplayRun(replay, false);
 }
 
+std::optional<int> GameApp::ReplayedSongPosition(const Replay& replay, std::string& error) const {
+    const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
+    const auto at = static_cast<std::size_t>(replay.song);
+    if (at < songs.size() && !replay.RefusalFor(GameVersion(), songs[at])) {
+        return replay.song;
+    }
+    // A player's own song may sit elsewhere in another player's list: the same level,
+    // made from the same file, has the same content hash. A bundled song has its place.
+    const std::size_t bundled = CatalogueFile::Load(_settings.assetsDir()).levels.size();
+    for (std::size_t i = bundled; at >= bundled && i < songs.size(); ++i) {
+        if (LevelContentHash(songs[i]) == replay.levelHash && songs[i].Name == replay.levelName) {
+            return static_cast<int>(i);
+        }
+    }
+    if (at >= songs.size()) {
+        error = fmt::format("the replay is of song {} (\"{}\"), and this game has {} songs",
+                            replay.song, replay.levelName, songs.size());
+    } else {
+        error = *replay.RefusalFor(GameVersion(), songs[at]);
+    }
+    return std::nullopt;
+}
+
 ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
     ReplayResult result;
     result.claim = replay.claim;
+    if (replay.gameVersion != GameVersion()) {
+        result.error = *replay.RefusalFor(GameVersion(), NewLevelData{});
+        return result;
+    }
     std::string error;
-    _scratchDataDir = MakeScratchFolder("orbitune-replay-", error);
-    if (_scratchDataDir.empty()) {
+    _playerDataDir = DataPaths::DataDir(_cl.dataDir.value_or(""));
+    if (!MakeReplayFolder(error)) {
         result.error = "no data folder for the replay: " + error;
         return result;
     }
-    _cl.dataDir = _scratchDataDir;
     // The player's settings the run was played with, for this run only.
     const std::pair<const char*, nlohmann::json> played[] = {
         {SettingKeys::PlayerAudioOffsetMs, replay.audioOffsetMs},
@@ -379,21 +539,27 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
         _settings.Set(key, value);
     }
     _settings.Set(SettingKeys::Reachability, "online");
-    // Watched in the window too, the song keeps the replay's clock: the virtual audio
-    // device, which follows the frames (the sound card's clock would not).
-    if (!BuildGame(window, false)) {
+    if (window) {
+        // A replay watched shows no ad; no ad reaches the run's frames either way.
+        _settings.Set(SettingKeys::AdFillRate, 0.0);
+    }
+    // A replay that carries the song's clock plays it, with sound in the window: the
+    // picture keeps to the recorded clock whatever the sound card's. An older one keeps
+    // to the virtual audio device, which follows the recorded frames.
+    if (!BuildGame(window, replay.songClock)) {
         result.error = _scene->AssemblyFailure();
         return result;
     }
-    const std::vector<NewLevelData>& songs = _scene->catalogue->allLevelData;
-    if (replay.song >= static_cast<int>(songs.size())) {
-        result.error = fmt::format("the replay is of song {}, and this game has {} songs",
-                                   replay.song, songs.size());
+    const std::optional<int> position = ReplayedSongPosition(replay, error);
+    if (!position) {
+        result.error = error;
         return result;
     }
-    if (auto refusal = replay.RefusalFor(GameVersion(), songs[static_cast<size_t>(replay.song)])) {
-        result.error = *refusal;
-        return result;
+    Replay here = replay;
+    here.song = *position;
+    if (here.claim) {
+        here.claim->song = *position;
+        result.claim = here.claim;
     }
     if (!window) {
         HeadlessBackend backend(*_engine);
@@ -402,19 +568,54 @@ ReplayResult GameApp::ReplayRun(const Replay& replay, bool window) {
             result.error = "no screenshot could be drawn";
             return result;
         }
-        DriveAutoplay(backend, replay.song, &replay, &result);
+        DriveAutoplay(backend, here.song, &here, &result);
         return result;
     }
-    SdlBackend windowBackend(*_engine, WindowOptions());
-    if (!OpenWindow(windowBackend)) {
-        result.error = "no window could be opened";
-        return result;
+    while (true) {
+        {
+            SdlBackend windowBackend(*_engine, WindowOptions());
+            if (!OpenWindow(windowBackend)) {
+                result.error = "no window could be opened";
+                return result;
+            }
+            _watchWindow = &windowBackend;
+            _replayRestartAt.reset();
+            DriveAutoplay(windowBackend, here.song, &here, &result);
+            _engine->Shutdown();
+            _watchWindow = nullptr;
+        }
+        if (!_replayRestartAt) {
+            return result;
+        }
+        // Sought back: the run from its start again, in a fresh game, unseen up to there.
+        _replayFrom = *_replayRestartAt;
+        TearDown();
+        if (!MakeReplayFolder(error) || !BuildGame(window, replay.songClock)) {
+            result.error = "the replay could not be played again: " + error;
+            return result;
+        }
     }
-    _watchWindow = &windowBackend;
-    DriveAutoplay(windowBackend, replay.song, &replay, &result);
-    _engine->Shutdown();
-    _watchWindow = nullptr;
-    return result;
+}
+
+bool GameApp::MakeReplayFolder(std::string& error) {
+    if (!_scratchDataDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(_scratchDataDir, ignored);
+    }
+    _scratchDataDir = MakeScratchFolder("orbitune-replay-", error);
+    if (_scratchDataDir.empty()) {
+        return false;
+    }
+    // The player's own songs play again from their files, which stay where they are.
+    const std::filesystem::path playerSongs = std::filesystem::path(_playerDataDir) / "songs";
+    std::error_code ec;
+    if (std::filesystem::is_directory(playerSongs, ec)) {
+        std::filesystem::create_directory_symlink(std::filesystem::absolute(playerSongs, ec),
+                                                  std::filesystem::path(_scratchDataDir) / "songs",
+                                                  ec);
+    }
+    _cl.dataDir = _scratchDataDir;
+    return true;
 }
 
 std::optional<std::string> GameApp::AddPlayerSong() {
@@ -640,10 +841,12 @@ int GameApp::DriveAutoplay(FrameDriver& backend, std::optional<int> song, const 
     options.addSong = _cl.addSong;
     options.frames = _cl.frames;
     options.watched = _watchWindow != nullptr;
+    options.replayFromFrame = replay ? _replayFrom : 0;
     options.screenshotWritten = [this, &backend] { return ScreenshotWritten(backend); };
     AutoplayDriver driver(*_engine, *_scene, backend, _services->prefs(), _services->adNetwork(),
                           std::move(options));
     const int status = driver.Run();
+    _replayRestartAt = driver.replayRestartAt();
     if (result) {
         if (driver.lastSummary()) {
             result->summary = *driver.lastSummary();

@@ -72,8 +72,23 @@ class GameApp {
                       ReplayResult* result = nullptr);
     // --replay FILE: plays it again in the window or headless and prints its summary.
     int RunReplayFile();
+    // The catalogue position of the level a replay was played on: its own, or where the
+    // same level (a player's song, by its content hash) is in this game. None, with the
+    // reason, when this game has no such level.
+    std::optional<int> ReplayedSongPosition(const Replay& replay, std::string& error) const;
+    // A replay's own data folder, made anew (the player's own songs linked into it).
+    bool MakeReplayFolder(std::string& error);
+    // The game taken down, as at the app's end (a watched replay played again from its
+    // start).
+    void TearDown();
     // Builds the game for a replay and plays it on the backend the command line chose.
     ReplayResult ReplayRun(const Replay& replay, bool window);
+    // --import-replay FILE: checked by playing it, then kept as its song's best replay.
+    int RunImportReplay();
+    // --export-replay SONG best|last FILE.
+    int RunExportReplay();
+    // The catalogue position of a song named on the command line (its position or name).
+    std::optional<int> SongNamed(const std::string& song) const;
     // --replay-out: the last run's replay into its file (replaced whole, or left as it was).
     bool WriteReplayOut() const;
     // Whether the --screenshot asked for is written; a watched run's is the window's
@@ -94,6 +109,13 @@ class GameApp {
     bool _screenshotWritten = false;
     // The autoplay's temporary data folder, removed when the game ends.
     std::optional<std::filesystem::path> _throwawayDir;
+    // A watched replay: the frame its run goes on from, and where a seek back asks it to.
+    std::size_t _replayFrom = 0;
+    std::optional<std::size_t> _replayRestartAt;
+    // The player's data folder, whose own songs a replay plays.
+    std::string _playerDataDir;
+    // The replay of the last run recorded.
+    std::optional<Replay> _lastReplay;
     // A replay's own data folder, removed with the app.
     std::string _scratchDataDir;
 };

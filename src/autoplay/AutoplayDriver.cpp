@@ -5,12 +5,14 @@
 #include "data/PrefKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/RunRecorder.h"
+#include "gameplay/SongManager.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/FrameDriver.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/ui/UiClick.h"
 #include "scene/GameScene.h"
@@ -38,6 +40,9 @@ constexpr int kGameScreenFrames = 10;
 constexpr int kEndScreenFrames = 30;
 // Beyond the song's length, in frames of 1/60 s: a run that has not ended by then stalled.
 constexpr double kStallFrames = 600;
+// How far a watcher's seek goes.
+constexpr double kSeekSeconds = 5.0;
+constexpr const char* kReplayMark = "ReplayMark";
 
 long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -93,6 +98,9 @@ int AutoplayDriver::PlaySong(int song) {
     }
     const PlayedRun run = PlayStartedRun();
     PrintSummary(song, run, start);
+    if (WatchedReplay() && !_left && !_restartAt) {
+        HoldAfterWatchedRun();
+    }
     if (_options.spend && !BuyAfterRun(run.outcome)) {
         return 1;
     }
@@ -243,6 +251,7 @@ AutoplayDriver::PlayedRun AutoplayDriver::PlayStartedRun() {
     _bot.Release();
     if (_options.replay) {
         _backend.FixFrameSeconds(std::nullopt);
+        RunRecorder::FollowSongClock(nullptr, _heardFrame);
     }
     const long long frames = _backend.framesRun() - firstFrame;
     ReportFrameRate(frames, runStart);
@@ -263,7 +272,12 @@ RunOutcome AutoplayDriver::PlayRun() {
             _clicker.WaitOutAd();
             _clicker.DismissHouseAd();
         }
-        ResumeAfterFocusLoss(resume);
+        if (!_options.replay) {
+            ResumeAfterFocusLoss(resume);
+        }
+        if (WatchedReplay() && !WatcherControls()) {
+            return RunOutcome::Stopped;
+        }
         _bot.BeforeFrame();
         FeedReplayFrame();
         if (!_backend.RunFrame()) {
@@ -317,6 +331,131 @@ void AutoplayDriver::PrepareReplay() {
         _scene.recorder->UseSeedForNextRun(r.colorSeed);
     }
     _replayFrame = 0;
+    _heardFrame = 0;
+    if (_options.watched) {
+        ShowReplayMark("REPLAY");
+        // From the start again after a seek back: unseen up to where the watcher was.
+        _seekTarget = _options.replayFromFrame;
+        _backend.SetUnseen(_seekTarget > 0);
+    }
+}
+
+void AutoplayDriver::ShowReplayMark(const char* text) {
+    if (GameObject* mark = _scene.layout.Find(kReplayMark)) {
+        mark->SetActive(true);
+        if (Text* label = mark->GetComponent<Text>()) {
+            label->text = text;
+        }
+    }
+}
+
+AutoplayDriver::WatchAsk AutoplayDriver::Ask(const FrameDriver::DevicePresses& presses) const {
+    WatchAsk ask = WatchAsk::None;
+    for (KeyCode key : presses.keys) {
+        ask = key == KeyCode::Escape                       ? WatchAsk::Leave
+              : key == KeyCode::P || key == KeyCode::Space ? WatchAsk::Pause
+              : key == KeyCode::LeftArrow                  ? WatchAsk::Back
+              : key == KeyCode::RightArrow                 ? WatchAsk::Ahead
+                                                           : ask;
+    }
+    for (PadButton button : presses.padButtons) {
+        ask = button == PadButton::B                                 ? WatchAsk::Leave
+              : button == PadButton::Start || button == PadButton::A ? WatchAsk::Pause
+              : button == PadButton::LeftShoulder                    ? WatchAsk::Back
+              : button == PadButton::RightShoulder                   ? WatchAsk::Ahead
+                                                                     : ask;
+    }
+    return ask;
+}
+
+bool AutoplayDriver::WatcherControls() {
+    if (_seekTarget > _replayFrame) {
+        return true;  // still seeking: keys wait for the picture
+    }
+    switch (Ask(_backend.TakeDevicePresses())) {
+        case WatchAsk::Leave:
+            _left = true;
+            return false;
+        case WatchAsk::Pause:
+            return Paused();
+        case WatchAsk::Back:
+            Seek(-kSeekSeconds);
+            return !_restartAt;
+        case WatchAsk::Ahead:
+            Seek(kSeekSeconds);
+            return true;
+        case WatchAsk::None:
+            return true;
+    }
+    return true;
+}
+
+// The game stands still, drawn as it is, until the watcher goes on.
+bool AutoplayDriver::Paused() {
+    AudioSource* song = _scene.song;
+    if (song) {
+        song->Pause();
+    }
+    ShowReplayMark("REPLAY  PAUSED");
+    WatchAsk ask = WatchAsk::None;
+    while (ask == WatchAsk::None) {
+        if (!_backend.HoldFrame()) {
+            _left = true;
+            return false;
+        }
+        ask = Ask(_backend.TakeDevicePresses());
+    }
+    ShowReplayMark("REPLAY");
+    if (song) {
+        song->UnPause();
+    }
+    if (ask == WatchAsk::Leave) {
+        _left = true;
+        return false;
+    }
+    if (ask == WatchAsk::Back || ask == WatchAsk::Ahead) {
+        Seek(ask == WatchAsk::Back ? -kSeekSeconds : kSeekSeconds);
+    }
+    return !_restartAt;
+}
+
+void AutoplayDriver::Seek(double seconds) {
+    const std::vector<ReplayFrame>& frames = _options.replay->frames;
+    double moved = 0.0;
+    std::size_t target = _replayFrame;
+    if (seconds > 0) {
+        while (target < frames.size() && moved < seconds) {
+            moved += frames[target++].seconds;
+        }
+        _seekTarget = target;
+        _backend.SetUnseen(true);
+        return;
+    }
+    while (target > 0 && moved < -seconds) {
+        moved += frames[--target].seconds;
+    }
+    // Back: the run is played again from its start, unseen up to there.
+    _restartAt = target;
+}
+
+void AutoplayDriver::HoldAfterWatchedRun() {
+    while (true) {
+        const WatchAsk ask = Ask(_backend.TakeDevicePresses());
+        if (ask == WatchAsk::Leave) {
+            return;
+        }
+        if (ask == WatchAsk::Back) {
+            Seek(-kSeekSeconds);
+            return;
+        }
+        _clicker.WaitOutAd();
+        _clicker.DismissHouseAd();
+        // The end screen's buttons are the replay's game's, not the watcher's.
+        _backend.ReplaceInput([](Input& input) { input.SetPointer(false, {0.5f, 0.5f}, 0); });
+        if (!_backend.RunFrame()) {
+            return;
+        }
+    }
 }
 
 void AutoplayDriver::FeedReplayFrame() {
@@ -328,6 +467,17 @@ void AutoplayDriver::FeedReplayFrame() {
         const ReplayFrame& frame = frames[_replayFrame++];
         _backend.FixFrameSeconds(frame.seconds);
         _backend.ReplaceInput([&frame](Input& input) { RunRecorder::Apply(frame, input); });
+        if (_options.replay->songClock) {
+            RunRecorder::FollowSongClock(&frame, _heardFrame);
+        }
+        if (_seekTarget > 0 && _replayFrame >= _seekTarget) {
+            // The sought frame is drawn again, and the sound goes on from there.
+            _seekTarget = 0;
+            _backend.SetUnseen(false);
+            if (AudioSource* song = _scene.song) {
+                song->SyncDeviceToHeard();
+            }
+        }
     }
 }
 

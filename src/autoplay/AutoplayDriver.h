@@ -8,6 +8,7 @@
 #include "data/Replay.h"
 #include "data/RunSummary.h"
 #include "platform/Event.h"
+#include "platform/FrameDriver.h"
 
 #include <chrono>
 #include <cstdint>
@@ -50,6 +51,9 @@ struct AutoplayOptions {
     // Instead of the bot's steering: the frames of this replay, from its run's first frame
     // (not owned). The song is the replay's; the bot only counts.
     const Replay* replay = nullptr;
+    // Watched in the window: the replay's frames before this one run unseen (a seek back
+    // starts the replay again and goes on from here).
+    std::size_t replayFromFrame = 0;
     // Asked once the bot is done: whether the screenshot asked for is written (true when
     // none was asked).
     std::function<bool()> screenshotWritten;
@@ -70,6 +74,8 @@ class AutoplayDriver {
     int Run();
     // The last run's summary (none before a run ended).
     const std::optional<RunSummary>& lastSummary() const { return _lastSummary; }
+    // A watched replay sought back: the frame to play it again from (none otherwise).
+    std::optional<std::size_t> replayRestartAt() const { return _restartAt; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -105,6 +111,18 @@ class AutoplayDriver {
     void PrepareReplay();
     // Before a frame: the replay's input for it, while its run is recorded.
     void FeedReplayFrame();
+    // A watched replay: the watcher's own keys and controller before each frame (pause,
+    // seek, leave). False once the watcher leaves (or seeks back).
+    bool WatcherControls();
+    bool Paused();
+    // What a press asks of the watched replay.
+    enum class WatchAsk { None, Pause, Back, Ahead, Leave };
+    WatchAsk Ask(const FrameDriver::DevicePresses& presses) const;
+    void Seek(double seconds);
+    void ShowReplayMark(const char* text);
+    // After a watched replay's run: its end screen stays until the watcher leaves.
+    void HoldAfterWatchedRun();
+    bool WatchedReplay() const { return _options.replay && _options.watched; }
     // With the window's frame rate: the median, p99 and longest frame of the run.
     void ReportFrameRate(long long frames, Clock::time_point runStart);
     bool ScreenshotWritten() const;
@@ -122,6 +140,12 @@ class AutoplayDriver {
     bool _windowFocused = true;
     std::optional<RunSummary> _lastSummary;
     std::size_t _replayFrame = 0;
+    // The song's position the replay's last frame heard, in clip frames.
+    std::int64_t _heardFrame = 0;
+    // Seeking ahead: frames run unseen until this one.
+    std::size_t _seekTarget = 0;
+    std::optional<std::size_t> _restartAt;
+    bool _left = false;
     // The real length of each frame of the watched run so far, in seconds.
     std::vector<double> _frameLengths;
 };

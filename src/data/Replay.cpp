@@ -25,7 +25,17 @@ constexpr std::uint8_t kTouches = 0x08;   // one byte
 constexpr std::uint8_t kKeys = 0x10;      // 16 bits
 constexpr std::uint8_t kPad = 0x20;       // 16 bits
 constexpr std::uint8_t kStick = 0x40;     // a 32-bit float
-constexpr std::uint8_t kKnownFlags = 0x7F;
+constexpr std::uint8_t kSong = 0x80;      // a varint: the song's advance and whether it plays
+constexpr std::uint8_t kKnownFlags = 0xFF;
+constexpr std::uint8_t kKnownFlagsWithoutSong = 0x7F;
+// The song's advance is below a second of a 192 kHz clip in any frame a reader takes.
+constexpr std::int64_t kMaxSongAdvance = std::int64_t{1} << 40;
+
+std::uint64_t SongField(const ReplayFrame& f) {
+    // Zigzag: a seek back is a small negative advance.
+    const auto zigzag = static_cast<std::uint64_t>((f.songAdvance << 1) ^ (f.songAdvance >> 63));
+    return (zigzag << 1) | (f.songPlaying ? 1u : 0u);
+}
 
 std::uint64_t Fnv1a(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -115,6 +125,7 @@ nlohmann::json HeaderJson(const Replay& r) {
                         {"ball", r.ball},
                         {"diamondsAtStart", r.diamondsAtStart},
                         {"rewardAtStart", r.rewardAtStart},
+                        {"songClock", r.songClock},
                         {"colorSeed", r.colorSeed},
                         {"audioOffsetMs", r.audioOffsetMs},
                         {"steeringDegreesPerScreenWidth", r.steeringDegreesPerScreenWidth},
@@ -181,7 +192,7 @@ bool ReadClaim(const nlohmann::json& c, RunSummary& out, std::string& error) {
            Member(c, "frames", out.frames, error);
 }
 
-bool ReadHeader(const nlohmann::json& h, Replay& r, std::string& error) {
+bool ReadHeader(const nlohmann::json& h, std::uint16_t version, Replay& r, std::string& error) {
     if (!h.is_object()) {
         error = "the header is not a JSON object";
         return false;
@@ -198,13 +209,19 @@ bool ReadHeader(const nlohmann::json& h, Replay& r, std::string& error) {
           Member(h, "playedAt", r.playedAt, error))) {
         return false;
     }
+    r.songClock = false;
     // Replays from before the award step was recorded played on a first launch's step.
     r.rewardAtStart = 1;
-    if (h.contains("rewardAtStart") && !Member(h, "rewardAtStart", r.rewardAtStart, error)) {
+    if (version >= 3 && !(Member(h, "rewardAtStart", r.rewardAtStart, error) &&
+                          Member(h, "songClock", r.songClock, error))) {
         return false;
     }
-    if (r.song < 0 || r.ball < 0) {
-        error = "the header's song or ball is negative";
+    if (version < 3 && h.contains("rewardAtStart") &&
+        !Member(h, "rewardAtStart", r.rewardAtStart, error)) {
+        return false;
+    }
+    if (r.song < 0 || r.ball < 0 || r.rewardAtStart < 0) {
+        error = "the header's song, ball or reward step is negative";
         return false;
     }
     r.claim.reset();
@@ -235,6 +252,7 @@ void WriteFrames(Writer& w, const std::vector<ReplayFrame>& frames) {
         flags |= f.keys != previous.keys ? kKeys : 0;
         flags |= f.padButtons != previous.padButtons ? kPad : 0;
         flags |= f.stickX != previous.stickX ? kStick : 0;
+        flags |= SongField(f) != SongField(previous) ? kSong : 0;
         w.Varint(repeat);
         w.U8(flags);
         if (flags & kPosition) {
@@ -256,18 +274,21 @@ void WriteFrames(Writer& w, const std::vector<ReplayFrame>& frames) {
         if (flags & kStick) {
             w.F32(f.stickX);
         }
+        if (flags & kSong) {
+            w.Varint(SongField(f));
+        }
         previous = f;
         i += repeat;
     }
 }
 
-bool ReadFrame(Reader& r, ReplayFrame& f, std::string& error) {
+bool ReadFrame(Reader& r, std::uint8_t knownFlags, ReplayFrame& f, std::string& error) {
     if (!r.Has(1)) {
         error = "the frames end early";
         return false;
     }
     const auto flags = static_cast<std::uint8_t>(r.Le(1));
-    if (flags & ~kKnownFlags) {
+    if (flags & ~knownFlags) {
         error = fmt::format("a frame has unknown flags {:#04x}", flags);
         return false;
     }
@@ -298,6 +319,21 @@ bool ReadFrame(Reader& r, ReplayFrame& f, std::string& error) {
     if (flags & kStick) {
         f.stickX = std::bit_cast<float>(static_cast<std::uint32_t>(r.Le(4)));
     }
+    std::uint64_t song = 0;
+    if ((flags & kSong) && !r.Varint(song)) {
+        error = "the frames end early";
+        return false;
+    }
+    if (flags & kSong) {
+        f.songPlaying = song & 1u;
+        const std::uint64_t zigzag = song >> 1;
+        f.songAdvance =
+            static_cast<std::int64_t>(zigzag >> 1) ^ -static_cast<std::int64_t>(zigzag & 1u);
+        if (f.songAdvance > kMaxSongAdvance || f.songAdvance < -kMaxSongAdvance) {
+            error = "a frame's song clock moves further than a song is long";
+            return false;
+        }
+    }
     // A frame's length must be one a frame can have; a pointer must be on the screen; a
     // stick goes from -1 to 1.
     if (!(f.seconds >= 0.0 && f.seconds <= 1.0) || !std::isfinite(f.x) || !std::isfinite(f.y) ||
@@ -308,7 +344,8 @@ bool ReadFrame(Reader& r, ReplayFrame& f, std::string& error) {
     return true;
 }
 
-bool ReadFrames(Reader& r, std::vector<ReplayFrame>& frames, std::string& error) {
+bool ReadFrames(Reader& r, std::uint8_t knownFlags, std::vector<ReplayFrame>& frames,
+                std::string& error) {
     std::uint64_t count = 0;
     if (!r.Varint(count) || count > Replay::MaxFrames) {
         error = fmt::format("the frame count is missing or above {}", Replay::MaxFrames);
@@ -327,7 +364,7 @@ bool ReadFrames(Reader& r, std::vector<ReplayFrame>& frames, std::string& error)
             error = "a run of frames has a bad length";
             return false;
         }
-        if (!ReadFrame(r, f, error)) {
+        if (!ReadFrame(r, knownFlags, f, error)) {
             return false;
         }
         frames.insert(frames.end(), static_cast<std::size_t>(repeat), f);
@@ -450,9 +487,9 @@ std::string Replay::Decode(std::string_view bytes, Replay& out) {
     Reader r(body);
     r.Bytes(sizeof Magic);
     const auto version = static_cast<std::uint16_t>(r.Le(2));
-    if (version != FormatVersion) {
-        return fmt::format("its format version {} is not the version {} this game reads", version,
-                           FormatVersion);
+    if (version < OldestFormatVersion || version > FormatVersion) {
+        return fmt::format("its format version {} is not one this game reads ({} to {})", version,
+                           OldestFormatVersion, FormatVersion);
     }
     std::uint64_t headerSize = 0;
     if (!r.Varint(headerSize) || headerSize > MaxHeaderBytes || !r.Has(headerSize)) {
@@ -464,7 +501,9 @@ std::string Replay::Decode(std::string_view bytes, Replay& out) {
     }
     Replay read;
     std::string error;
-    if (!ReadHeader(*header, read, error) || !ReadFrames(r, read.frames, error)) {
+    const std::uint8_t knownFlags = version >= 3 ? kKnownFlags : kKnownFlagsWithoutSong;
+    if (!ReadHeader(*header, version, read, error) ||
+        !ReadFrames(r, knownFlags, read.frames, error)) {
         return error;
     }
     if (r.left() != 0) {
@@ -493,8 +532,20 @@ std::string GameVersion() {
     return ORBITUNE_GAME_VERSION;
 }
 
+// The last part of an address: where a song is fetched from (a content server, the
+// player's data folder) is no part of the level; its sound file's name is (a player's
+// song is named by its bytes).
+std::string FileNameOf(const std::string& address) {
+    return address.substr(address.find_last_of('/') + 1);
+}
+
 std::string LevelContentHash(const NewLevelData& level) {
-    const std::string text = NewLevelData::ShapeToJson(level.ToJsonShape()).dump();
+    JsonClassForNewLevelData shape = level.ToJsonShape();
+    shape.Image_Link = FileNameOf(shape.Image_Link);
+    shape.Audio_Link = FileNameOf(shape.Audio_Link);
+    shape.Clip_Link = FileNameOf(shape.Clip_Link);
+    shape.Cost = 0;
+    const std::string text = NewLevelData::ShapeToJson(shape).dump();
     return fmt::format("{:016x}", Fnv1a(text));
 }
 

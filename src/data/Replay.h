@@ -25,6 +25,12 @@ struct ReplayFrame {
     // Bits of Replay::PadButtons(), in that order, and the left stick across.
     std::uint16_t padButtons = 0;
     float stickX = 0.0f;
+    // The song as the frame heard it at its start: how many of the clip's frames its
+    // position moved on since the frame before (the run's first frame: from 0), and whether
+    // it played. In a window that is the sound card's clock, which the frame lengths alone
+    // do not give.
+    std::int64_t songAdvance = 0;
+    bool songPlaying = false;
 
     bool operator==(const ReplayFrame&) const = default;
 };
@@ -34,7 +40,9 @@ struct ReplayFrame {
 // first frame to its end. docs/replay-format.md describes the file.
 struct Replay {
     static constexpr char Magic[4] = {'O', 'T', 'R', 'P'};
-    static constexpr std::uint16_t FormatVersion = 2;
+    static constexpr std::uint16_t FormatVersion = 3;
+    // The oldest version still read: its frames have no song clock.
+    static constexpr std::uint16_t OldestFormatVersion = 2;
     // Limits a reader holds a file to: half an hour of frames at 240 a second.
     static constexpr std::size_t MaxFrames = 240 * 60 * 30;
     static constexpr std::size_t MaxHeaderBytes = 64 * 1024;
@@ -45,9 +53,10 @@ struct Replay {
     std::string levelHash;  // LevelContentHash of the level played
     int song = 0;           // its catalogue position
     int ball = 0;
-    // The store's diamond total when the run started (the summary reports the total).
+    // The store's diamond total when the run started (the summary reports the total), and
+    // its reward step (a finish pays 100 diamonds a step).
     int diamondsAtStart = 0;
-    // The stored step of the end-of-song award (a finish pays it times 100, then raises it).
+    // (A replay from before the step was recorded played on a first launch's: 1.)
     int rewardAtStart = 1;
     // The colour theme's random source (visual only; the run's rules use none).
     std::uint32_t colorSeed = 0;
@@ -61,6 +70,9 @@ struct Replay {
     // The result the run had (its song is the replay's, its wall time 0); what playing it
     // again must give.
     std::optional<RunSummary> claim;
+    // The frames carry the song's clock (a file of the oldest version does not: it plays
+    // on the frame lengths alone).
+    bool songClock = true;
     std::vector<ReplayFrame> frames;
 
     // The keys a frame records, bit 0 first.

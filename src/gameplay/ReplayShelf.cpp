@@ -61,29 +61,23 @@ void ReplayShelf::Keep(const Replay& replay) {
     }
     const std::string text = replay.EncodeText();
     WritePref(*prefs, PrefKeys::LastReplay, text);
-    const int score = replay.claim ? replay.claim->score : 0;
-    if (!replay.levelName.empty() && score > BestScore(replay.levelName)) {
-        prefs->SetString(PrefKeys::BestReplay(replay.levelName), text);
-        prefs->SetInt(PrefKeys::BestReplayScore(replay.levelName), score);
-    }
+    KeepIfBest(replay, text);
 }
 
-std::string ReplayShelf::Import(std::string_view bytes) {
-    Replay replay;
-    if (std::string error = Replay::Decode(bytes, replay); !error.empty()) {
-        return error;
-    }
-    if (replay.gameVersion != GameVersion()) {
-        return "the replay was recorded by Orbitune " + replay.gameVersion + ", and this is " +
-               "Orbitune " + GameVersion();
-    }
+bool ReplayShelf::KeepImported(const Replay& replay) {
+    return !replay.frames.empty() && KeepIfBest(replay, replay.EncodeText());
+}
+
+// The replay and its score in the same frame: the store commits them together.
+bool ReplayShelf::KeepIfBest(const Replay& replay, const std::string& text) {
     PlayerPrefs* prefs = engine().Get<PlayerPrefs>();
     const int score = replay.claim ? replay.claim->score : 0;
-    if (prefs && !replay.levelName.empty() && score > BestScore(replay.levelName)) {
-        prefs->SetString(PrefKeys::BestReplay(replay.levelName), replay.EncodeText());
-        prefs->SetInt(PrefKeys::BestReplayScore(replay.levelName), score);
+    if (!prefs || replay.levelName.empty() || score <= BestScore(replay.levelName)) {
+        return false;
     }
-    return {};
+    prefs->SetString(PrefKeys::BestReplay(replay.levelName), text);
+    prefs->SetInt(PrefKeys::BestReplayScore(replay.levelName), score);
+    return true;
 }
 
 }  // namespace orbitune

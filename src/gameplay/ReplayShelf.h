@@ -25,9 +25,9 @@ class ReplayShelf : public Component {
 
     // Keeps a run's replay: as the last run, and as the song's best when it scored more.
     void Keep(const Replay& replay);
-    // A replay file from elsewhere: kept as its song's best when it scored more than the
-    // kept one. The error (a bad file, another game version) when refused.
-    std::string Import(std::string_view bytes);
+    // A replay from elsewhere, checked by playing it: kept as its song's best when it
+    // scored more than the kept one. Whether it was kept.
+    bool KeepImported(const Replay& replay);
 
     // Nothing is kept while set (a replay is being watched).
     void SetPaused(bool paused) { _paused = paused; }
@@ -39,6 +39,7 @@ class ReplayShelf : public Component {
 
   private:
     std::optional<Replay> Read(const std::string& key) const;
+    bool KeepIfBest(const Replay& replay, const std::string& text);
 
     ListenerId _recorded = 0;
     bool _paused = false;

@@ -5,6 +5,7 @@
 #include "data/SettingKeys.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/PlayerSetup.h"
+#include "gameplay/SongManager.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/SingleInstance.h"
@@ -52,6 +53,27 @@ void RunRecorder::Apply(const ReplayFrame& frame, Input& input) {
     }
 }
 
+namespace {
+
+AudioSource* SongSource() {
+    return SongManager::Instance ? SongManager::Instance->audioSource : nullptr;
+}
+
+}  // namespace
+
+void RunRecorder::FollowSongClock(const ReplayFrame* frame, std::int64_t& heardFrame) {
+    AudioSource* source = SongSource();
+    if (!source) {
+        return;
+    }
+    if (!frame) {
+        source->FollowHeard(std::nullopt);
+        return;
+    }
+    heardFrame += frame->songAdvance;
+    source->FollowHeard(AudioSource::Heard{heardFrame, frame->songPlaying});
+}
+
 void RunRecorder::Judged(NoteOutcome outcome) {
     if (!_current) {
         return;
@@ -65,19 +87,31 @@ void RunRecorder::Awake() {
     if (!ClaimSingleInstance(Instance, this)) {
         return;
     }
+    _frameStart = engine().onFrameStart.AddListener([this] { OnFrameStart(); });
     _frameEnd = engine().onFrameEnd.AddListener([this] { OnFrameEnd(); });
 }
 
 void RunRecorder::OnDestroy() {
     if (Instance == this) {
+        engine().onFrameStart.RemoveListener(_frameStart);
         engine().onFrameEnd.RemoveListener(_frameEnd);
     }
     ReleaseSingleInstance(Instance, this);
 }
 
+// Before any update of the frame can seek, start or stop the song.
+void RunRecorder::OnFrameStart() {
+    const AudioSource* source = SongSource();
+    _heardAtStart = source ? source->heard() : AudioSource::Heard{};
+}
+
 void RunRecorder::Update() {
     if (_inRun && _current && _current->frames.size() < Replay::MaxFrames) {
-        _current->frames.push_back(Capture(input(), time().unscaledDeltaTimeAsDouble()));
+        ReplayFrame frame = Capture(input(), time().unscaledDeltaTimeAsDouble());
+        frame.songAdvance = _heardAtStart.frame - _heardBefore;
+        frame.songPlaying = _heardAtStart.playing;
+        _heardBefore = _heardAtStart.frame;
+        _current->frames.push_back(frame);
     }
 }
 
@@ -124,6 +158,7 @@ void RunRecorder::Begin() {
                      .count();
     _current = std::move(r);
     _tally = {};
+    _heardBefore = 0;
 }
 
 void RunRecorder::End() {

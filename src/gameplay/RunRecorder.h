@@ -2,6 +2,7 @@
 
 #include "data/Replay.h"
 #include "gameplay/Note.h"
+#include "platform/AudioSource.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 
@@ -34,17 +35,26 @@ class RunRecorder : public Component {
 
     static ReplayFrame Capture(const Input& input, double frameSeconds);
     static void Apply(const ReplayFrame& frame, Input& input);
+    // The song's clock a frame played back hears: the recorded one, from the position the
+    // frame before heard (none: the device's own clock again).
+    static void FollowSongClock(const ReplayFrame* frame, std::int64_t& heardFrame);
 
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
   private:
+    void OnFrameStart();
     void OnFrameEnd();
     void Begin();
     void End();
 
+    ListenerId _frameStart = 0;
     ListenerId _frameEnd = 0;
+    // What the song's source was heard at when this frame started, and when the frame
+    // before did.
+    AudioSource::Heard _heardAtStart;
+    std::int64_t _heardBefore = 0;
     // The run was in progress when the last frame ended: this frame is one of the run's.
     bool _inRun = false;
     std::optional<Replay> _current;

@@ -72,6 +72,7 @@ void AudioSource::ReleaseVoice() {
 }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
+    _heard.reset();
     _clip = std::move(clip);
     _seekedSincePlay = false;
     if (AudioVoiceId voice = Voice()) {
@@ -82,6 +83,9 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
 double AudioSource::time() const {
     if (_voice == 0 || !_clip) {
         return 0.0;
+    }
+    if (_heard) {
+        return static_cast<double>(_heard->frame) / _clip->frequency();
     }
     return _device->PlaybackPosition(_voice);
 }
@@ -97,6 +101,9 @@ int64_t AudioSource::timeSamples() const {
     if (_voice == 0 || !_clip) {
         return 0;
     }
+    if (_heard) {
+        return _heard->frame;
+    }
     return _device->PlaybackFrame(_voice);
 }
 
@@ -104,6 +111,7 @@ void AudioSource::SetTimeSamples(int64_t frame) {
     if (!_clip) {
         return;
     }
+    _heard.reset();
     if (AudioVoiceId voice = Voice()) {
         _device->Seek(voice, frame);
         _seekedSincePlay = true;
@@ -111,10 +119,14 @@ void AudioSource::SetTimeSamples(int64_t frame) {
 }
 
 bool AudioSource::isPlaying() const {
+    if (_voice != 0 && _clip && _heard) {
+        return _heard->playing;
+    }
     return _voice != 0 && _device->State(_voice) == VoiceState::Playing;
 }
 
 void AudioSource::Play() {
+    _heard.reset();
     AudioVoiceId voice = Voice();
     if (voice == 0 || !_clip) {
         return;
@@ -128,17 +140,33 @@ void AudioSource::Play() {
 
 void AudioSource::Pause() {
     if (AudioVoiceId voice = Voice()) {
+        // Paused where the recorded run heard it, not where the device's own clock is.
+        if (_heard) {
+            _device->Seek(voice, _heard->frame);
+            _heard.reset();
+        }
         _device->Pause(voice);
     }
 }
 
 void AudioSource::UnPause() {
     if (AudioVoiceId voice = Voice()) {
+        if (_heard) {
+            _device->Seek(voice, _heard->frame);
+            _heard.reset();
+        }
         _device->Resume(voice);
     }
 }
 
+void AudioSource::SyncDeviceToHeard() {
+    if (_heard && _voice != 0) {
+        _device->Seek(_voice, _heard->frame);
+    }
+}
+
 void AudioSource::Stop() {
+    _heard.reset();
     _seekedSincePlay = false;
     if (AudioVoiceId voice = Voice()) {
         _device->Stop(voice);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -52,6 +53,22 @@ class AudioSource : public Component {
     // True while playing; false when paused, stopped or ended.
     bool isPlaying() const;
 
+    // What a frame hears of the source: its position in clip frames and whether it plays.
+    struct Heard {
+        int64_t frame = 0;
+        bool playing = false;
+        bool operator==(const Heard&) const = default;
+    };
+    Heard heard() const { return {timeSamples(), isPlaying()}; }
+    // A recorded run played again: until the source is next sought, played, paused,
+    // resumed, stopped or given a clip, its position and state read as the recorded run
+    // heard them, not as the device has them (its clock need not be the recorded run's).
+    // None: the device's again.
+    void FollowHeard(std::optional<Heard> heard) { _heard = heard; }
+    // Moves the device's position to the one a recorded run heard (its sound goes on from
+    // the picture's place after a jump); reads keep to the recorded clock.
+    void SyncDeviceToHeard();
+
     void Play();
     void Pause();
     void UnPause();
@@ -91,6 +108,7 @@ class AudioSource : public Component {
     AudioBus _bus = AudioBus::Effects;
     // A position was set since the last Play or Stop: Play starts from it.
     bool _seekedSincePlay = false;
+    std::optional<Heard> _heard;
 
     bool _awake = false;
     AudioDevice* _device = nullptr;

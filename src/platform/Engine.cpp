@@ -29,6 +29,7 @@ void Engine::RunFrame(double unscaledDeltaSeconds) {
     _time.BeginFrame(unscaledDeltaSeconds);
     _input.BeginFrame();
     SyncRoutineClock(false);
+    onFrameStart.Invoke();
     _dispatcher.Drain();
     _scene->RunStart();
     while (_time.NextFixedStep()) {

@@ -50,6 +50,9 @@ class Engine {
     // Headless convenience: frames of a fixed length.
     void RunFrames(int count, double frameSeconds = 1.0 / 60.0);
 
+    // Raised first in every frame, once its time and input are set and before any update
+    // (a recorder notes what the frame starts from).
+    Event<> onFrameStart;
     // Raised after LateUpdate, where a window backend draws.
     Event<> onRender;
     // Raised last in every frame (the preferences store commits here).

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace orbitune {
 
@@ -52,6 +53,20 @@ class FrameDriver {
     // Frames of exactly this length from now on (a replay plays on its recorded clock);
     // none: the backend's own.
     virtual void FixFrameSeconds(std::optional<double> seconds) = 0;
+
+    // What the device's own keyboard and controllers pressed since the last call (a
+    // window's; none headless): a watcher's presses, whatever input a replay puts in the
+    // game's place.
+    struct DevicePresses {
+        std::vector<KeyCode> keys;
+        std::vector<PadButton> padButtons;
+    };
+    virtual DevicePresses TakeDevicePresses() { return {}; }
+    // Shows the game as it stands without running a frame of it (a paused replay), and
+    // reads the device's events. False once the game should stop.
+    virtual bool HoldFrame() { return true; }
+    // Frames that are run but neither drawn nor paced (a replay seeking ahead).
+    virtual void SetUnseen(bool unseen) { (void)unseen; }
 };
 
 }  // namespace orbitune

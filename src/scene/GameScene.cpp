@@ -85,6 +85,7 @@
 #include "themes/ThemeTargets.h"
 #include "ui/DemoBall.h"
 #include "ui/PlayerSongImporter.h"
+#include "ui/ReplayWatch.h"
 #include "ui/ScreenRatioController.h"
 #include "ui/Shop.h"
 #include "ui/UIManager.h"
@@ -646,6 +647,9 @@ void GameScene::BuildScreens() {
         layoutProblem->Show(layout.errors, layoutFile, playerDataDir);
     }
     WireBallShops();
+    watch = Make("ReplayWatch")->AddComponent<ReplayWatch>();
+    watch->dataDir = playerDataDir;
+    watch->bestButton = layout.Find("PlayScreen/Content/Watch_Button");
     // The feed's video view: a card under the finish screen's buttons.
     if (GameObject* finish = layout.Find("GameFinishScreen/Content")) {
         houseAds.PlaceFeedView(*finish);

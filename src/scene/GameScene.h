@@ -42,6 +42,7 @@ class SkyBoxManager;
 class SongManager;
 class PlayerSetup;
 class ReplayShelf;
+class ReplayWatch;
 class RunRecorder;
 class PlayerSongImporter;
 class SongParticleLoader;
@@ -128,6 +129,7 @@ class GameScene {
     RunRecorder* recorder = nullptr;
     GhostBall* ghost = nullptr;
     ReplayShelf* shelf = nullptr;
+    ReplayWatch* watch = nullptr;
     LevelGenerator* levelGenerator = nullptr;
     DiskDebugTextController* debugTrace = nullptr;
     GameManager* game = nullptr;

@@ -1,4 +1,5 @@
 #include "ui/UiLayoutBuilder.h"
+#include "ui/ReplayWatch.h"
 
 #include "content/Loader.h"
 #include "platform/Engine.h"
@@ -227,6 +228,8 @@ void UiLayoutBuilder::RegisterFlowActions() {
         }
     });
     RegisterAction("Loader.RetryLoadMusic", [] { Loader::instance->RetryLoadMusic(); });
+    RegisterAction("ReplayWatch.Last", [] { ReplayWatch::Instance->WatchLast(); });
+    RegisterAction("ReplayWatch.CurrentBest", [] { ReplayWatch::Instance->WatchCurrentBest(); });
     RegisterAction("HidePopUps", [] { ViewController::Instance->TurnOffAllToggles(); });
     RegisterAction("ViewController.BackKey", [] { ViewController::Instance->OnBackKey(); });
     RegisterAction("Quit.Ask", [] { ViewController::Instance->AskToQuit(); });

@@ -26,6 +26,17 @@ TEST(CommandLine, AcceptsEveryOptionForm) {
     EXPECT_EQ(*cl.contentBase, "http://127.0.0.1:1/");
 }
 
+TEST(CommandLine, ReplaysGoInAndOutOfTheStore) {
+    CommandLine cl = CommandLine::Parse(
+        {"--export-replay", "Glass Horizon", "last", "run.otr", "--data-dir", "d"});
+    ASSERT_TRUE(cl.error.empty()) << cl.error;
+    ASSERT_TRUE(cl.exportReplay);
+    EXPECT_EQ(cl.exportReplay->song, "Glass Horizon");
+    EXPECT_EQ(cl.exportReplay->which, "last");
+    EXPECT_EQ(cl.exportReplay->file, "run.otr");
+    EXPECT_EQ(*CommandLine::Parse({"--import-replay", "in.otr"}).importReplay, "in.otr");
+}
+
 TEST(CommandLine, TheEditorTakesTheSongToEdit) {
     CommandLine cl = CommandLine::Parse({"--editor", "--song", "2", "--editor-controls", "c.json"});
     ASSERT_TRUE(cl.error.empty()) << cl.error;
@@ -65,6 +76,11 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
         {{"--watch", "--song", "1"}, "--watch goes with --autoplay"},
         {{"--autoplay", "--watch", "--headless"}, "--watch plays in a window: not with --headless"},
         {{"--editor", "--watch"}, "--editor needs a window and goes with --song alone"},
+        {{"--export-replay", "0", "best"}, "--export-replay needs SONG, best or last, and FILE"},
+        {{"--export-replay", "0", "worst", "a.otr"},
+         "--export-replay needs SONG, best or last, and FILE"},
+        {{"--import-replay", "a.otr", "--autoplay"},
+         "--import-replay and --export-replay go alone (with --data-dir)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CommandLine::Parse(c.args).error, c.error) << c.args.front();

@@ -2,6 +2,7 @@
 #include "data/Replay.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <bit>
 #include <cstring>
@@ -35,6 +36,9 @@ Replay SampleReplay() {
         f.keys = i > 400 ? 0x3 : 0;
         f.padButtons = i > 300 && i < 350 ? 0x2 : 0;
         f.stickX = i > 420 ? -0.375f : 0.0f;
+        // A song that plays on at 735 clip frames a frame, then is sought back and stops.
+        f.songPlaying = i < 480;
+        f.songAdvance = i == 470 ? -30000 : (i % 97 == 0 ? 736 : 735);
         r.frames.push_back(f);
     }
     return r;
@@ -91,10 +95,10 @@ TEST(ReplayFormat, RefusesDamagedFilesSayingWhy) {
         {"a later format",
          [&] {
              std::string b = good;
-             b[4] = 3;
+             b[4] = 4;
              return Resealed(b);
          },
-         "format version 3"},
+         "format version 4"},
         {"bytes after the frames",
          [&] { return Resealed(good.substr(0, good.size() - 8) + "xx" + std::string(8, '\0')); },
          "after its frames"},
@@ -168,6 +172,60 @@ TEST(ReplayFormat, RefusesAnotherGameVersionOrLevel) {
     refusal = r.RefusalFor(GameVersion(), edited);
     ASSERT_TRUE(refusal);
     EXPECT_NE(refusal->find("another level"), std::string::npos);
+
+    // Where the song is fetched from is no part of the level; its sound file is.
+    NewLevelData fromElsewhere = level;
+    fromElsewhere.Audio_Link = "https://cdn.example/songs/glass-horizon.mp3";
+    level.Audio_Link = "file:///home/player/content/songs/glass-horizon.mp3";
+    EXPECT_EQ(LevelContentHash(fromElsewhere), LevelContentHash(level));
+    NewLevelData otherSound = level;
+    otherSound.Audio_Link = "file:///home/player/content/songs/ion-drift.mp3";
+    EXPECT_NE(LevelContentHash(otherSound), LevelContentHash(level));
+}
+
+// A file of the oldest version read: its header without the reward step and the song-clock
+// mark, its frames without song clocks, under version 2.
+std::string AsVersionTwo(const Replay& r) {
+    const std::string v3 = r.Encode();
+    std::size_t at = 6;
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(v3[at++]);
+        length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) {
+            break;
+        }
+    }
+    auto header = nlohmann::json::parse(v3.substr(at, length));
+    header.erase("rewardAtStart");
+    header.erase("songClock");
+    const std::string text = header.dump();
+    std::string out = v3.substr(0, 4) + std::string("\x02\x00", 2);
+    for (std::size_t v = text.size();; v >>= 7) {
+        out.push_back(static_cast<char>((v & 0x7F) | (v >= 0x80 ? 0x80 : 0)));
+        if (v < 0x80) {
+            break;
+        }
+    }
+    return Resealed(out + text + v3.substr(at + length));
+}
+
+TEST(ReplayFormat, ReadsTheOldestVersionAsFramesWithoutASongClock) {
+    Replay r = SampleReplay();
+    for (ReplayFrame& f : r.frames) {
+        f.songAdvance = 0;
+        f.songPlaying = false;
+    }
+    Replay read;
+    ASSERT_EQ(Replay::Decode(AsVersionTwo(r), read), "");
+    EXPECT_FALSE(read.songClock);
+    EXPECT_EQ(read.frames, r.frames);
+    EXPECT_EQ(read.claim, r.claim);
+
+    // A song-clock flag is no flag of that version.
+    Replay withClock = SampleReplay();
+    EXPECT_NE(Replay::Decode(AsVersionTwo(withClock), read).find("unknown flags"),
+              std::string::npos);
 }
 
 // The claim is the summary line's own type: each outcome a replay can claim reads back,

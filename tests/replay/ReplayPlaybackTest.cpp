@@ -5,8 +5,11 @@
 #include "platform/io/PlayerPrefs.h"
 #include "replay/ReplayPlayer.h"
 #include "support/KillableGame.h"
+#include "support/Mp3TestEncoder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -36,6 +39,22 @@ std::string LastLine(const std::string& command) {
     std::array<char, 1024> buffer{};
     while (pipe && fgets(buffer.data(), buffer.size(), pipe.get())) {
         last = buffer.data();
+    }
+    while (!last.empty() && last.back() == '\n') {
+        last.pop_back();
+    }
+    return last;
+}
+
+// The last summary line the game printed.
+std::string LastSummary(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string last;
+    std::array<char, 1024> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe.get())) {
+        if (std::string(buffer.data()).rfind("summary: ", 0) == 0) {
+            last = buffer.data();
+        }
     }
     while (!last.empty() && last.back() == '\n') {
         last.pop_back();
@@ -152,6 +171,72 @@ TEST(ReplayInput, RunsSteeredByKeysOrAControllerPlayBack) {
     }
 }
 
+// 40 s of a struck chord every half second, each ringing out: onsets enough for a level.
+std::vector<int16_t> BeatSong() {
+    constexpr int Rate = 44100;
+    constexpr double Pi = 3.14159265358979323846;
+    const auto frames = static_cast<std::size_t>(40.0 * Rate);
+    std::vector<int16_t> pcm(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / Rate;
+        const double since = std::fmod(t, 0.5);
+        const double hz = (static_cast<int>(t / 2.0) % 2) ? 330.0 : 220.0;
+        const double v = std::exp(-since * 9.0) *
+                         (std::sin(2 * Pi * hz * t) + 0.5 * std::sin(2 * Pi * hz * 1.5 * t));
+        const auto sample = static_cast<int16_t>(std::lround(0.4 * v * 32767.0));
+        pcm[2 * i] = sample;
+        pcm[2 * i + 1] = sample;
+    }
+    return pcm;
+}
+
+bool HasTool(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The bot plays a player's own MP3 in a real window (SDL, with the dummy audio driver's
+// clock, under Xvfb): its frames are the window's, the song's clock the sound card's.
+// The replay, played headless over the same data folder, gives the window run's summary
+// byte for byte: it is keyed by the level's content, and it carries the clock each frame
+// heard.
+TEST(ReplayWindow, AWindowRunOfAPlayersOwnSongPlaysBackExactly) {
+    if (!HasTool("xvfb-run")) {
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+    }
+    const fs::path dir = kRoot / "window";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<uint8_t> mp3 = test::EncodeMp3(BeatSong());
+    std::ofstream(dir / "beat.mp3", std::ios::binary)
+        .write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
+    const std::string data = " --data-dir " + (dir / "data").string();
+    const std::string watched =
+        LastSummary("SDL_AUDIODRIVER=dummy timeout 300 xvfb-run -a -s '-screen 0 540x960x24' " +
+                    std::string(ORBITUNE_EXE) + " --autoplay --watch --song-file " +
+                    (dir / "beat.mp3").string() + data + " --replay-out " +
+                    (dir / "run.otr").string() + " 2>/dev/null");
+    ASSERT_NE(watched.find("result=finished"), std::string::npos) << watched;
+
+    Replay replay;
+    ASSERT_EQ(Replay::Decode(ReadBytes(dir / "run.otr"), replay), "");
+    ASSERT_TRUE(replay.songClock);
+    // The window's frames are its own lengths, not the virtual clock's steps.
+    const bool uneven = std::any_of(replay.frames.begin(), replay.frames.end(),
+                                    [](const ReplayFrame& f) { return f.seconds != 1.0 / 60.0; });
+    EXPECT_TRUE(uneven);
+
+    const std::string replayed = LastSummary(std::string(ORBITUNE_EXE) + " --headless --replay " +
+                                             (dir / "run.otr").string() + data + " 2>/dev/null");
+    EXPECT_EQ(WithoutWallTime(replayed), WithoutWallTime(watched));
+
+    // Without the player's song the level is not here: refused, naming it.
+    const std::string elsewhere =
+        LastLine(std::string(ORBITUNE_EXE) + " --headless --replay " + (dir / "run.otr").string() +
+                 " --data-dir " + (dir / "empty").string() + " 2>&1");
+    EXPECT_NE(elsewhere.find("cannot be played: the replay is of song 5"), std::string::npos)
+        << elsewhere;
+}
+
 // The last frame of a drag in the middle of the run: the finger lifts after it, so where it
 // was on that frame decides the ball's angle until the next touch.
 std::size_t LastFrameOfADrag(const Replay& replay) {
@@ -194,6 +279,7 @@ TEST(ReplayInput, ReplaysOfAnotherVersionOrLevelAreRefused) {
     played = ReplayPlayer::Play(otherLevel, SourceAssets());
     EXPECT_NE(played.error.find("another level"), std::string::npos) << played.error;
 
+    // A bundled song has its place: the same level claimed at another is not played.
     Replay noSuchSong = replay;
     noSuchSong.song = 400;
     played = ReplayPlayer::Play(noSuchSong, SourceAssets());
@@ -210,6 +296,58 @@ TEST(ReplayInput, ReplaysOfAnotherVersionOrLevelAreRefused) {
     EXPECT_NE(LastLine(command).find("cannot be played: the replay is of another level"),
               std::string::npos);
     EXPECT_NE(std::system((command + " >/dev/null").c_str()), 0);
+}
+
+struct Launched {
+    std::string output;
+    int status = -1;
+};
+
+Launched Launch(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+    Launched out;
+    std::array<char, 1024> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe.get())) {
+        out.output += buffer.data();
+    }
+    const int raw = pipe ? pclose(pipe.release()) : -1;
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+// A replay file goes into another player's store only once it has played to what it
+// claims, and comes out again byte for byte; a forged one is refused, the store unchanged.
+TEST(ReplayFiles, ImportedAfterPlayingAndExportedAsTheyWere) {
+    const Recorded recorded = RecordSong(1);
+    const fs::path dir = kRoot / "files";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string exe = std::string(ORBITUNE_EXE) + " --data-dir " + (dir / "data").string();
+
+    Replay forged;
+    ASSERT_EQ(Replay::Decode(recorded.bytes, forged), "");
+    forged.claim->score += 50;
+    std::ofstream(dir / "forged.otr", std::ios::binary) << forged.Encode();
+    Launched out = Launch(exe + " --import-replay " + (dir / "forged.otr").string());
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.output.find("cannot be imported: it plays to summary: song=1"), std::string::npos)
+        << out.output;
+    out = Launch(exe + " --export-replay 1 best " + (dir / "out.otr").string());
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.output.find("no best replay of"), std::string::npos) << out.output;
+
+    out = Launch(exe + " --import-replay " + recorded.file.string());
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("is now the best replay of"), std::string::npos) << out.output;
+    const std::string name = CatalogueFile::Load(SourceAssets().assetsDir).levels.at(1).Name;
+    out = Launch(exe + " --export-replay '" + name + "' best " + (dir / "out.otr").string());
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(ReadBytes(dir / "out.otr"), recorded.bytes);
+
+    out = Launch(exe + " --import-replay " + (dir / "no-such.otr").string());
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.output.find("cannot be imported: it is not a file"), std::string::npos)
+        << out.output;
 }
 
 // Runs played song after song over one store, each killed at a random moment (most land

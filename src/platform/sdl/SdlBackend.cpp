@@ -299,6 +299,21 @@ void SdlBackend::HandleEvent(const void* sdlEvent) {
             SetBackground(false, _minimised);
             onApplicationFocus.Invoke(true);
             return;
+        case SDL_KEYDOWN:
+            if (!event.key.repeat) {
+                if (const KeyCode key = SdlInputMapper::KeyFor(event.key.keysym.sym);
+                    key != KeyCode::None) {
+                    _devicePresses.keys.push_back(key);
+                }
+            }
+            _input.Handle(event, gameWindowSize());
+            return;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (const auto button = SdlInputMapper::PadButtonFor(event.cbutton.button)) {
+                _devicePresses.padButtons.push_back(*button);
+            }
+            _input.Handle(event, gameWindowSize());
+            return;
         case SDL_DROPFILE:
             if (event.drop.file) {
                 const std::string path = event.drop.file;
@@ -359,6 +374,27 @@ void SdlBackend::SetBackground(bool hidden, bool minimised) {
     }
 }
 
+FrameDriver::DevicePresses SdlBackend::TakeDevicePresses() {
+    return std::exchange(_devicePresses, {});
+}
+
+bool SdlBackend::HoldFrame() {
+    if (!_window || _quit) {
+        return false;
+    }
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    PollEvents();
+    if (_quit || _engine.quitRequested()) {
+        return false;
+    }
+    _holding = true;
+    Draw();
+    _holding = false;
+    SDL_GL_SwapWindow(_window);
+    Pace(start);
+    return true;
+}
+
 void SdlBackend::PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -366,8 +402,12 @@ void SdlBackend::PollEvents() {
     }
 }
 
+float SdlBackend::DrawSeconds() const {
+    return _holding ? 0.0f : _engine.time().deltaTime();
+}
+
 void SdlBackend::Draw() {
-    if (!_renderer) {
+    if (!_renderer || _unseen) {
         return;
     }
     const glm::ivec2 window = drawableSize();
@@ -380,13 +420,13 @@ void SdlBackend::Draw() {
     if (_samples == 0) {
         _msaaTarget.reset();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
+        _renderer->Draw(_engine.scene(), size.x, size.y, DrawSeconds());
     } else {
         if (!_msaaTarget || _msaaTarget->width() != size.x || _msaaTarget->height() != size.y) {
             _msaaTarget = std::make_unique<RenderTarget>(size.x, size.y, _samples);
         }
         _msaaTarget->Bind();
-        _renderer->Draw(_engine.scene(), size.x, size.y, _engine.time().deltaTime());
+        _renderer->Draw(_engine.scene(), size.x, size.y, DrawSeconds());
         if (size != window) {
             // The copy covers the game's part only.
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -463,7 +503,9 @@ bool SdlBackend::RunFrame() {
         _overlay->BeginFrame();
     }
     _engine.RunFrame(_frameSeconds);  // draws at its render step
-    SDL_GL_SwapWindow(_window);
+    if (!_unseen) {
+        SDL_GL_SwapWindow(_window);
+    }
     ++_framesRun;
     if (_engine.quitRequested()) {
         return false;
@@ -471,7 +513,9 @@ bool SdlBackend::RunFrame() {
     if (_options.frames && _framesRun >= *_options.frames) {
         return false;
     }
-    Pace(start);
+    if (!_unseen) {
+        Pace(start);
+    }
     return true;
 }
 

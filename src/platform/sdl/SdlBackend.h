@@ -99,6 +99,9 @@ class SdlBackend : public Display, public FrameDriver {
     double frameMoment() const { return _frameMoment; }
     void ReplaceInput(const std::function<void(Input&)>& write) override { _replacedInput = write; }
     void FixFrameSeconds(std::optional<double> seconds) override { _fixedFrameSeconds = seconds; }
+    DevicePresses TakeDevicePresses() override;
+    bool HoldFrame() override;
+    void SetUnseen(bool unseen) override { _unseen = unseen; }
 
     // Pushed into the window's event queue, as the touch screen and keyboard would.
     void PointerDown(glm::vec2 position) override;
@@ -202,6 +205,12 @@ class SdlBackend : public Display, public FrameDriver {
     SdlInputMapper _input;
     std::function<void(Input&)> _replacedInput;
     std::optional<double> _fixedFrameSeconds;
+    // The device's own presses since TakeDevicePresses; frames not drawn (seeking).
+    DevicePresses _devicePresses;
+    bool _unseen = false;
+    // A held frame is drawn as it stands: nothing drawn moves on.
+    bool _holding = false;
+    float DrawSeconds() const;
     std::uint64_t _lastCounter = 0;
     std::int64_t _framesRun = 0;
     double _frameSeconds = 1.0 / 60.0;
