@@ -707,6 +707,7 @@ int GameApp::RunWindow() {
         // The game keeps its portrait picture on the left; the panel opens beside it.
         options.width = kEditorWindowWidth;
         options.gameWidth = kEditorGameWidth;
+        options.fitOnDisplay = true;
         options.title = "Orbitune level editor";
     }
     SdlBackend backend(*_engine, options);
@@ -723,10 +724,7 @@ int GameApp::RunWindow() {
                          error.c_str());
             return 1;
         }
-        constexpr float gap = 4.0f;
-        editorUi.SetPanelPlace(kEditorGameWidth + gap, 0.0f,
-                               static_cast<float>(kEditorWindowWidth - kEditorGameWidth) - gap,
-                               static_cast<float>(options.height));
+        editorUi.SetGameWidth(static_cast<float>(backend.gameWidth()));
         if (_cl.editorControls) {
             editorUi.WriteControlsTo(*_cl.editorControls);
         }

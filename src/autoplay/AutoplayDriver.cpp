@@ -190,7 +190,15 @@ bool AutoplayDriver::StartRunFromPlayScreen(int run) {
         return false;
     }
     if (_shopper) {
-        // A bought song is loaded at once and leads back to the play screen.
+        // Before the first run, a song and a skin by video; then with diamonds. A song
+        // bought or unlocked is loaded at once and leads back to the play screen.
+        if (!_videoUnlocksDone) {
+            _videoUnlocksDone = true;
+            if (_shopper->UnlockSongByVideo() && !WaitForPlayScreen(run)) {
+                return false;
+            }
+            _shopper->UnlockBallByVideo();
+        }
         if (_shopper->BuySong() && !WaitForPlayScreen(run)) {
             return false;
         }

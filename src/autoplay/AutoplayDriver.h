@@ -136,6 +136,7 @@ class AutoplayDriver {
     AutoplayClicker _clicker;
     AutoplayBot _bot;
     std::unique_ptr<AutoplayShopper> _shopper;
+    bool _videoUnlocksDone = false;
     ListenerId _focusListener = 0;
     bool _windowFocused = true;
     std::optional<RunSummary> _lastSummary;

@@ -16,21 +16,19 @@ namespace {
 constexpr double ReturnFlightShare = 1.0 / 5.5;
 constexpr int SlotDegrees = 5;
 
-// Built member by member: GCC 12 at -O3 takes the aggregate made of a moved string for an
-// out-of-bounds copy (-Warray-bounds), which breaks the release build.
-LevelProblem Problem(LevelProblemKind kind, std::string message) {
-    LevelProblem problem;
+// Made in place: GCC 12 at -O3 sees a moved temporary's short string out of its bounds.
+void Add(std::vector<LevelProblem>& out, LevelProblemKind kind, std::string message) {
+    LevelProblem& problem = out.emplace_back();
     problem.kind = kind;
-    problem.message = std::move(message);
-    return problem;
+    problem.message.swap(message);
 }
 
-LevelProblem Error(std::string message) {
-    return Problem(LevelProblemKind::Error, std::move(message));
+void Error(std::vector<LevelProblem>& out, std::string message) {
+    Add(out, LevelProblemKind::Error, std::move(message));
 }
 
-LevelProblem Warning(std::string message) {
-    return Problem(LevelProblemKind::Warning, std::move(message));
+void Warning(std::vector<LevelProblem>& out, std::string message) {
+    Add(out, LevelProblemKind::Warning, std::move(message));
 }
 
 bool IsColourChanger(const NewDiskData& disk) {
@@ -79,9 +77,10 @@ bool ObstaclesCoverRing(const NewDiskData& disk, const NewLevelData& level, int 
 
 void CheckNoteTime(const NewLevelData& level, std::vector<LevelProblem>& out) {
     if (!std::isfinite(level.NoteTime) || level.NoteTime <= 0.0f) {
-        out.push_back(Error(fmt::format(
-            "NoteTime is {}; the flight time of a disk must be a number of seconds above 0",
-            level.NoteTime)));
+        Error(out,
+              fmt::format(
+                  "NoteTime is {}; the flight time of a disk must be a number of seconds above 0",
+                  level.NoteTime));
     }
 }
 
@@ -92,18 +91,18 @@ bool CheckTimes(const NewLevelData& level, std::vector<LevelProblem>& out) {
     for (size_t i = 0; i < disks.size(); ++i) {
         const float t = disks[i].timeStamp;
         if (!std::isfinite(t)) {
-            out.push_back(
-                Error(fmt::format("disk {}: its time {} is not a number of seconds", i, t)));
+            Error(out, fmt::format("disk {}: its time {} is not a number of seconds", i, t));
             usable = false;
         } else if (t < 0.0f) {
-            out.push_back(
-                Error(fmt::format("disk {}: its time {:.3f} s is before the song starts", i, t)));
+            Error(out, fmt::format("disk {}: its time {:.3f} s is before the song starts", i, t));
             usable = false;
         } else if (i > 0 && std::isfinite(disks[i - 1].timeStamp) && t < disks[i - 1].timeStamp) {
-            out.push_back(Error(fmt::format(
-                "disk {}: its time {:.3f} s comes before disk {}'s {:.3f} s; times must not go "
-                "down",
-                i, t, i - 1, disks[i - 1].timeStamp)));
+            Error(
+                out,
+                fmt::format(
+                    "disk {}: its time {:.3f} s comes before disk {}'s {:.3f} s; times must not go "
+                    "down",
+                    i, t, i - 1, disks[i - 1].timeStamp));
             usable = false;
         }
     }
@@ -112,11 +111,12 @@ bool CheckTimes(const NewLevelData& level, std::vector<LevelProblem>& out) {
 
 void CheckPlayable(const NewLevelData& level, std::vector<LevelProblem>& out) {
     if (level.allDiskData.empty()) {
-        out.push_back(Error("no playable disk: the level has no disks"));
+        Error(out, "no playable disk: the level has no disks");
     } else if (std::none_of(level.allDiskData.begin(), level.allDiskData.end(), IsPlayable)) {
-        out.push_back(Error(fmt::format(
-            "no playable disk: each of the {} disks is a colour changer or has no score area",
-            level.allDiskData.size())));
+        Error(out,
+              fmt::format(
+                  "no playable disk: each of the {} disks is a colour changer or has no score area",
+                  level.allDiskData.size()));
     }
 }
 
@@ -139,10 +139,12 @@ void CheckPool(const NewLevelData& level, const LevelLimits& limits,
         }
     }
     if (most > limits.poolSize) {
-        out.push_back(Error(fmt::format(
-            "{} disks are in flight at once from {:.3f} s (disks {} to {}); the pool holds {}",
-            most, disks[mostFirst].timeStamp - level.NoteTime, mostFirst, mostFirst + most - 1,
-            limits.poolSize)));
+        Error(
+            out,
+            fmt::format(
+                "{} disks are in flight at once from {:.3f} s (disks {} to {}); the pool holds {}",
+                most, disks[mostFirst].timeStamp - level.NoteTime, mostFirst, mostFirst + most - 1,
+                limits.poolSize));
     }
 }
 
@@ -171,10 +173,10 @@ void CheckTurns(const NewLevelData& level, const LevelLimits& limits,
             const double needed = turn / limits.turnDegreesPerSecond;
             const double apart = static_cast<double>(disk.timeStamp) - previous->timeStamp;
             if (turn > 0.0 && apart < needed) {
-                out.push_back(Warning(fmt::format(
-                    "disks {} and {} arrive {:.3f} s apart; the ball needs {:.3f} s to turn the "
-                    "{:.0f} degrees between their score areas",
-                    previousIndex, i, apart, needed, turn)));
+                Warning(out, fmt::format("disks {} and {} arrive {:.3f} s apart; the ball needs "
+                                         "{:.3f} s to turn the "
+                                         "{:.0f} degrees between their score areas",
+                                         previousIndex, i, apart, needed, turn));
             }
         }
         previous = &disk;
@@ -186,8 +188,10 @@ void CheckRings(const NewLevelData& level, const LevelLimits& limits,
                 std::vector<LevelProblem>& out) {
     for (size_t i = 0; i < level.allDiskData.size(); ++i) {
         if (ObstaclesCoverRing(level.allDiskData[i], level, limits.ringSlots)) {
-            out.push_back(Warning(fmt::format(
-                "disk {}: its obstacles cover the whole ring; the ball cannot get through", i)));
+            Warning(
+                out,
+                fmt::format(
+                    "disk {}: its obstacles cover the whole ring; the ball cannot get through", i));
         }
     }
 }
@@ -223,14 +227,15 @@ std::vector<LevelProblem> CheckStoredList(const NewLevelData& level) {
         return out;  // the list errors say why
     }
     if (rebuilt.allDiskData.size() != level.allDiskData.size()) {
-        out.push_back(Error(fmt::format("allDiskData has {} disks but the lists give {}",
-                                        level.allDiskData.size(), rebuilt.allDiskData.size())));
+        Error(out, fmt::format("allDiskData has {} disks but the lists give {}",
+                               level.allDiskData.size(), rebuilt.allDiskData.size()));
         return out;
     }
     for (size_t i = 0; i < level.allDiskData.size(); ++i) {
         if (!(rebuilt.allDiskData[i] == level.allDiskData[i])) {
-            out.push_back(Error(fmt::format(
-                "allDiskData[{}] differs from what the lists give at position {}", i, i)));
+            Error(out,
+                  fmt::format("allDiskData[{}] differs from what the lists give at position {}", i,
+                              i));
         }
     }
     return out;

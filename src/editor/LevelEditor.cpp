@@ -101,6 +101,12 @@ bool LevelEditor::Play() {
         RestartFrom(_startAt.value_or(0.0));
         return false;
     }
+    if (_prepared && *_prepared != level()->allDiskData) {
+        PrepareAgain();
+        _playWhenReady = true;
+        _status = "Play: preparing the edited level; it starts once it is ready";
+        return false;
+    }
     _playWhenReady = false;
     ui->OnPlay_Button();
     if (_startAt && *_startAt > 0.0) {
@@ -137,6 +143,7 @@ void LevelEditor::Stop() {
         return;
     }
     ui->OnGameOverButton();
+    _prepared = level() ? std::optional(level()->allDiskData) : std::nullopt;
     _status = "Stopped; the level is prepared again for the next Play";
 }
 
@@ -237,6 +244,7 @@ void LevelEditor::PrepareAgain() {
         return;
     }
     lane->SetCurrentLevelTimeStamps();
+    _prepared = level()->allDiskData;
     _status = "Preparing the level again";
 }
 
@@ -328,6 +336,32 @@ void LevelEditor::DeleteWindowDisks() {
     Edit(fmt::format("Delete disks {} to {}", first, end), [&] {
         edited->allDiskData.erase(edited->allDiskData.begin() + first,
                                   edited->allDiskData.begin() + end + 1);
+        return LevelDataResult{};
+    });
+}
+
+void LevelEditor::FindClipInSong() {
+    if (!song || !song->clip()) {
+        _status = "Find in the song: the song is not loaded yet";
+        return;
+    }
+    if (!_audioMatch.Start(song->clip(), engine().dispatcher())) {
+        _status = "Find in the song: " + _audioMatch.error();
+        return;
+    }
+    _status = "Looking for " + _audioMatch.targetPath + " in the song";
+}
+
+void LevelEditor::ShiftTimes(double seconds) {
+    NewLevelData* edited = level();
+    if (!edited) {
+        _status = "Shift times: no level is loaded";
+        return;
+    }
+    Edit(fmt::format("Shift times by {:+.3f} s", seconds), [&] {
+        for (NewDiskData& disk : edited->allDiskData) {
+            disk.timeStamp = static_cast<float>(disk.timeStamp + seconds);
+        }
         return LevelDataResult{};
     });
 }
@@ -490,10 +524,12 @@ void LevelEditor::Update() {
     if (level() && level() != _savedLevel) {
         // A level newly loaded (the first, or another song): what is on disk now.
         MarkSaved();
+        _prepared = level()->allDiskData;
         _history.Clear();
     }
     StartWhenReady();
     KeepLoopGoing();
+    _audioMatch.Poll();
     if (detectBeats && beatDetector && song && song->isPlaying()) {
         beatDetector->DetectBeat();
     }

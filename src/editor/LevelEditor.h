@@ -2,6 +2,7 @@
 
 #include "content/LevelEditorFiles.h"
 #include "data/NewLevelData.h"
+#include "editor/AudioMatch.h"
 #include "editor/LevelEditorPanel.h"
 #include "editor/LevelHistory.h"
 #include "platform/Component.h"
@@ -98,6 +99,13 @@ class LevelEditor : public Component {
     // Deletes the disks of the mass-edit window (start to end, both included).
     void DeleteWindowDisks();
 
+    // --- audio match ---
+    AudioMatch& audioMatch() { return _audioMatch; }
+    // Looks for the audio match's clip in the song, on a worker thread.
+    void FindClipInSong();
+    // Moves every disk's time by `seconds` (one undoable step).
+    void ShiftTimes(double seconds);
+
     // --- history ---
     void Undo();
     void Redo();
@@ -145,6 +153,7 @@ class LevelEditor : public Component {
     LevelEditorFiles _files;
     LevelEditorPanel _panel;
     LevelHistory _history;
+    AudioMatch _audioMatch;
     std::string _status;
     bool _paused = false;
     // The level's disks as last loaded or saved, for the unsaved-changes mark.
@@ -152,6 +161,8 @@ class LevelEditor : public Component {
     const NewLevelData* _savedLevel = nullptr;
     // Where the next run starts, once the level is prepared (a restart, a seek before it).
     std::optional<double> _startAt;
+    // The disks the lane was last prepared from: a run of edited disks prepares it again.
+    std::optional<std::vector<NewDiskData>> _prepared;
     bool _playWhenReady = false;
     std::string _question;
     std::function<void()> _onYes;

@@ -47,6 +47,7 @@ void LevelEditorPanel::Draw(EditorUi& ui) {
         DrawRecorder(ui);
         DrawDebug(ui);
         DrawDisks(ui);
+        DrawAudioMatch(ui);
         DrawFiles(ui);
         if (!_editor.status().empty()) {
             ui.Text(_editor.status());
@@ -303,6 +304,51 @@ void LevelEditorPanel::DrawDisks(EditorUi& ui) {
     });
     if (ui.Button("Prepare the lane again")) {
         _editor.PrepareAgain();
+    }
+}
+
+void LevelEditorPanel::DrawAudioMatch(EditorUi& ui) {
+    AudioMatch& match = _editor.audioMatch();
+    if (!ui.Section("Audio match", false)) {
+        return;
+    }
+    ui.InputText("Clip to find (MP3 file)", match.targetPath);
+    ui.InputFloat("Match threshold", match.threshold);
+    if (match.state() == AudioMatch::State::Searching) {
+        ui.ProgressBar(match.progress(),
+                       fmt::format("Searching: {:.0f} %", 100.0f * match.progress()));
+        if (ui.Button("Cancel the search")) {
+            match.Cancel();
+        }
+        return;
+    }
+    if (ui.Button("Find in the song")) {
+        _editor.FindClipInSong();
+    }
+    switch (match.state()) {
+        case AudioMatch::State::Found:
+            ui.Text(fmt::format("Found {:.3f} s into the song (alike {:.2f})",
+                                match.offsetSeconds(), match.score()));
+            ui.SameLine();
+            if (ui.Button("Apply as a time shift")) {
+                _editor.ShiftTimes(match.offsetSeconds());
+            }
+            break;
+        case AudioMatch::State::NotFound:
+            ui.Text(
+                fmt::format("Not found: the most alike place, {:.3f} s in, is alike {:.2f}, "
+                            "below the threshold",
+                            match.offsetSeconds(), match.score()));
+            break;
+        case AudioMatch::State::Cancelled:
+            ui.Text("The search was cancelled");
+            break;
+        case AudioMatch::State::Failed:
+            ui.Text("Cannot search: " + match.error());
+            break;
+        case AudioMatch::State::Idle:
+        case AudioMatch::State::Searching:
+            break;
     }
 }
 

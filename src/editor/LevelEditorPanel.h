@@ -24,6 +24,7 @@ class LevelEditorPanel {
     void DrawRecorder(EditorUi& ui);
     void DrawDebug(EditorUi& ui);
     void DrawDisks(EditorUi& ui);
+    void DrawAudioMatch(EditorUi& ui);
     void DrawFiles(EditorUi& ui);
 
     LevelEditor& _editor;

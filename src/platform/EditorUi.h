@@ -54,6 +54,8 @@ class EditorUi {
     virtual void Table(const char* id, std::span<const char* const> headers, int rowCount,
                        const std::function<void(int row)>& drawRow) = 0;
     virtual void NextCell() = 0;
+    // A bar filled to `fraction` (0 to 1) with `text` over it.
+    virtual void ProgressBar(float fraction, const std::string& text) = 0;
 
     // True in the frame the shortcut's keys went down (not while typing into a box).
     virtual bool Shortcut(EditorShortcut shortcut) = 0;

@@ -237,7 +237,8 @@ InAppAdsLoader* BuildFeedView(Builder& b, GameObject& canvas, const Settings* se
     b.Label("Caption", view, {0.19f, 0.1f, 0.6f, 0.36f}, "Tap to find out more", 26.0f,
             Color(0.8f, 0.8f, 0.9f, 1.0f))
         ->alignment = TextAnchor::MiddleLeft;
-    Image* open = b.Panel("Open", view, {0.8f, 0.27f, 0.17f, 0.46f}, Accent, "ui/button");
+    // Wider than tall at every screen shape, so the pill keeps its round ends.
+    Image* open = b.Panel("Open", view, {0.77f, 0.32f, 0.2f, 0.36f}, Accent, "ui/button");
     open->raycastTarget = false;
     b.Label("Label", open->gameObject(), {0.0f, 0.0f, 1.0f, 1.0f}, "OPEN", 26.0f, Color::White(),
             true)

@@ -2,24 +2,31 @@
 
 #include "gameplay/AudioManager.h"
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "services/NetworkAdManager.h"
 #include "ui/ViewController.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace orbitune {
 
 void RewardPanel::Awake() {
+    if (titleText) {
+        _title = titleText->text;
+    }
     _random.seed(randomSeed >= 0 ? static_cast<std::mt19937::result_type>(randomSeed)
                                  : std::random_device{}());
 }
 
 void RewardPanel::ShowPanel() {
     ViewController::Instance->TogglePopUp(PopUp::FreeRewardPopUp, true);
+    ShowOffering(true);
     currentSelectedObject = "-1";
     const int count = static_cast<int>(rewardObjects.size());
     if (count > 0) {
@@ -42,6 +49,46 @@ void RewardPanel::ShowPanel() {
 void RewardPanel::TogglePanel(bool status) {
     if (mainPanel) {
         mainPanel->SetActive(status);
+    }
+}
+
+const RewardObject* RewardPanel::Offered() const {
+    for (const RewardObject& ball : rewardObjects) {
+        if (ball.rewardKey == currentSelectedObject) {
+            return &ball;
+        }
+    }
+    return nullptr;
+}
+
+std::string RewardPanel::BallName(const RewardObject& ball) {
+    std::string name = ball.rewardImage.substr(ball.rewardImage.rfind('/') + 1);
+    std::replace(name.begin(), name.end(), '_', ' ');
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+}
+
+// Closing at once said nothing of what was won (and the grant comes while the video is
+// still up): the card stays, its heading naming the ball, until the player closes it.
+void RewardPanel::CloseBallOffer() {
+    const RewardObject* won = Offered();
+    if (!won || !titleText || !mainPanel || !mainPanel->activeSelf()) {
+        TogglePanel(false);
+        return;
+    }
+    ShowOffering(false);
+    titleText->text = BallName(*won) + " IS YOURS!";
+}
+
+// The offer's heading and its collect button, or the won ball's name with the close
+// button alone.
+void RewardPanel::ShowOffering(bool offering) {
+    if (titleText && offering) {
+        titleText->text = _title;
+    }
+    if (collectRewardButton) {
+        collectRewardButton->gameObject().SetActive(offering);
     }
 }
 
@@ -92,6 +139,7 @@ void RewardPanel::RemapReferences(const CloneMap& map) {
     rewardImage = map.Remap(rewardImage);
     collectRewardButton = map.Remap(collectRewardButton);
     closeButton = map.Remap(closeButton);
+    titleText = map.Remap(titleText);
     _wiredCollect = nullptr;
     _wiredClose = nullptr;
 }

@@ -15,6 +15,7 @@ namespace orbitune {
 class Button;
 class GameObject;
 class Image;
+class Text;
 
 // The free ball offer: shows the FreeRewardPopUp with a randomly picked ball the player
 // does not own yet; collecting it asks for a rewarded video (reward index -1), whose grant
@@ -30,6 +31,8 @@ class RewardPanel : public Component, public BallOffer {
     Image* rewardImage = nullptr;
     Button* collectRewardButton = nullptr;
     Button* closeButton = nullptr;
+    // The offer's heading; it names the ball won before the offer closes.
+    Text* titleText = nullptr;
     std::vector<RewardObject> rewardObjects;
     // Key of the offered ball, "-1" when none.
     std::string currentSelectedObject = "-1";
@@ -41,7 +44,10 @@ class RewardPanel : public Component, public BallOffer {
     void TogglePanel(bool status);
 
     const std::string& OfferedBallKey() const override { return currentSelectedObject; }
-    void CloseBallOffer() override { TogglePanel(false); }
+    // The ball granted: the card names it and keeps only its close button.
+    void CloseBallOffer() override;
+    // "OWL" for the offer of ball/owl.
+    static std::string BallName(const RewardObject& ball);
 
     void Awake() override;
     void OnDestroy() override;
@@ -52,12 +58,15 @@ class RewardPanel : public Component, public BallOffer {
     void WireButtons();
     void OnCollect();
     void OnClose();
+    const RewardObject* Offered() const;
+    void ShowOffering(bool offering);
 
     std::mt19937 _random;
     Button* _wiredCollect = nullptr;
     Button* _wiredClose = nullptr;
     ListenerId _collectListener = 0;
     ListenerId _closeListener = 0;
+    std::string _title;
 };
 
 }  // namespace orbitune

@@ -15,6 +15,7 @@
 #include "ui/BallShopScreenController.h"
 #include "ui/DemoBall.h"
 #include "ui/DynamicScale.h"
+#include "ui/FloatingNotes.h"
 #include "ui/LoadingAnimation.h"
 #include "ui/MovementAnimation.h"
 #include "ui/MusicButton.h"
@@ -205,6 +206,16 @@ void RegisterAnimations(UiLayoutBuilder& builder) {
             }
         });
     builder.RegisterComponent<VectorAnimationImage>("VectorAnimationImage", nullptr);
+    builder.RegisterComponent<FloatingNotes>(
+        "FloatingNotes", [](FloatingNotes& notes, Context& ctx) {
+            notes.sprite = ctx.String("sprite", notes.sprite);
+            notes.count = static_cast<int>(ctx.Number("count", notes.count));
+            notes.riseSeconds = static_cast<float>(ctx.Number("riseSeconds", notes.riseSeconds));
+            notes.size = static_cast<float>(ctx.Number("size", notes.size));
+            if (auto colour = Color::FromHex(ctx.String("color", "#FFFFFF38"))) {
+                notes.color = *colour;
+            }
+        });
     builder.RegisterComponent<PsdImporter>("PsdImporter", nullptr);
     builder.RegisterComponent<ScreenRatioController>(
         "ScreenRatioController", [](ScreenRatioController& ratio, Context& ctx) {

@@ -62,7 +62,9 @@ void SongShop_Button::SetData(const NewLevelData& currentData) {
     // Set again when the song's level is replaced: its picture may have changed.
     _imageStarted = _imageStarted && _imageLink == currentData.Image_Link;
     _imageLink = currentData.Image_Link;
-    if (_imageLink.empty() && albumImage) {
+    // A cover drawn from the title until the song's own picture arrives, and for good
+    // when it has none or it cannot be had: never the template's blank square.
+    if (albumImage && (_imageLink.empty() || !_imageStarted)) {
         albumImage->texture = SongCoverPlaceholder::Make(currentData.Name);
     }
     // A panel made while the list is being shown is active from the next step on.
@@ -173,16 +175,9 @@ void SongShop_Button::OnClick_ClipPlay() {
         loader->audioSource_clip->Stop();
     }
     if (isclipPlaying) {
-        // Child 3 keeps its state.
-        if (GameObject* preview = Child(PreviewChild)) {
-            if (Transform* idle = preview->transform().GetChild(1)) {
-                idle->gameObject().SetActive(true);
-            }
-            if (Transform* playing = preview->transform().GetChild(2)) {
-                playing->gameObject().SetActive(false);
-            }
-        }
-        isclipPlaying = false;
+        // The equaliser bars (child 3) go with the stop icon: left up, they said
+        // "playing" beside a play icon.
+        TurnOffButton();
         return;
     }
     const NewLevelData* record = Record();
@@ -202,10 +197,27 @@ void SongShop_Button::OnClick_ClipPlay() {
     }
     ShowPreviewActive(true);
     isclipPlaying = true;
+    _previewHeard = false;
+}
+
+// A preview that has played to its end shows as stopped, as one stopped by a press.
+void SongShop_Button::Update() {
+    if (!isclipPlaying) {
+        return;
+    }
+    const Loader* loader = Loader::instance;
+    const bool playing =
+        loader && loader->audioSource_clip && loader->audioSource_clip->isPlaying();
+    if (playing) {
+        _previewHeard = true;
+    } else if (_previewHeard) {
+        TurnOffButton();
+    }
 }
 
 void SongShop_Button::TurnOffButton() {
     isclipPlaying = false;
+    _previewHeard = false;
     ShowPreviewActive(false);
 }
 

@@ -48,6 +48,7 @@ class SongShop_Button : public Component {
     void PlayClip();
 
     void Start() override;
+    void Update() override;
     void RemapReferences(const CloneMap& map) override;
 
   private:
@@ -61,6 +62,8 @@ class SongShop_Button : public Component {
 
     std::string _imageLink;
     bool _imageStarted = false;
+    // The preview has been heard playing since it was started.
+    bool _previewHeard = false;
 };
 
 }  // namespace orbitune

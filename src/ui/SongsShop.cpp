@@ -10,6 +10,8 @@
 #include "platform/io/PlayerPrefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayer.h"
 #include "ui/SongShop_Button.h"
@@ -17,8 +19,13 @@
 namespace orbitune {
 namespace {
 
-// Light grey at about 39 % opacity: a price the balance does not cover.
-const Color UnaffordableTint(171.0f / 255.0f, 171.0f / 255.0f, 171.0f / 255.0f, 100.0f / 255.0f);
+// A price reads on its pill whether it can be paid or not (the light grey at 39 % once
+// asked for was grey on grey, and white on the cyan pill hardly better); an unaffordable
+// one is told by its slate pill instead.
+const Color AffordableInk = Color::FromBytes(11, 16, 38);
+const Color AffordableFill = Color::FromBytes(63, 224, 255);
+const Color UnaffordableInk = Color::FromBytes(201, 206, 221);
+const Color UnaffordableFill = Color::FromBytes(57, 64, 95);
 
 GameObject* ChildAt(GameObject& object, int index) {
     Transform* child = object.transform().GetChild(index);
@@ -112,7 +119,7 @@ void SongsShop::GeneratePrice() {
         }
         const int diamonds = prefs ? ReadPref(*prefs, PrefKeys::Diamond) : 0;
         const bool affordable = diamonds >= record->Cost;
-        const Color tint = affordable ? Color::White() : UnaffordableTint;
+        const Color tint = affordable ? AffordableInk : UnaffordableInk;
         GameObject* icon = ChildAt(*buy, 0);
         GameObject* price = ChildAt(*buy, 1);
         if (Text* label = price ? price->GetComponent<Text>() : nullptr) {
@@ -121,6 +128,10 @@ void SongsShop::GeneratePrice() {
         }
         if (Button* button = buy->GetComponent<Button>()) {
             button->interactable = affordable;
+            button->fadesWhenDisabled = false;
+        }
+        if (Image* pill = buy->GetComponent<Image>()) {
+            pill->color = affordable ? AffordableFill : UnaffordableFill;
         }
         if (Image* image = icon ? icon->GetComponent<Image>() : nullptr) {
             image->color = tint;
@@ -156,6 +167,11 @@ Routine SongsShop::EnablePanel() {
     const int next = music == count - 1 ? 0 : music + 1;
     if (SongShop_Button* panel = PanelAt(next)) {
         panel->OnClick_ClipPlay();
+        // The row that starts playing is shown, not left under the footer.
+        const auto* row = panel->gameObject().GetComponent<RectTransform>();
+        if (ScrollRect* list = gameObject().GetComponentInParent<ScrollRect>(); list && row) {
+            list->ScrollIntoView(*row);
+        }
     }
 }
 

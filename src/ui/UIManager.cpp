@@ -127,6 +127,13 @@ void UIManager::OnFinishLevel() {
     SetShown(healthText, false);
 }
 
+// The finished song again: the same song loads and leads to the play screen.
+void UIManager::OnPlayAgain() {
+    ClearFinishedRun();
+    Loader::instance->LoadMusic();
+    SetShown(healthText, false);
+}
+
 void UIManager::OnLeaveFinishScreen() {
     // The back key leaves the finished run for the song shop: the next run, whatever the
     // way to it, starts from a clean run, as after the next-song button.
@@ -253,6 +260,7 @@ void UIManager::OnClick_MusicButton() {
     PlayClick();
     run.ShowBanner(false);
     run.SetPipeMoving(false);
+    SetShown(Diamond_Text, true);
     run.SwitchScreen(Screen::SongsShopScreen);
 }
 

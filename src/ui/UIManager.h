@@ -58,6 +58,7 @@ class UIManager : public Component, public RunHud, public FreeDiamondsOffer {
     // Button handlers.
     void OnPlay_Button();
     void OnFinishLevel();
+    void OnPlayAgain();
     // The finish screen left by the back key: the finished run is cleared as the next-song
     // button clears it, and the current song stays.
     void OnLeaveFinishScreen();

@@ -203,6 +203,7 @@ void UiLayoutBuilder::RegisterFlowActions() {
     static const std::pair<const char*, Handler> handlers[] = {
         {"OnPlay_Button", &UIManager::OnPlay_Button},
         {"OnFinishLevel", &UIManager::OnFinishLevel},
+        {"OnPlayAgain", &UIManager::OnPlayAgain},
         {"OnGameOverButton", &UIManager::OnGameOverButton},
         {"OnRestart", &UIManager::OnRestart},
         {"OnContinue", &UIManager::OnContinue},
@@ -311,6 +312,7 @@ void UiLayoutBuilder::RegisterGameComponents() {
         reward.collectRewardButton = ctx.ComponentAt<Button>("collectRewardButton");
         reward.closeButton = ctx.ComponentAt<Button>("closeButton");
         reward.randomSeed = static_cast<int64_t>(ctx.Number("randomSeed", -1.0));
+        reward.titleText = ctx.ComponentAt<Text>("titleText", false);
         const json* objects = ctx.Raw("rewardObjects");
         if (!objects || !objects->is_array()) {
             ctx.Error("RewardPanel.rewardObjects must be a list of {rewardImage, rewardKey}");

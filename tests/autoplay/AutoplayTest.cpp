@@ -118,40 +118,63 @@ TEST(AutoplayRuns, ClicksThroughTheScreensFromLaunchToTheNextSong) {
 }
 
 // Eight runs that spend from a fresh install: the fifth finish brings the review sheet over
-// the free-ball offer, and the bot must get past both. Every diamond is accounted for: each
-// run pays out, each purchase takes exactly its price, and the balance is what is left.
-TEST(AutoplayRuns, SpendingRunsBuySongsAndEveryDiamondIsAccountedFor) {
+// the free-ball offer, and the bot must get past both. Both ways of the economy are taken:
+// a song and a skin unlocked by a watched video before the first run, then purchases with
+// diamonds. Every diamond is accounted for: each run pays out, each purchase takes exactly
+// its price, a video takes nothing, and the balance is what is left.
+TEST(AutoplayRuns, SpendingRunsBuyByVideoAndWithDiamondsAndEveryDiamondIsAccountedFor) {
     CommandOutput out = RunGame("--headless --autoplay --runs 8 --spend", "autoplay-spend");
     EXPECT_EQ(out.status, 0) << (out.lines.empty() ? "" : out.lines.back());
     const std::regex purchase(
-        R"(^purchase: item=(song|ball):\d+ price=(\d+) via=diamonds balance=(\d+)\n$)");
-    const std::regex summary(R"(^summary: song=\d+ result=finished .* diamonds=(\d+) .*\n$)");
+        R"(^purchase: item=(song|ball):(\d+) price=(\d+) via=(diamonds|video) balance=(\d+)\n$)");
+    const std::regex summary(R"(^summary: song=(\d+) result=finished .* diamonds=(\d+) .*\n$)");
     int balance = 0;
     int paidOut = 0;
     int spent = 0;
     int songsBought = 0;
     int runs = 0;
+    std::map<std::string, int> byVideo;
+    std::map<std::string, int> withDiamonds;
+    std::string songByVideo;
+    std::vector<std::string> songsPlayed;
     for (const std::string& line : out.lines) {
         std::smatch m;
         if (std::regex_match(line, m, purchase)) {
-            const int price = std::stoi(m[2]);
+            const int price = std::stoi(m[3]);
+            const bool video = m[4] == "video";
+            if (video) {
+                EXPECT_EQ(price, 0) << "a video costs no diamonds: " << line;
+                ++byVideo[m[1]];
+                if (m[1] == "song") {
+                    songByVideo = m[2];
+                }
+            } else {
+                EXPECT_GT(price, 0) << line;
+                ++withDiamonds[m[1]];
+                songsBought += m[1] == "song" ? 1 : 0;
+            }
             balance -= price;
             spent += price;
-            songsBought += m[1] == "song" ? 1 : 0;
-            EXPECT_EQ(std::stoi(m[3]), balance) << line;
+            EXPECT_EQ(std::stoi(m[5]), balance) << line;
         } else if (std::regex_match(line, m, summary)) {
-            const int payout = std::stoi(m[1]) - balance;
+            const int payout = std::stoi(m[2]) - balance;
             EXPECT_GT(payout, 0) << line;
             EXPECT_EQ(payout % 100, 0) << line;
             paidOut += payout;
-            balance = std::stoi(m[1]);
+            balance = std::stoi(m[2]);
+            songsPlayed.push_back(m[1]);
             ++runs;
         } else {
             EXPECT_EQ(line.rfind("summary: ", 0), std::string::npos) << "not finished: " << line;
         }
     }
     EXPECT_EQ(runs, 8);
+    EXPECT_EQ(byVideo["song"], 1);
+    EXPECT_EQ(byVideo["ball"], 1);
     EXPECT_GE(songsBought, 2);
+    EXPECT_GE(withDiamonds["ball"], 1);
+    ASSERT_FALSE(songsPlayed.empty());
+    EXPECT_EQ(songsPlayed.front(), songByVideo) << "the song unlocked by video is played first";
     EXPECT_EQ(balance, paidOut - spent);
 }
 

@@ -92,6 +92,7 @@ class ScriptedEditorUi : public EditorUi {
         _row = -1;
     }
     void NextCell() override {}
+    void ProgressBar(float, const std::string&) override {}
     bool Shortcut(EditorShortcut shortcut) override { return _shortcuts.erase(shortcut) > 0; }
     void PressShortcut(EditorShortcut shortcut) { _shortcuts.insert(shortcut); }
 
@@ -749,6 +750,18 @@ TEST(EditedLevels, TheGamePlaysTheSavedEditUntilItIsReverted) {
         game.Shutdown();
         return out;
     };
+    // Play after an edit made at the play screen plays the edit: the lane is prepared again.
+    {
+        EditorGame editor(FreshDir("edited-play"));
+        ASSERT_TRUE(editor.RunUntilShown(Screen::PlayScreen));
+        editor.ui.SetNumber("End", 4);
+        editor.ui.Press("Delete the window's disks");
+        editor.RunScript();
+        editor.ui.Press("Play");
+        editor.RunScript();
+        ASSERT_TRUE(editor.RunUntilShown(Screen::GamePlayScreen));
+        EXPECT_EQ(editor.scene->lane->timeStamps.size(), bundled.size() - 5);
+    }
     auto [played, copy] = playedByTheGame();
     EXPECT_EQ(played, edited);
     EXPECT_NE(copy.find("levels"), std::string::npos);

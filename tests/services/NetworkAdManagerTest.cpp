@@ -179,13 +179,29 @@ TEST_F(NetworkAdManagerTest, TheOfferedBallIsGrantedAndItsPopUpClosed) {
     auto* panel = scene->layout.Find("FreeRewardPopUp")->GetComponent<RewardPanel>();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->mainPanel, nullptr);
+    panel->ShowPanel();
     panel->mainPanel->SetActive(true);
     panel->currentSelectedObject = "7";
     LogCapture log;
     WatchRewarded(-1, log);
     EXPECT_EQ(scene->prefs.GetInt("7"), 1);
     EXPECT_EQ(scene->prefs.GetInt("CurrentBall"), 7);
+    // The offer names the ball won and stays until the player closes it.
+    ASSERT_NE(panel->titleText, nullptr);
+    const RewardObject* seven = nullptr;
+    for (const RewardObject& ball : panel->rewardObjects) {
+        seven = ball.rewardKey == "7" ? &ball : seven;
+    }
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(panel->titleText->text, RewardPanel::BallName(*seven) + " IS YOURS!");
+    EXPECT_TRUE(panel->mainPanel->activeSelf());
+    EXPECT_FALSE(panel->collectRewardButton->gameObject().activeSelf());
+    EXPECT_TRUE(panel->closeButton->gameObject().activeSelf());
+    panel->closeButton->onClick.Invoke();
     EXPECT_FALSE(panel->mainPanel->activeSelf());
+    panel->ShowPanel();
+    EXPECT_EQ(panel->titleText->text, "FREE BALL!") << "the next offer is an offer again";
+    EXPECT_TRUE(panel->collectRewardButton->gameObject().activeSelf());
 
     // A key that is no ball grants nothing but still closes the pop-up.
     panel->mainPanel->SetActive(true);

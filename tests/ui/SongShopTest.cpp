@@ -25,7 +25,9 @@ namespace orbitune::testing {
 namespace {
 
 constexpr const char* ShopList = "SongsShopScreen/Content/SongList";
-const Color Greyed(171.0f / 255.0f, 171.0f / 255.0f, 171.0f / 255.0f, 100.0f / 255.0f);
+// An unaffordable price in light ink on a slate pill, an affordable one dark on cyan.
+const Color Greyed = Color::FromBytes(201, 206, 221);
+const Color Affordable = Color::FromBytes(11, 16, 38);
 
 // The shipped song shop, opened through the play screen's music button.
 class SongShopTest : public ShopScene {
@@ -129,7 +131,7 @@ TEST_F(SongShopTest, BuyingNeedsExactlyThePriceAndChargesOnce) {
     SetDiamonds(price);
     backend->RunFrames(1);
     EXPECT_TRUE(BuyButton(1)->interactable);
-    EXPECT_EQ(Price(1)->color, Color::White());
+    EXPECT_EQ(Price(1)->color, Affordable);
     ASSERT_TRUE(Click(Part(1, 2)));
     EXPECT_EQ(Pref(Owned(1)), 1);
     EXPECT_EQ(Diamonds(), 0);

@@ -20,13 +20,24 @@ constexpr float TableHeight = 260.0f;
 
 }  // namespace
 
-void ImGuiEditorUi::SetPanelPlace(float x, float y, float width, float height) {
-    _panel = {x, y, width, height};
+ImGuiEditorUi::Rect ImGuiEditorUi::PanelPlace(float windowWidth, float windowHeight) const {
+    constexpr float gap = 4.0f;
+    if (windowWidth - _gameWidth - gap >= MinPanelWidth) {
+        return {_gameWidth + gap, 0.0f, windowWidth - _gameWidth - gap, windowHeight};
+    }
+    const float top = windowHeight * 0.4f;
+    return {0.0f, top, windowWidth, windowHeight - top};
 }
 
 bool ImGuiEditorUi::BeginPanel(const char* title) {
-    ImGui::SetNextWindowPos(ImVec2(_panel.x, _panel.y), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(_panel.width, _panel.height), ImGuiCond_FirstUseEver);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    if (display.x != _laidOutWidth || display.y != _laidOutHeight) {
+        _laidOutWidth = display.x;
+        _laidOutHeight = display.y;
+        const Rect place = PanelPlace(display.x, display.y);
+        ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(place.width, place.height), ImGuiCond_Always);
+    }
     ImGui::SetNextWindowBgAlpha(0.92f);
     _controls.clear();
     return ImGui::Begin(title);
@@ -136,6 +147,10 @@ void ImGuiEditorUi::Table(const char* id, std::span<const char* const> headers, 
 void ImGuiEditorUi::NextCell() {
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-FLT_MIN);
+}
+
+void ImGuiEditorUi::ProgressBar(float fraction, const std::string& text) {
+    ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0.0f), text.c_str());
 }
 
 bool ImGuiEditorUi::Shortcut(EditorShortcut shortcut) {

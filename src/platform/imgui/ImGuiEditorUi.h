@@ -17,8 +17,11 @@ class ImGuiEditorUi : public EditorUi {
         bool operator==(const Rect&) const = default;
     };
 
-    // The panel's place and size when first shown, in window pixels.
-    void SetPanelPlace(float x, float y, float width, float height);
+    // The game's strip at the window's left: the panel takes the rest beside it when that
+    // is wide enough, else it lies over the game's lower part (collapsed with its arrow).
+    // Laid out again whenever the window's size changes.
+    void SetGameWidth(float width) { _gameWidth = width; }
+    static constexpr float MinPanelWidth = 420.0f;
     // Writes {"label": [x, y, width, height], ...} to path whenever the controls moved.
     void WriteControlsTo(std::string path) { _controlsPath = std::move(path); }
 
@@ -38,6 +41,7 @@ class ImGuiEditorUi : public EditorUi {
     void Table(const char* id, std::span<const char* const> headers, int rowCount,
                const std::function<void(int row)>& drawRow) override;
     void NextCell() override;
+    void ProgressBar(float fraction, const std::string& text) override;
     bool Shortcut(EditorShortcut shortcut) override;
 
   private:
@@ -45,7 +49,11 @@ class ImGuiEditorUi : public EditorUi {
     void Remember(const char* label);
     void WriteControls();
 
-    Rect _panel{0, 0, 420, 900};
+    Rect PanelPlace(float windowWidth, float windowHeight) const;
+
+    float _gameWidth = 0.0f;
+    float _laidOutWidth = -1.0f;
+    float _laidOutHeight = -1.0f;
     std::string _controlsPath;
     std::map<std::string, Rect> _controls;
     std::map<std::string, Rect> _written;

@@ -105,6 +105,9 @@ bool SdlBackend::Open(std::string& error) {
     int y = SDL_WINDOWPOS_CENTERED;
     int width = _options.width;
     int height = _options.height;
+    if (_options.fitOnDisplay) {
+        FitOnDisplay(x, y, width, height);
+    }
     _windowedSize = {width, height};
     _windowedPosition = {x, y};
     if (_options.fullscreen && offersFullscreen()) {
@@ -172,6 +175,24 @@ bool SdlBackend::offersFullscreen() const {
 
 bool SdlBackend::fullscreen() const {
     return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// A window larger than the display's usable part is made to fit it, centred on it, so no
+// part of it is off the screen; the game's strip keeps its portrait shape.
+void SdlBackend::FitOnDisplay(int& x, int& y, int& width, int& height) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+        return;
+    }
+    if (height > usable.h) {
+        if (_options.gameWidth > 0) {
+            _options.gameWidth = std::max(1, _options.gameWidth * usable.h / height);
+        }
+        height = usable.h;
+    }
+    width = std::min(width, usable.w);
+    x = usable.x + (usable.w - width) / 2;
+    y = usable.y + (usable.h - height) / 2;
 }
 
 bool SdlBackend::DesktopBounds(int& x, int& y, int& width, int& height) const {

@@ -64,6 +64,8 @@ class SdlBackend : public Display, public FrameDriver {
         // The game's picture takes this many screen units at the window's left, the full
         // height (0: the whole window); the rest is left to an overlay.
         int gameWidth = 0;
+        // A window larger than the display's usable part is fitted on it and centred.
+        bool fitOnDisplay = false;
         bool vsync = true;
         // Samples per pixel; below 0 the renderer chooses (none on a CPU rasteriser).
         int msaaSamples = -1;
@@ -141,6 +143,9 @@ class SdlBackend : public Display, public FrameDriver {
     // The picture's size in pixels (larger than the window's on high-DPI screens).
     glm::ivec2 drawableSize() const;
     glm::ivec2 windowSize() const;
+    // The game's strip at the window's left (0: the whole window), once fitted on the
+    // display.
+    int gameWidth() const { return _options.gameWidth; }
     // The part of the window the game draws into and takes the pointer from.
     glm::ivec2 gameDrawableSize() const;
     glm::ivec2 gameWindowSize() const;
@@ -185,6 +190,7 @@ class SdlBackend : public Display, public FrameDriver {
     void DetachDriverPad();
     // The desktop's rectangle of the display the window is on.
     bool DesktopBounds(int& x, int& y, int& width, int& height) const;
+    void FitOnDisplay(int& x, int& y, int& width, int& height);
 
     Engine& _engine;
     Options _options;

@@ -14,6 +14,7 @@
 #include "ui/BallShopScreenController.h"
 #include "ui/DemoBall.h"
 #include "ui/SettingRow.h"
+#include "ui/SongShop_Button.h"
 #include "ui/UnlockUsingVideoButton.h"
 #include "ui/UseButton.h"
 
@@ -259,6 +260,28 @@ TEST_P(ScreenPicturesTest, BallPricesStayReadableAndShowWhatIsAffordable) {
     ASSERT_FALSE(unaffordablePills.empty());
     EXPECT_GE(Contrast(affordablePills.front(), unaffordablePills.front()), 2.0)
         << "an unaffordable price looks unlike one that can be paid";
+
+    // The song shop's prices alike: 200 is covered, 400 and more are not.
+    ASSERT_TRUE(Click("BallShopScreen/Content/DiamondShop/Close_Button"));
+    ASSERT_TRUE(Click("BallShopScreen/Content/Header/Back_Button"));
+    backend->RunFrames(30);
+    ASSERT_TRUE(Click("PlayScreen/Content/Music_Button"));
+    backend->RunFrames(240);
+    const Shot songs = Render("song-prices");
+    Transform& rows = Find("SongsShopScreen/Content/SongList/Viewport/Content")->transform();
+    const PixelBox view = Box(*Find("SongsShopScreen/Content/SongList/Viewport"));
+    int looked = 0;
+    for (int row = 1; row < rows.childCount(); ++row) {
+        GameObject& buy = rows.GetChild(row)->GetChild(2)->gameObject();
+        const PixelBox box = Box(rows.GetChild(row)->GetChild(2)->GetChild(1)->gameObject());
+        if (!buy.activeInHierarchy() || box.y0 < view.y0 || box.y1 > view.y1) {
+            continue;  // owned, or scrolled out of sight
+        }
+        ++looked;
+        const auto [pill, ink] = PillAndInk(songs, box);
+        EXPECT_GE(Contrast(pill, ink), 4.5) << "song row " << row;
+    }
+    EXPECT_GE(looked, 2);
 }
 
 // The ball shop's preview, grid selection and buttons show the same ball after every
@@ -330,6 +353,38 @@ TEST_P(ScreenPicturesTest, TheBallShopsPreviewSelectionAndButtonsAgreeAfterEvery
     ASSERT_TRUE(Click("BallShopScreen/Content/Use_Button"));
     backend->RunFrames(2);
     EXPECT_EQ(Pref(PrefKeys::CurrentBall.name), 2);
+}
+
+// Opening the song shop previews the song after the current one: its row is scrolled
+// into the list's view (not left under the footer), it alone shows the playing bars, and
+// a press that stops it takes the bars away with the stop icon.
+TEST_P(ScreenPicturesTest, TheSongShopShowsThePreviewedRowAndItsBarsOnlyWhilePlaying) {
+    Launch();
+    ReachPlayScreen();
+    services->prefs().SetInt(PrefKeys::Music.name, 3);  // the fifth song is previewed
+    ASSERT_TRUE(Click("PlayScreen/Content/Music_Button"));
+    backend->RunFrames(90);
+    const std::string list = "SongsShopScreen/Content/SongList/Viewport";
+    Transform& rows = Find(list + "/Content")->transform();
+    ASSERT_GE(rows.childCount(), 5);
+    const PixelBox view = Box(*Find(list));
+    auto barsShown = [&](int row) {
+        return rows.GetChild(row)->GetChild(4)->GetChild(3)->gameObject().activeInHierarchy();
+    };
+    GameObject& previewed = rows.GetChild(4)->gameObject();
+    const PixelBox row = Box(previewed);
+    EXPECT_GE(row.y0, view.y0 - 1) << "the previewed row is inside the list's view";
+    EXPECT_LE(row.y1, view.y1 + 1) << "the previewed row is inside the list's view";
+    for (int k = 0; k < rows.childCount(); ++k) {
+        EXPECT_EQ(barsShown(k), k == 4) << "row " << k;
+    }
+    Render("song-shop-previewing");
+    auto* panel = previewed.GetComponent<SongShop_Button>();
+    ASSERT_TRUE(Click(&panel->clipPlayButton->gameObject()));
+    backend->RunFrames(2);
+    EXPECT_FALSE(panel->isclipPlaying);
+    EXPECT_FALSE(barsShown(4)) << "stopped: no bars beside the play icon";
+    Render("song-shop-stopped");
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneScreens, ScreenPicturesTest,
