@@ -130,7 +130,7 @@ bool AutoplayShopper::UnlockSongByVideo() {
     const auto& records = _scene.catalogue->allLevelData;
     std::optional<int> priciest;
     for (int i = 0; shop && i < shop->panelCount(); ++i) {
-        const bool owned = _prefs.GetInt(PrefKeys::SongOwned(i), 0) == 1;
+        const bool owned = _prefs.GetInt(SongsDataUpdater::OwnedKey(i), 0) == 1;
         if (!owned && records[static_cast<size_t>(i)].Cost <= Balance()) {
             priciest.reset();  // one it can pay for: no video
             break;
@@ -157,7 +157,7 @@ bool AutoplayShopper::UnlockSongByVideo() {
         return false;
     }
     _clicker.WaitOutAd();
-    if (!WaitUntilOwned(PrefKeys::SongOwned(*priciest))) {
+    if (!WaitUntilOwned(SongsDataUpdater::OwnedKey(*priciest))) {
         _clicker.Click(SongShopBackPath);
         return false;
     }
