@@ -38,8 +38,23 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// What the disk driver writes of 64 buffers: past those mixed before every voice started.
+// What the disk driver writes of 64 buffers.
 constexpr std::uintmax_t MixedBytes = 64 * 512 * 2 * sizeof(float);
+
+// What the disk driver wrote while the voices played: the silence that closing the device
+// may write after them is left off the end.
+std::vector<float> MixedSamples(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> samples;
+    float sample = 0.0f;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+        samples.push_back(sample);
+    }
+    while (!samples.empty() && samples.back() == 0.0f) {
+        samples.pop_back();
+    }
+    return samples;
+}
 
 // Waits for the disk driver to have written `bytes` to `file`.
 bool WaitForFileSize(const std::string& file, std::uintmax_t bytes) {
@@ -52,6 +67,14 @@ bool WaitForFileSize(const std::string& file, std::uintmax_t bytes) {
         SleepMs(10);
     }
     return true;
+}
+
+// Waits for the disk driver to have written 64 more buffers to `file`: all mixed after the
+// voices started, however long a slow build took to start them.
+bool WaitForBuffersAfterNow(const std::string& file) {
+    std::error_code error;
+    const std::uintmax_t now = std::filesystem::file_size(file, error);
+    return WaitForFileSize(file, (error ? 0 : now) + MixedBytes);
 }
 
 // ---- the clock on its own, fed with made-up callbacks ----
@@ -242,14 +265,9 @@ TEST(SdlAudioDeviceMixTest, MixesEveryPlayingVoice) {
         device->Play(song);
         device->Play(effect);
         device->Play(muted);
-        ASSERT_TRUE(WaitForFileSize(file, MixedBytes));
+        ASSERT_TRUE(WaitForBuffersAfterNow(file));
     }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<float> samples;
-    float s = 0.0f;
-    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) {
-        samples.push_back(s);
-    }
+    const std::vector<float> samples = MixedSamples(file);
     ASSERT_GT(samples.size(), 4096u);
     // Skip the buffers mixed before every voice had started.
     const float expected = (0.25f + 0.5f * 0.5f) * 0.8f;
@@ -278,14 +296,9 @@ TEST(SdlAudioDeviceMixTest, BusVolumesScaleTheVoicesOnThem) {
         device->SetBusVolume(AudioBus::Effects, 0.6f);
         device->Play(song);
         device->Play(effect);
-        ASSERT_TRUE(WaitForFileSize(file, MixedBytes));
+        ASSERT_TRUE(WaitForBuffersAfterNow(file));
     }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<float> samples;
-    float s = 0.0f;
-    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) {
-        samples.push_back(s);
-    }
+    const std::vector<float> samples = MixedSamples(file);
     ASSERT_GT(samples.size(), 4096u);
     EXPECT_NEAR(samples[samples.size() - 2], 0.5f * 0.6f, 1e-3f);
     EXPECT_NEAR(samples[samples.size() - 1], 0.5f * 0.6f, 1e-3f);
