@@ -98,6 +98,18 @@ float ScaledPixelsPerUnit(const Graphic& graphic, int height) {
     return PixelsPerUnit(graphic, height) * std::min(scale.x, scale.y);
 }
 
+// The largest box of `aspect` (width over height) centred in `rect`: a picture shown whole,
+// without stretching.
+UiRect FitToAspect(const UiRect& rect, float aspect) {
+    glm::vec2 size = rect.size;
+    if (size.x / std::max(size.y, 1e-3f) > aspect) {
+        size.x = size.y * aspect;
+    } else {
+        size.y = size.x / aspect;
+    }
+    return UiRect{rect.center() - size * 0.5f, size};
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer(ShaderLibrary& shaders, TextureCache& textures, const std::string& assetsDir)
@@ -345,16 +357,10 @@ void UiRenderer::DrawImage(const Image& image, const UiRect& rect) {
     glm::vec2 min = rect.min;
     glm::vec2 max = rect.max();
     if (image.preserveAspect && sprite && !sprite->IsEmpty()) {
-        const float aspect =
-            static_cast<float>(sprite->Width()) / static_cast<float>(sprite->Height());
-        glm::vec2 size = rect.size;
-        if (size.x / std::max(size.y, 1e-3f) > aspect) {
-            size.x = size.y * aspect;
-        } else {
-            size.y = size.x / aspect;
-        }
-        min = rect.center() - size * 0.5f;
-        max = min + size;
+        const UiRect fitted = FitToAspect(
+            rect, static_cast<float>(sprite->Width()) / static_cast<float>(sprite->Height()));
+        min = fitted.min;
+        max = fitted.max();
     }
     const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
     if (image.type != ImageType::Filled || fill >= 1.0f) {
@@ -432,15 +438,9 @@ void UiRenderer::DrawRawImage(const RawImage& image, const UiRect& rect) {
         const glm::vec2 shown =
             image.uvRect.size * glm::vec2(static_cast<float>(image.texture->Width()),
                                           static_cast<float>(image.texture->Height()));
-        const float aspect = shown.x / std::max(shown.y, 1e-3f);
-        glm::vec2 size = rect.size;
-        if (size.x / std::max(size.y, 1e-3f) > aspect) {
-            size.x = size.y * aspect;
-        } else {
-            size.y = size.x / aspect;
-        }
-        min = rect.center() - size * 0.5f;
-        max = min + size;
+        const UiRect fitted = FitToAspect(rect, shown.x / std::max(shown.y, 1e-3f));
+        min = fitted.min;
+        max = fitted.max();
     }
     Quad(min, max, image.uvRect.min, image.uvRect.max(), image.color, kTextureMode);
 }
